@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+// How the portal misbehaves for the requests of one path, so that tests can
+// prove the client's handling of faults. The steps apply in this order:
+//   1. wait delayMs (on a timer: other requests are served meanwhile);
+//   2. hang: keep the connection open and never answer (until the server stops);
+//   3. drop: close the connection without answering;
+//   4. status and/or body: answer with them instead of the normal answer
+//      (status 0 = 200; no body = a short text naming the status);
+//   5. otherwise the normal answer, only later.
+// times > 0 limits the behaviour to that many requests; 0 = every request.
+struct PortalBehaviour
+{
+    int delayMs = 0;
+    bool hang = false;
+    bool drop = false;
+    int status = 0;
+    std::optional<QByteArray> body;
+    QByteArray contentType; // for body; empty = "text/plain; charset=utf-8"
+    int times = 0;
+
+    static PortalBehaviour delayed(int ms);
+    static PortalBehaviour hangUp();
+    static PortalBehaviour dropConnection();
+    static PortalBehaviour httpStatus(int status, std::optional<QByteArray> body = std::nullopt,
+                                      QByteArray contentType = {});
+    static PortalBehaviour replaceBody(QByteArray body, QByteArray contentType);
+
+    // True when the answer itself is replaced (step 4).
+    bool replacesAnswer() const { return status != 0 || body.has_value(); }
+
+    // The control path's JSON form:
+    // {"path": "...", "delayMs": 0, "hang": false, "drop": false, "status": 0,
+    //  "body": "text", "contentType": "...", "times": 0}; unknown keys are refused.
+    static std::optional<PortalBehaviour> fromJson(const QJsonObject& json, QString* error);
+    QJsonObject toJson() const;
+};

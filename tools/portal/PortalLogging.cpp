@@ -1,0 +1,3 @@
+#include "portal/PortalLogging.h"
+
+Q_LOGGING_CATEGORY(lcPortal, "varnelle.portal")
