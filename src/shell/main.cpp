@@ -1,7 +1,35 @@
+#include "platform/DiagnosticLog.h"
+#include "platform/LanguageChoice.h"
+#include "platform/ProgramFolder.h"
+#include "shell/SharedState.h"
+#include "shell/TfrmTamsker.h"
+
 #include <QApplication>
+#include <QDir>
+#include <QFont>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setOrganizationName(QStringLiteral("Corvanta"));
+    QApplication::setApplicationName(QStringLiteral("Varnelle"));
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QDir::setCurrent(ProgramFolder::path());
+
+    // Before any window: the diagnostic log, then the language of this run.
+    DiagnosticLog::install(ProgramFolder::file(QStringLiteral("Varnelle.log")));
+    LanguageFlag = LanguageChoice::fromSettingsStore();
+
+    QFont font(QStringLiteral("Tahoma"));
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Micro Hei")});
+    font.setPointSize(9);
+    QApplication::setFont(font);
+    QApplication::setApplicationDisplayName(QStringLiteral("Varnelle"));
+
+    auto* window = new TfrmTamsker;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    const int result = QApplication::exec();
+    DiagnosticLog::uninstall();
+    return result;
 }

@@ -1,0 +1,27 @@
+#include "shell/TfrmInherit.h"
+
+#include "platform/CharWidth.h"
+#include "shell/SharedState.h"
+
+TfrmInherit::TfrmInherit(QWidget* parent, const QString& englishFile, const QString& chineseFile)
+    : QWidget(parent), lmBrisovaManager(englishFile, chineseFile)
+{
+    // Closing a window frees it; its window variable (a QPointer) clears itself.
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(560, 350);
+    lmBrisovaManager.setCurrentLanguageIndex(LanguageFlag);
+    OnLine = true;
+    ls_cn_en = (LanguageFlag == 1) ? QStringLiteral("cn") : QStringLiteral("en");
+}
+
+TfrmInherit::~TfrmInherit() = default;
+
+QString TfrmInherit::SplitByCharWidth(const QString& text, const QString& mode) const
+{
+    return CharWidth::splitByCharWidth(text, mode);
+}
+
+void TfrmInherit::applyLanguage()
+{
+    lmBrisovaManager.translateComponents(this);
+}
