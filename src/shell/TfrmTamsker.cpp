@@ -79,7 +79,7 @@ void TfrmTamsker::buildToolBar()
     sPanel1->setObjectName(QStringLiteral("sPanel1"));
     sPanel1->setFixedHeight(42);
     auto* bar = new QHBoxLayout(sPanel1);
-    bar->setContentsMargins(25, 2, 6, 1);
+    bar->setContentsMargins(25, 2, 2, 1);
     bar->setSpacing(2);
 
     auto addButton = [&](const QString& name, void (TfrmTamsker::*handler)()) {
@@ -129,6 +129,9 @@ void TfrmTamsker::buildStatusBar()
     RzStatusBar1->setObjectName(QStringLiteral("RzStatusBar1"));
     RzStatusBar1->setFixedHeight(19);
     RzStatusBar1->setSizeGripEnabled(false);
+    QFont paneFont = RzStatusBar1->font();
+    paneFont.setPointSize(8);
+    RzStatusBar1->setFont(paneFont);
     setStatusBar(RzStatusBar1);
 
     rzstspnNetwork = new QLabel(QStringLiteral("Network is not normal"), RzStatusBar1);

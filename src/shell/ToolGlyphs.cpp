@@ -134,22 +134,23 @@ QString buttonCaption(const QString& button, int languageIndex)
 
 QImage buttonPicture(const QString& button, int languageIndex)
 {
-    QImage image(ButtonWidth, ButtonHeight, QImage::Format_ARGB32_Premultiplied);
+    const int width = languageIndex == 1 ? ChineseButtonWidth : ButtonWidth;
+    QImage image(width, ButtonHeight, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.save();
-    p.translate(2, (ButtonHeight - 24) / 2.0);
+    p.translate(1, (ButtonHeight - 24) / 2.0);
     drawPictogram(p, button);
     p.restore();
 
     QFont font;
     font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Micro Hei")});
-    font.setPixelSize(11);
+    font.setPixelSize(languageIndex == 1 ? 11 : 10);
     font.setBold(true);
     p.setFont(font);
     p.setPen(QColor(0x22, 0x33, 0x44));
-    const QRectF textArea(29, 1, ButtonWidth - 30, ButtonHeight - 2);
+    const QRectF textArea(27, 1, width - 27, ButtonHeight - 2);
     p.drawText(textArea, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, buttonCaption(button, languageIndex));
     return image;
 }
@@ -169,7 +170,7 @@ QImage logoPicture()
     }
     QFont font;
     font.setFamilies({QStringLiteral("DejaVu Serif"), QStringLiteral("Georgia"), QStringLiteral("serif")});
-    font.setPixelSize(20);
+    font.setPixelSize(18);
     font.setBold(true);
     p.setFont(font);
     p.setPen(QColor(0x2f, 0x4f, 0x6f));

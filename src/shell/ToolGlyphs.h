@@ -10,7 +10,8 @@
 // at build time from the same drawings) and loaded at start in Chinese.
 namespace ToolGlyphs {
 
-inline constexpr int ButtonWidth = 92;
+inline constexpr int ButtonWidth = 92;        // English pictures
+inline constexpr int ChineseButtonWidth = 84; // nine Chinese buttons share the bar with the logo
 inline constexpr int ButtonHeight = 38;
 
 struct ChineseGlyph

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, generates the demo data, starts the
+# substitute portal on 127.0.0.1 and opens the main window against it.
+#   VARNELLE_LANGUAGE=zh_cn scripts/run-demo.sh   opens the Chinese interface
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+bash scripts/install-deps.sh
+bash scripts/build.sh dev
+
+bin=$root/build/dev/bin
+demo=$root/build/demo
+mkdir -p "$demo"
+
+# Demo catalogue, dictionary, pictures and portal files (made once).
+if [[ -x $bin/varnelle-demodata && ! -f $demo/.complete ]]; then
+    echo "Generating the demo data..."
+    "$bin/varnelle-demodata" --program-dir "$bin" --portal-dir "$demo/portal"
+    touch "$demo/.complete"
+fi
+mkdir -p "$demo/portal"
+
+# The language comes from the settings store the installer writes.
+if [[ -n "${VARNELLE_LANGUAGE:-}" ]]; then
+    config=${XDG_CONFIG_HOME:-$HOME/.config}/Corvanta
+    mkdir -p "$config"
+    printf '[General]\nInstallLanguage=%s\n' "$VARNELLE_LANGUAGE" > "$config/Varnelle.conf"
+fi
+
+# The substitute portal, on a free port chosen by the system.
+portal_log=$demo/portal.log
+"$bin/varnelle-portal" --data "$demo/portal" > "$portal_log" 2>&1 &
+portal_pid=$!
+trap 'kill $portal_pid 2>/dev/null || true' EXIT
+for _ in $(seq 1 100); do
+    grep -q '^Listening on ' "$portal_log" 2>/dev/null && break
+    sleep 0.1
+done
+base_url=$(grep -m1 '^Listening on ' "$portal_log" | sed 's/^Listening on //')
+if [[ -z $base_url ]]; then
+    echo "The substitute portal did not start; see $portal_log" >&2
+    exit 1
+fi
+printf '[Portal]\nBaseUrl=%s\nNamespaceUri=http://www.corvanta-stone.com/\n' "$base_url" > "$bin/portal.ini"
+echo "Substitute portal at $base_url"
+
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+    echo "No display found. To see the window on this machine, run it in a virtual display and take a screenshot:"
+    echo "  xvfb-run -a -s '-screen 0 1100x800x24' scripts/run-demo.sh"
+    echo "or connect with a display (ssh -X) and run scripts/run-demo.sh again."
+    exit 0
+fi
+"$bin/Varnelle"

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs the whole test suite twice:
+# once in the dev build and once under the address and undefined-behaviour
+# sanitizers. Set VARNELLE_SKIP_ASAN=1 to run the dev build only.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+
+export QT_QPA_PLATFORM=offscreen
+export CTEST_OUTPUT_ON_FAILURE=1
+
+bash scripts/build.sh dev
+ctest --preset dev -j 2
+
+if [[ "${VARNELLE_SKIP_ASAN:-0}" != 1 ]]; then
+    bash scripts/build.sh asan
+    # Leak reports from the system's font and graphics libraries are noise here.
+    ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        ctest --preset asan -j 2
+fi
+echo "All tests passed."
