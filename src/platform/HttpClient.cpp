@@ -1,0 +1,138 @@
+#include "platform/HttpClient.h"
+
+#include <QEventLoop>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+Q_LOGGING_CATEGORY(lcHttp, "varnelle.http")
+
+QByteArray HttpResponse::header(const QByteArray& name) const
+{
+    for (const auto& h : headers) {
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+            return h.second;
+    }
+    return {};
+}
+
+namespace {
+enum class Verb
+{
+    Get,
+    Head,
+    Post,
+};
+
+HttpResponse run(Verb verb, const QUrl& url, const QByteArray& body, const QByteArray& contentType,
+                 const HttpRequestOptions& options)
+{
+    HttpResponse response;
+    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
+        response.errorText = QStringLiteral("Invalid address: %1").arg(url.toString());
+        return response;
+    }
+
+    QNetworkAccessManager manager;
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setTransferTimeout(options.timeoutMs);
+    request.setRawHeader("User-Agent", HttpClient::UserAgent);
+    request.setRawHeader("Accept", HttpClient::Accept);
+    if (options.bypassCache) {
+        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+        request.setRawHeader("Cache-Control", "no-cache");
+        request.setRawHeader("Pragma", "no-cache");
+    }
+    if (!contentType.isEmpty())
+        request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    for (const auto& h : options.headers)
+        request.setRawHeader(h.first, h.second);
+
+    QNetworkReply* reply = nullptr;
+    switch (verb) {
+    case Verb::Get:
+        reply = manager.get(request);
+        break;
+    case Verb::Head:
+        reply = manager.head(request);
+        break;
+    case Verb::Post:
+        reply = manager.post(request, body);
+        break;
+    }
+
+    QEventLoop loop;
+    bool tooLarge = false;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64) {
+        if (received > options.maxBodyBytes && !tooLarge) {
+            tooLarge = true;
+            reply->abort();
+        }
+    });
+    QTimer cancelPoll;
+    if (options.cancel) {
+        QObject::connect(&cancelPoll, &QTimer::timeout, &loop, [&] {
+            if (options.cancel->load())
+                reply->abort();
+        });
+        cancelPoll.start(50);
+    }
+    if (!reply->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    cancelPoll.stop();
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    response.transportOk = status.isValid() && !tooLarge;
+    response.status = status.toInt();
+    if (response.transportOk) {
+        response.body = reply->readAll();
+        for (const auto& pair : reply->rawHeaderPairs())
+            response.headers.append(pair);
+    }
+    if (tooLarge) {
+        response.errorText = QStringLiteral("The answer from %1 is larger than %2 bytes")
+                                 .arg(url.toDisplayString(QUrl::RemoveQuery), QString::number(options.maxBodyBytes));
+    } else if (options.cancel && options.cancel->load() && !response.transportOk) {
+        response.errorText = QStringLiteral("Cancelled");
+    } else if ((reply->error() == QNetworkReply::OperationCanceledError ||
+                reply->error() == QNetworkReply::TimeoutError) &&
+               !response.transportOk) {
+        response.errorText = QStringLiteral("No answer from %1 within %2 ms")
+                                 .arg(url.toDisplayString(QUrl::RemoveQuery), QString::number(options.timeoutMs));
+    } else if (!response.transportOk) {
+        response.errorText = reply->errorString();
+    } else if (!response.ok()) {
+        response.errorText = QStringLiteral("HTTP %1 %2")
+                                 .arg(response.status)
+                                 .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+    }
+    if (!response.errorText.isEmpty())
+        qCDebug(lcHttp).noquote() << url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo) << response.errorText;
+    delete reply;
+    return response;
+}
+} // namespace
+
+namespace HttpClient {
+
+HttpResponse get(const QUrl& url, const HttpRequestOptions& options)
+{
+    return run(Verb::Get, url, {}, {}, options);
+}
+
+HttpResponse head(const QUrl& url, const HttpRequestOptions& options)
+{
+    return run(Verb::Head, url, {}, {}, options);
+}
+
+HttpResponse post(const QUrl& url, const QByteArray& body, const QByteArray& contentType,
+                  const HttpRequestOptions& options)
+{
+    return run(Verb::Post, url, body, contentType, options);
+}
+
+} // namespace HttpClient

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+
+#include <atomic>
+
+// Blocking HTTP for worker threads (and the few main-thread calls that wait
+// for an answer): each call runs its own network access manager in a local
+// event loop, so it may be used from any thread.
+//
+// Network configuration has one owner, here: every request gets a transfer
+// time-out, follows no redirect (a 302 is an answer of its own), verifies
+// server certificates (errors are never ignored), and sends the client's
+// user agent and accept header.
+struct HttpResponse
+{
+    bool transportOk = false; // an HTTP answer arrived (whatever its status)
+    int status = 0;           // HTTP status; 0 without an answer
+    QByteArray body;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QString errorText; // readable reason when transportOk is false or the status is not 2xx
+
+    bool ok() const { return transportOk && status >= 200 && status < 300; }
+    QByteArray header(const QByteArray& name) const;
+};
+
+struct HttpRequestOptions
+{
+    int timeoutMs = 30000;
+    QList<QPair<QByteArray, QByteArray>> headers; // extra request headers
+    bool bypassCache = false;
+    qint64 maxBodyBytes = 64 * 1024 * 1024; // a larger answer is cut off and reported as an error
+    const std::atomic_bool* cancel = nullptr; // set to true from another thread to abort the call
+};
+
+namespace HttpClient {
+
+inline constexpr const char* UserAgent = "Mozilla/3.0 (compatible; Varnelle)";
+inline constexpr const char* Accept = "text/html, */*";
+
+HttpResponse get(const QUrl& url, const HttpRequestOptions& options = {});
+HttpResponse head(const QUrl& url, const HttpRequestOptions& options = {});
+HttpResponse post(const QUrl& url, const QByteArray& body, const QByteArray& contentType,
+                  const HttpRequestOptions& options = {});
+
+} // namespace HttpClient
