@@ -6,7 +6,6 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
-    qt6-httpserver-dev qt6-websockets-dev
     qt6-image-formats-plugins qt6-qpa-plugins
     libgl-dev libxkbcommon-dev
     libsqlite3-dev sqlite3 zlib1g-dev

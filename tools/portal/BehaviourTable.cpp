@@ -26,8 +26,8 @@ bool BehaviourTable::matches(const Entry& entry, const QString& path)
     case Entry::Kind::Exact:
         return path.compare(entry.key, Qt::CaseInsensitive) == 0;
     case Entry::Kind::Folder:
-        return path.compare(entry.key, Qt::CaseInsensitive) == 0
-               || (path.startsWith(entry.key, Qt::CaseInsensitive) && path.at(entry.key.size()) == QLatin1Char('/'));
+        return path.compare(entry.key, Qt::CaseInsensitive) == 0 ||
+               (path.startsWith(entry.key, Qt::CaseInsensitive) && path.at(entry.key.size()) == QLatin1Char('/'));
     case Entry::Kind::TextPrefix:
         return path.startsWith(entry.key, Qt::CaseInsensitive);
     }
@@ -77,8 +77,8 @@ int BehaviourTable::indexFor(const QString& urlPath) const
         if (!matches(e, path))
             continue;
         // The most specific key wins: the longer one, and on a tie an exact key.
-        if (best < 0 || e.key.size() > m_entries[best].key.size()
-            || (e.key.size() == m_entries[best].key.size() && e.kind == Entry::Kind::Exact))
+        if (best < 0 || e.key.size() > m_entries[best].key.size() ||
+            (e.key.size() == m_entries[best].key.size() && e.kind == Entry::Kind::Exact))
             best = i;
     }
     return best;

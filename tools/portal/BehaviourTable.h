@@ -29,7 +29,12 @@ public:
 private:
     struct Entry
     {
-        enum class Kind { Exact, Folder, TextPrefix };
+        enum class Kind
+        {
+            Exact,
+            Folder,
+            TextPrefix
+        };
         QString key; // normalised: no leading or trailing '/', no trailing '*'
         Kind kind = Kind::Exact;
         PortalBehaviour behaviour;

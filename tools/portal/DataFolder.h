@@ -13,7 +13,7 @@ class DataFolder
 public:
     explicit DataFolder(const QString& path);
 
-    QString path() const { return m_root; }
+    QString path() const { return m_path; }
     bool exists() const;
 
     // The absolute file name for urlPath (percent-decoded), or empty when there
@@ -23,5 +23,5 @@ public:
     static QByteArray contentTypeFor(const QString& fileName);
 
 private:
-    QString m_root; // canonical, no trailing '/'
+    QString m_path; // absolute, as given
 };

@@ -43,8 +43,8 @@ PortalBehaviour PortalBehaviour::replaceBody(QByteArray body, QByteArray content
 
 std::optional<PortalBehaviour> PortalBehaviour::fromJson(const QJsonObject& json, QString* error)
 {
-    static const QSet<QString> known{QStringLiteral("path"),   QStringLiteral("delayMs"), QStringLiteral("hang"),
-                                     QStringLiteral("drop"),   QStringLiteral("status"),  QStringLiteral("body"),
+    static const QSet<QString> known{QStringLiteral("path"),        QStringLiteral("delayMs"), QStringLiteral("hang"),
+                                     QStringLiteral("drop"),        QStringLiteral("status"),  QStringLiteral("body"),
                                      QStringLiteral("contentType"), QStringLiteral("times")};
     auto fail = [error](const QString& message) {
         if (error)

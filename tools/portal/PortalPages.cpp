@@ -14,8 +14,9 @@ QString decode(QString text)
 
 QString page(const QString& title, const QString& bodyHtml, const QString& lang = QStringLiteral("en"))
 {
-    return QStringLiteral("<!DOCTYPE html>\n<html lang=\"%1\">\n<head><meta charset=\"utf-8\"><title>%2</title></head>\n"
-                          "<body>\n<h1>%2</h1>\n%3</body>\n</html>\n")
+    return QStringLiteral(
+               "<!DOCTYPE html>\n<html lang=\"%1\">\n<head><meta charset=\"utf-8\"><title>%2</title></head>\n"
+               "<body>\n<h1>%2</h1>\n%3</body>\n</html>\n")
         .arg(lang, title.toHtmlEscaped(), bodyHtml);
 }
 
@@ -70,14 +71,13 @@ PortalResponse PortalPages::helpPage()
 
 PortalResponse PortalPages::chineseHelpPage()
 {
-    return PortalResponse::html(
-        page(QStringLiteral("Varnelle 帮助"),
-             QStringLiteral("<p>Varnelle 是 Corvanta 石材贸易门户的桌面客户端。</p>\n"
-                            "<ul>\n<li>天然石材：按名称、颜色或国家查询石材。</li>\n"
-                            "<li>石材展会：按时间、国家或名称查找展会。</li>\n"
-                            "<li>我的石材和我的供应商：保存的石材和供应商。</li>\n"
-                            "<li>登录后可向门户发送求购、报价和留言。</li>\n</ul>\n"),
-             QStringLiteral("zh-CN")));
+    return PortalResponse::html(page(QStringLiteral("Varnelle 帮助"),
+                                     QStringLiteral("<p>Varnelle 是 Corvanta 石材贸易门户的桌面客户端。</p>\n"
+                                                    "<ul>\n<li>天然石材：按名称、颜色或国家查询石材。</li>\n"
+                                                    "<li>石材展会：按时间、国家或名称查找展会。</li>\n"
+                                                    "<li>我的石材和我的供应商：保存的石材和供应商。</li>\n"
+                                                    "<li>登录后可向门户发送求购、报价和留言。</li>\n</ul>\n"),
+                                     QStringLiteral("zh-CN")));
 }
 
 PortalResponse PortalPages::loginPage(const QString& rawQuery, const QString& baseUrl)
@@ -100,11 +100,12 @@ PortalResponse PortalPages::loginPage(const QString& rawQuery, const QString& ba
     const QString uid = queryValue(rawQuery, QStringLiteral("uid"));
 
     // The password is deliberately never shown.
-    QString body = uid.isEmpty() ? QStringLiteral("<p>Not logged in.</p>\n")
-                                 : QStringLiteral("<p>Logged in as <b id=\"uid\">%1</b>.</p>\n").arg(uid.toHtmlEscaped());
+    QString body = uid.isEmpty()
+                       ? QStringLiteral("<p>Not logged in.</p>\n")
+                       : QStringLiteral("<p>Logged in as <b id=\"uid\">%1</b>.</p>\n").arg(uid.toHtmlEscaped());
     if (!target.isEmpty()) {
-        const bool absolute = target.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
-                              || target.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+        const bool absolute = target.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+                              target.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
         QString link = target;
         if (!absolute) {
             while (link.startsWith(QLatin1Char('/')))
@@ -121,9 +122,10 @@ PortalResponse PortalPages::mainPage(const QString& rawQuery)
 {
     const QString pid = queryValue(rawQuery, QStringLiteral("pid"));
     if (pid.compare(QLatin1String("Office_Register"), Qt::CaseInsensitive) == 0) {
-        return PortalResponse::html(page(
-            QStringLiteral("Member Registration"),
-            QStringLiteral("<p>Register as a member of the Corvanta stone portal to contact suppliers and buyers.</p>\n")));
+        return PortalResponse::html(
+            page(QStringLiteral("Member Registration"),
+                 QStringLiteral(
+                     "<p>Register as a member of the Corvanta stone portal to contact suppliers and buyers.</p>\n")));
     }
     if (pid.compare(QLatin1String("ContactInfo"), Qt::CaseInsensitive) == 0) {
         const QString product = queryValue(rawQuery, QStringLiteral("productid"));
