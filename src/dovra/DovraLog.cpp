@@ -1,0 +1,3 @@
+#include "dovra/DovraLog.h"
+
+Q_LOGGING_CATEGORY(lcDovra, "varnelle.dovra")
