@@ -55,6 +55,8 @@ void TestPlatform::programFolderOverride()
 void TestPlatform::portalConfigLayers()
 {
     TempProgramFolder folder;
+    QVERIFY(QFile::remove(folder.file(QStringLiteral("portal.ini"))));
+    PortalConfig::reload();
     QCOMPARE(PortalConfig::baseUrl(), QString::fromLatin1(PortalConfig::DefaultBaseUrl));
 
     QVERIFY(folder.write(QStringLiteral("portal.ini"),

@@ -12,8 +12,11 @@ QStringList listFiles(const QString& root)
 {
     QStringList files;
     QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next().mid(root.size());
+    while (it.hasNext()) {
+        const QString file = it.next().mid(root.size());
+        if (file != QLatin1String("portal.ini")) // written by every test folder
+            files << file;
+    }
     files.sort();
     return files;
 }

@@ -12,6 +12,9 @@
 TempProgramFolder::TempProgramFolder()
 {
     ProgramFolder::setOverride(m_dir.path());
+    // Tests never reach beyond this machine: until a test starts the substitute
+    // portal, the portal is a closed local port, refused at once.
+    write(QStringLiteral("portal.ini"), "[Portal]\r\nBaseUrl=http://127.0.0.1:9/\r\n");
     PortalConfig::reload();
 }
 

@@ -3,8 +3,9 @@
 #include <QString>
 #include <QTemporaryDir>
 
-// A fresh, empty program folder for one test: ProgramFolder points at it for
-// the object's lifetime, and PortalConfig forgets what it read before.
+// A fresh program folder for one test: ProgramFolder points at it for the
+// object's lifetime, and the portal is a closed local port ("portal.ini")
+// until the test points PortalConfig at a substitute portal.
 class TempProgramFolder
 {
 public:

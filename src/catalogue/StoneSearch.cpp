@@ -1,0 +1,64 @@
+#include "catalogue/StoneSearch.h"
+
+namespace StoneSearch {
+
+QString countryField(bool chinese)
+{
+    return chinese ? QStringLiteral("CountryName") : QStringLiteral("CountryName_en");
+}
+
+QString catalogField(bool chinese)
+{
+    return chinese ? QStringLiteral("CatalogName") : QStringLiteral("CatalogName_en");
+}
+
+QString colorField(bool chinese)
+{
+    return chinese ? QStringLiteral("ColorName") : QStringLiteral("ColorName_en");
+}
+
+namespace {
+SqlCondition filterCondition(const QVector<Filter>& filters)
+{
+    SqlCondition all;
+    for (const Filter& f : filters)
+        all &= SqlCondition::equals(f.field, f.value);
+    return all;
+}
+} // namespace
+
+SqlSelect searchQuery(bool nameGiven, const QString& chinesePart, const QString& latinPart,
+                      const QVector<Filter>& filters)
+{
+    SqlCondition condition;
+    if (nameGiven) {
+        // Both parts trimmed: the blank between a Chinese and a Latin name belongs to neither.
+        condition = SqlCondition::contains(QStringLiteral("MaterialName"), latinPart.trimmed());
+        if (!chinesePart.trimmed().isEmpty())
+            condition &= SqlCondition::contains(QStringLiteral("MaterialName_cn"), chinesePart.trimmed());
+    }
+    condition &= SqlCondition::notContains(QStringLiteral("Pic"), QStringLiteral(".gif"));
+    condition &= filterCondition(filters);
+    SqlSelect query(QStringLiteral("StoneInfo_View"));
+    query.where(condition).orderBy(QStringLiteral("ReleaseDate"), Qt::DescendingOrder);
+    return query;
+}
+
+SqlSelect suggestionQuery(const QString& typed, const QVector<Filter>& filters)
+{
+    const QString text = typed.trimmed();
+    SqlSelect query(QStringLiteral("StoneInfo_View"));
+    query.columns({QStringLiteral("MaterialName"), QStringLiteral("MaterialName_cn")})
+        .where((SqlCondition::like(QStringLiteral("MaterialName"), text) ||
+                SqlCondition::like(QStringLiteral("MaterialName_cn"), text)) &&
+               filterCondition(filters))
+        .limit(10);
+    return query;
+}
+
+QString suggestionEntry(const QString& name, const QString& chineseName, bool chinese)
+{
+    return chinese ? chineseName + name : name;
+}
+
+} // namespace StoneSearch

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "localdb/SqlCondition.h"
+#include "localdb/SqlSelect.h"
+
+#include <QString>
+#include <QVector>
+
+// The catalogue's queries, built from what the user chose. Every typed text
+// and every chosen value is bound as a parameter, never spliced.
+namespace StoneSearch {
+
+// One chosen filter: a column of the stone view and the value it must equal.
+struct Filter
+{
+    QString field;
+    QString value;
+};
+
+// Column names by language: Chinese uses the plain names, English the "_en" ones.
+QString countryField(bool chinese);
+QString catalogField(bool chinese);
+QString colorField(bool chinese);
+
+// The search: stones whose name contains the Latin part of name and whose
+// Chinese name contains its Chinese part (each part trimmed; an absent name
+// matches all), whose picture is not a ".gif", equal to every filter, newest
+// release first. chinesePart/latinPart are the name split by character width.
+SqlSelect searchQuery(bool nameGiven, const QString& chinesePart, const QString& latinPart,
+                      const QVector<Filter>& filters);
+
+// At most ten names containing the typed text (in the name or the Chinese name), within the filters.
+SqlSelect suggestionQuery(const QString& typed, const QVector<Filter>& filters);
+
+// The text of a suggestion: the name in English; the Chinese name directly followed by the name in Chinese.
+QString suggestionEntry(const QString& name, const QString& chineseName, bool chinese);
+
+} // namespace StoneSearch

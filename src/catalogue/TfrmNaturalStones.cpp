@@ -1,0 +1,554 @@
+#include "catalogue/TfrmNaturalStones.h"
+
+#include "catalogue/CardView.h"
+#include "catalogue/SetViewPage.h"
+#include "localdb/LocalDb.h"
+#include "platform/ClientDataSet.h"
+#include "platform/DiagnosticLog.h"
+#include "shell/CommonMethod.h"
+#include "shell/MessageBox.h"
+#include "shell/SharedState.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+const QStringList categories{
+    QStringLiteral("All Categories"), QStringLiteral("Basalt"),    QStringLiteral("Blue Stone"),
+    QStringLiteral("Granite"),        QStringLiteral("Limestone"), QStringLiteral("Marble"),
+    QStringLiteral("Onyx"),           QStringLiteral("Quartzite"), QStringLiteral("Sandstone"),
+    QStringLiteral("Slate"),          QStringLiteral("Soapstone"), QStringLiteral("Travertine")};
+
+// Quotes a value for a dataset filter text (a quote is written twice).
+QString filterValue(const QString& value)
+{
+    QString quoted = value;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+} // namespace
+
+TfrmNaturalStones::TfrmNaturalStones(QWidget* parent, QProgressBar* mainProgress)
+    : TfrmInherit(parent, QStringLiteral("Mui\\1033\\EnNaturalStones"), QStringLiteral("Mui\\2052\\NaturalStones")),
+      m_mainProgress(mainProgress)
+{
+    setObjectName(QStringLiteral("frmNaturalStones"));
+    buildWindow();
+    applyLanguage();
+    sGauge1->hide();
+}
+
+TfrmNaturalStones::~TfrmNaturalStones() = default;
+
+QGroupBox* TfrmNaturalStones::buildRadioGroup(const QString& name, int firstNumber, int count, const QString& allName,
+                                              QList<QRadioButton*>& buttons)
+{
+    auto* group = new QGroupBox(this);
+    group->setObjectName(name);
+    auto* grid = new QGridLayout(group);
+    grid->setContentsMargins(6, 4, 6, 4);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(1);
+    for (int i = 0; i <= count; ++i) {
+        auto* button = new QRadioButton(group);
+        button->setObjectName(i < count ? QStringLiteral("sRadioButton%1").arg(firstNumber + i) : allName);
+        grid->addWidget(button, i / 2, i % 2);
+        buttons << button;
+        connect(button, &QRadioButton::clicked, this, &TfrmNaturalStones::cxRadioGroupPropertiesChange);
+    }
+    buttons.last()->setChecked(true);
+    return group;
+}
+
+void TfrmNaturalStones::buildWindow()
+{
+    auto* columns = new QHBoxLayout(this);
+    columns->setContentsMargins(6, 6, 6, 6);
+
+    // Left: the quick filters.
+    auto* left = new QVBoxLayout;
+    grpbxCategories = buildRadioGroup(QStringLiteral("grpbxCategories"), 1, 11, QStringLiteral("rbAllCatalog"),
+                                      categoryButtons);
+    grpbxCountries = buildRadioGroup(QStringLiteral("grpbxCountries"), 12, 11, QStringLiteral("rbAllCountry"),
+                                     countryButtons);
+    grpbxColors = buildRadioGroup(QStringLiteral("grpbxColors"), 23, 12, QStringLiteral("rbAllColor"), colorButtons);
+    grpbxCategories->setTitle(QStringLiteral("Categories"));
+    grpbxCountries->setTitle(QStringLiteral("Countries"));
+    grpbxColors->setTitle(QStringLiteral("Colors"));
+    left->addWidget(grpbxCategories);
+    left->addWidget(grpbxCountries);
+    left->addWidget(grpbxColors);
+    left->addStretch(1);
+    auto* leftPanel = new QWidget(this);
+    leftPanel->setObjectName(QStringLiteral("pnlQuickFilters"));
+    leftPanel->setLayout(left);
+    leftPanel->setFixedWidth(250);
+    left->setContentsMargins(0, 0, 0, 0);
+
+    // Right: the search bar, the cards, the navigation bar.
+    auto* right = new QVBoxLayout;
+    auto* searchBar = new QHBoxLayout;
+    edtname = new QLineEdit(this);
+    edtname->setObjectName(QStringLiteral("edtname"));
+    edtname->setMinimumWidth(170);
+    edtname->installEventFilter(this);
+    cbbCatalog = new QComboBox(this);
+    cbbCatalog->setObjectName(QStringLiteral("cbbCatalog"));
+    cbbCatalog->addItems(categories);
+    cbbCountry = new QComboBox(this);
+    cbbCountry->setObjectName(QStringLiteral("cbbCountry"));
+    cbbColor = new QComboBox(this);
+    cbbColor->setObjectName(QStringLiteral("cbbColor"));
+    for (QComboBox* box : {cbbCatalog, cbbCountry, cbbColor}) {
+        box->setMaxVisibleItems(20);
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(10);
+    }
+    sbSearch = new QPushButton(QStringLiteral("Search"), this);
+    sbSearch->setObjectName(QStringLiteral("sbSearch"));
+    searchBar->addWidget(edtname, 2);
+    searchBar->addWidget(cbbCatalog, 1);
+    searchBar->addWidget(cbbCountry, 1);
+    searchBar->addWidget(cbbColor, 1);
+    searchBar->addWidget(sbSearch);
+    right->addLayout(searchBar);
+
+    CardView_Search = new CardView(this);
+    CardView_Search->setObjectName(QStringLiteral("CardView_Search"));
+    CardView_Search->setCardWidth(180);
+    CardView_Search->setEmptyText(QStringLiteral("No data to display"));
+    right->addWidget(CardView_Search, 1);
+
+    // The suggestion list floats under the name box.
+    lstname = new QListWidget(this);
+    lstname->setObjectName(QStringLiteral("lstname"));
+    lstname->hide();
+    lstname->installEventFilter(this);
+
+    PageConspan = new QWidget(this);
+    PageConspan->setObjectName(QStringLiteral("PageConspan"));
+    auto* nav = new QHBoxLayout(PageConspan);
+    nav->setContentsMargins(0, 0, 0, 0);
+    auto navButton = [&](const QString& name, const QString& caption, int tag) {
+        auto* b = new QPushButton(caption, PageConspan);
+        b->setObjectName(name);
+        b->setProperty("Tag", tag);
+        b->setFixedWidth(36);
+        nav->addWidget(b);
+        return b;
+    };
+    navButton(QStringLiteral("FirstButton"), QStringLiteral("|<"), 0);
+    navButton(QStringLiteral("PriorButton"), QStringLiteral("<"), 1);
+    navButton(QStringLiteral("NextButton"), QStringLiteral(">"), 2);
+    navButton(QStringLiteral("LastButton"), QStringLiteral(">|"), 3);
+    auto* pageEdit = new QLineEdit(PageConspan);
+    pageEdit->setObjectName(QStringLiteral("PageEdit"));
+    pageEdit->setProperty("Tag", 1);
+    pageEdit->setFixedWidth(40);
+    nav->addWidget(pageEdit);
+    navButton(QStringLiteral("GoButton"), QStringLiteral("Go"), 4);
+    auto* indexEdit = new QLineEdit(PageConspan);
+    indexEdit->setObjectName(QStringLiteral("IndexEdit"));
+    indexEdit->setProperty("Tag", 0);
+    indexEdit->setReadOnly(true);
+    indexEdit->setFixedWidth(70);
+    nav->addWidget(indexEdit);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(PageConspan);
+    bottom->addStretch(1);
+    sWebLabel24 = new QLabel(this);
+    sWebLabel24->setObjectName(QStringLiteral("sWebLabel24"));
+    sWebLabel24->setText(QStringLiteral("<a href=\"#\">Online Updates Stone Gallery</a>"));
+    sWebLabel24->setToolTip(QStringLiteral("Click online library updated with the latest Stone"));
+    sWebLabel24->hide();
+    sGauge1 = new QProgressBar(this);
+    sGauge1->setObjectName(QStringLiteral("sGauge1"));
+    sGauge1->setFormat(QStringLiteral("%p%"));
+    sGauge1->setFixedWidth(120);
+    btnsavestone = new QPushButton(QStringLiteral("Add to My Stones"), this);
+    btnsavestone->setObjectName(QStringLiteral("btnsavestone"));
+    btnsavestone->setEnabled(false);
+    bottom->addWidget(sWebLabel24);
+    bottom->addWidget(sGauge1);
+    bottom->addWidget(btnsavestone);
+    right->addLayout(bottom);
+
+    columns->addWidget(leftPanel);
+    columns->addLayout(right, 1);
+
+    connect(edtname, &QLineEdit::textEdited, this, &TfrmNaturalStones::edtnameChange);
+    connect(lstname, &QListWidget::itemDoubleClicked, this, &TfrmNaturalStones::chooseSuggestion);
+    connect(sbSearch, &QPushButton::clicked, this, &TfrmNaturalStones::sbSearchClick);
+    connect(CardView_Search, &CardView::cellClicked, this, &TfrmNaturalStones::CardView_SearchCellClick);
+    connect(btnsavestone, &QPushButton::clicked, this, &TfrmNaturalStones::btnsavestoneClick);
+    connect(sWebLabel24, &QLabel::linkActivated, this, &TfrmNaturalStones::sWebLabel24Click);
+}
+
+void TfrmNaturalStones::showEvent(QShowEvent* event)
+{
+    TfrmInherit::showEvent(event);
+    LocalDb::select(LocalDb::StoneData);
+    m_perPage = 10;
+    if (!edtname->hasFocus() && (edtname->text().isEmpty() || nameIsPlaceholder()))
+        edtname->setText(placeholder());
+    categoryButtons.last()->setText(translate(QStringLiteral("All")));
+    countryButtons.last()->setText(translate(QStringLiteral("All")));
+    colorButtons.last()->setText(translate(QStringLiteral("All")));
+}
+
+bool TfrmNaturalStones::nameIsPlaceholder() const
+{
+    return edtname->text() == placeholder();
+}
+
+// ---------------------------------------------------------------- filling the controls
+
+void TfrmNaturalStones::GetControlText()
+{
+    const bool chinese = (LanguageFlag == 1);
+    const QString all = translate(QStringLiteral("All"));
+    // The "All" buttons carry their caption before the walks below compare with it.
+    for (auto* group : {&categoryButtons, &countryButtons, &colorButtons})
+        group->last()->setText(all);
+    try {
+        ClientDataSet rows;
+        cbbCountry->clear();
+        cbbCountry->addItem(translate(QStringLiteral("AllCountries")));
+        LocalDb::read(LocalDb::StoneData, rows,
+                      chinese ? QStringLiteral("select * from Sys_Country order by countryname")
+                              : QStringLiteral("select * from Sys_Country order by countryname_en"));
+        const QString countryColumn = chinese ? QStringLiteral("countryname") : QStringLiteral("countryname_en");
+        for (int r = 0; r < rows.recordCount(); ++r)
+            cbbCountry->addItem(rows.textAt(r, rows.fieldIndex(countryColumn)));
+
+        LocalDb::read(LocalDb::StoneData, rows,
+                      QStringLiteral("select top 20 * from Country_View order by InfoCenterMaterialTotal desc"));
+        int cursor = 0;
+        for (QRadioButton* button : std::as_const(countryButtons)) {
+            if (cursor >= rows.recordCount()) {
+                button->hide();
+                button->setText(QString());
+            } else if (button->text() != all) {
+                button->setText(rows.textAt(cursor, rows.fieldIndex(countryColumn)));
+            }
+            ++cursor;
+        }
+
+        cbbColor->clear();
+        cbbColor->addItem(translate(QStringLiteral("AllColors")));
+        LocalDb::read(LocalDb::StoneData, rows,
+                      QStringLiteral("select * from NaturalStone_MaterialColor order by colorname"));
+        const QString colorColumn = chinese ? QStringLiteral("colorname") : QStringLiteral("colorname_en");
+        for (int r = 0; r < rows.recordCount(); ++r)
+            cbbColor->addItem(rows.textAt(r, rows.fieldIndex(colorColumn)));
+        cursor = 0;
+        for (QRadioButton* button : std::as_const(colorButtons)) {
+            if (cursor < rows.recordCount() && button->text() != all) {
+                button->setText(rows.textAt(cursor, rows.fieldIndex(colorColumn)));
+                ++cursor;
+            }
+        }
+    } catch (const Exception& e) {
+        MessageBox::error(this, e.message());
+    }
+    for (int i = 0; i < categoryButtons.size(); ++i) {
+        if (categoryButtons[i]->text() != all && i + 1 < cbbCatalog->count())
+            categoryButtons[i]->setText(cbbCatalog->itemText(i + 1));
+    }
+}
+
+void TfrmNaturalStones::SetdropdownAll()
+{
+    const std::pair<const QList<QRadioButton*>*, QComboBox*> pairs[] = {
+        {&categoryButtons, cbbCatalog}, {&countryButtons, cbbCountry}, {&colorButtons, cbbColor}};
+    for (const auto& [buttons, combo] : pairs) {
+        QRadioButton* checked = nullptr;
+        int checkedCount = 0;
+        for (QRadioButton* b : *buttons) {
+            if (b->isChecked()) {
+                checked = b;
+                ++checkedCount;
+            }
+        }
+        int index = 0;
+        if (checkedCount == 1) {
+            const int found = combo->findText(checked->text());
+            index = found > 0 ? found : 0;
+        }
+        combo->setCurrentIndex(index);
+    }
+}
+
+// ---------------------------------------------------------------- filters
+
+QVector<StoneSearch::Filter> TfrmNaturalStones::comboFilters() const
+{
+    const bool chinese = (ls_cn_en == QLatin1String("cn"));
+    QVector<StoneSearch::Filter> filters;
+    if (cbbCountry->currentIndex() > 0)
+        filters.append({StoneSearch::countryField(chinese), cbbCountry->currentText()});
+    if (cbbCatalog->currentIndex() > 0)
+        filters.append({StoneSearch::catalogField(chinese), cbbCatalog->currentText()});
+    if (cbbColor->currentIndex() > 0)
+        filters.append({StoneSearch::colorField(chinese), cbbColor->currentText()});
+    return filters;
+}
+
+QVector<StoneSearch::Filter> TfrmNaturalStones::radioFilters() const
+{
+    const bool chinese = (ls_cn_en == QLatin1String("cn"));
+    const QString all = translate(QStringLiteral("All"));
+    QVector<StoneSearch::Filter> filters;
+    const std::pair<const QList<QRadioButton*>*, QString> groups[] = {
+        {&categoryButtons, StoneSearch::catalogField(chinese)},
+        {&countryButtons, StoneSearch::countryField(chinese)},
+        {&colorButtons, StoneSearch::colorField(chinese)}};
+    for (const auto& [buttons, field] : groups) {
+        for (QRadioButton* b : *buttons) {
+            if (b->isChecked() && b->text() != all)
+                filters.append({field, b->text()});
+        }
+    }
+    return filters;
+}
+
+// ---------------------------------------------------------------- search
+
+void TfrmNaturalStones::search(bool nameGiven, const QString& name, const QVector<StoneSearch::Filter>& filters)
+{
+    const bool chinese = (LanguageFlag == 1);
+    ClientDataSet found;
+    try {
+        const QString chinesePart = SplitByCharWidth(name, QStringLiteral("A"));
+        const QString latinPart = SplitByCharWidth(name, QStringLiteral("B"));
+        LocalDb::readTable(LocalDb::StoneData, found, StoneSearch::searchQuery(nameGiven, chinesePart, latinPart, filters));
+        if (chinese)
+            CommonMethod::AddDisplayFields(found, QStringLiteral("MaterialName"), QStringLiteral("CountryName"),
+                                           QString(), QStringLiteral("MaterialName_CN"));
+        else
+            CommonMethod::AddDisplayFields(found, QStringLiteral("MaterialName"), QStringLiteral("CountryName_en"));
+    } catch (const Exception& e) {
+        MessageBox::error(this, e.message());
+        return;
+    }
+    try {
+        found.first();
+        if (!m_pager)
+            m_pager = new SetViewPage(this);
+        m_pager->init(CardView_Search, &found, m_perPage,
+                      chinese ? QStringLiteral("MaterialName_1,CountryName_2,CountryName_4,Selected")
+                              : QStringLiteral("MaterialName_1,CountryName_en_2,CountryName_en_4,Selected"),
+                      QStringLiteral("Pic,CountryID"), PageConspan, m_mainProgress, QString(), OnLine, 0, QString());
+        arrangeCards();
+        btnsavestone->setEnabled(!found.isEmpty());
+        CardView_Search->setFocus();
+    } catch (const Exception& e) {
+        MessageBox::error(this, e.message());
+    }
+}
+
+void TfrmNaturalStones::arrangeCards()
+{
+    CardView* view = CardView_Search;
+    if (view->recordCount() == 0)
+        return;
+    const bool chinese = (LanguageFlag == 1);
+    auto rowOf = [&](const QString& field) { return view->rowByField(field); };
+    if (CardRow* pic = rowOf(QStringLiteral("Pic_Pic")))
+        view->moveRow(pic, 0);
+    if (CardRow* flag = rowOf(QStringLiteral("CountryID_Pic")))
+        view->moveRow(flag, 2);
+    if (CardRow* hidden = rowOf(chinese ? QStringLiteral("CountryName_4") : QStringLiteral("CountryName_en_4")))
+        hidden->visible = false;
+    if (CardRow* flag = rowOf(QStringLiteral("CountryID_Pic")))
+        flag->width = 20;
+    if (CardRow* selected = rowOf(QStringLiteral("Selected"))) {
+        view->moveRow(selected, 2);
+        selected->width = 40;
+    }
+    view->row(0)->lineCount = 11;
+    if (view->rowCount() > 1)
+        view->row(1)->beginsLayer = true;
+    view->rowsChanged();
+}
+
+// ---------------------------------------------------------------- name box and suggestions
+
+void TfrmNaturalStones::edtnameChange(const QString& text)
+{
+    lstname->clear();
+    if (text.isEmpty()) {
+        lstname->hide();
+        return;
+    }
+    const bool chinese = (ls_cn_en == QLatin1String("cn"));
+    QVector<StoneSearch::Filter> filters;
+    if (cbbCatalog->currentIndex() > 0)
+        filters.append({StoneSearch::catalogField(chinese), cbbCatalog->currentText().trimmed()});
+    if (cbbColor->currentIndex() > 0)
+        filters.append({StoneSearch::colorField(chinese), cbbColor->currentText().trimmed()});
+    if (cbbCountry->currentIndex() > 0)
+        filters.append({StoneSearch::countryField(chinese), cbbCountry->currentText().trimmed()});
+    ClientDataSet rows;
+    try {
+        LocalDb::read(LocalDb::StoneData, rows, StoneSearch::suggestionQuery(text, filters));
+    } catch (const Exception& e) {
+        DiagnosticLog::error(QStringLiteral("TfrmNaturalStones.edtnameChange"), e);
+    }
+    if (rows.isActive() && !rows.isEmpty()) {
+        for (int r = 0; r < rows.recordCount(); ++r)
+            lstname->addItem(StoneSearch::suggestionEntry(rows.textAt(r, 0), rows.textAt(r, 1), LanguageFlag == 1));
+        const QPoint below = edtname->mapTo(this, QPoint(0, edtname->height()));
+        lstname->setGeometry(below.x(), below.y(), qMax(edtname->width(), 260),
+                             qMin(10, lstname->count()) * (lstname->sizeHintForRow(0) + 1) + 6);
+        lstname->raise();
+        lstname->show();
+    } else {
+        lstname->hide();
+    }
+}
+
+void TfrmNaturalStones::edtnameEnter()
+{
+    if (nameIsPlaceholder())
+        edtname->clear();
+    edtname->deselect();
+    edtname->end(false);
+}
+
+void TfrmNaturalStones::edtnameExit()
+{
+    if (edtname->text().isEmpty())
+        edtname->setText(placeholder());
+}
+
+void TfrmNaturalStones::chooseSuggestion()
+{
+    QListWidgetItem* item = lstname->currentItem();
+    if (!item)
+        return;
+    // Only the single-width characters remain: the name in Latin letters.
+    const QString name = SplitByCharWidth(item->text(), QStringLiteral("B"));
+    edtname->setText(name);
+    lstname->hide();
+    lstname->clear();
+    search(true, name.trimmed(), comboFilters());
+    edtname->setFocus();
+}
+
+bool TfrmNaturalStones::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == edtname) {
+        if (event->type() == QEvent::FocusIn)
+            edtnameEnter();
+        else if (event->type() == QEvent::FocusOut && !lstname->hasFocus())
+            edtnameExit();
+        else if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Down && lstname->isVisible() && lstname->count() > 0) {
+                lstname->setFocus();
+                lstname->setCurrentRow(0);
+                return true;
+            }
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                sbSearchClick();
+                lstname->clear();
+                lstname->hide();
+                return true;
+            }
+        }
+    } else if (watched == lstname && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            chooseSuggestion();
+            return true;
+        }
+    }
+    return TfrmInherit::eventFilter(watched, event);
+}
+
+void TfrmNaturalStones::sbSearchClick()
+{
+    if (lstname->isVisible())
+        lstname->hide();
+    if (!nameIsPlaceholder() && !edtname->text().isEmpty())
+        search(true, edtname->text().trimmed(), comboFilters());
+    else
+        search(false, QString(), comboFilters());
+}
+
+void TfrmNaturalStones::cxRadioGroupPropertiesChange()
+{
+    SetdropdownAll();
+    if (!nameIsPlaceholder() && !edtname->text().isEmpty())
+        search(true, edtname->text(), radioFilters());
+    else
+        search(false, QString(), radioFilters());
+}
+
+// ---------------------------------------------------------------- cards
+
+void TfrmNaturalStones::CardView_SearchCellClick(int record, int rowIndex)
+{
+    Q_UNUSED(record)
+    // A picture load under way: the page's data is still being rewritten.
+    if (m_mainProgress && m_mainProgress->value() > 0 && m_mainProgress->value() != m_mainProgress->maximum())
+        return;
+    CardRow* row = CardView_Search->row(rowIndex);
+    if (!row || row->kind != CardRow::Kind::Picture)
+        return;
+    if (!m_pager || !m_pager->Cds() || m_pager->Cds()->isEmpty())
+        return;
+    // The product window opens here for the stone of m_pager->Cds()'s current record.
+}
+
+void TfrmNaturalStones::btnsavestoneClick()
+{
+    ClientDataSet* page = CardView_Search->dataSet();
+    int ticked = 0;
+    try {
+        LocalDb::select(LocalDb::UserData);
+        if (page && page->isActive()) {
+            const int selected = page->fieldIndex(QStringLiteral("Selected"));
+            for (int r = 0; r < page->recordCount(); ++r) {
+                if (selected < 0 || page->valueAt(r, selected).toInt() != 1 || page->valueAt(r, selected).isNull())
+                    continue;
+                page->setRecNo(r + 1);
+                ClientDataSet mine;
+                LocalDb::readTable(LocalDb::UserData, mine, SqlSelect(QStringLiteral("MyStone")));
+                mine.setFilter(QStringLiteral("MaterialID=") + filterValue(page->text(QStringLiteral("MaterialID"))));
+                mine.setFiltered(true);
+                if (mine.isEmpty()) {
+                    mine.setFiltered(false);
+                    std::unique_ptr<ClientDataSet> change = LocalDb::changeDataSet();
+                    CommonMethod::AppendCardRecordFrom(*change, *page);
+                    change->checkBrowseMode();
+                    LocalDb::save(*change, QStringLiteral("MaterialID"));
+                }
+                ++ticked;
+            }
+        }
+    } catch (const Exception& e) {
+        MessageBox::error(this, e.message());
+        return;
+    }
+    MessageBox::information(this, translate(ticked == 0 ? QStringLiteral("pleaseselectthestones")
+                                                        : QStringLiteral("Addstonesuccessfully")));
+}
+
+void TfrmNaturalStones::sWebLabel24Click()
+{
+    sWebLabel24->hide();
+    // The stone data package download starts here with sGauge1 as its progress.
+}

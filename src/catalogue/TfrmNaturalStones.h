@@ -1,0 +1,92 @@
+#pragma once
+
+#include "catalogue/StoneSearch.h"
+#include "shell/TfrmInherit.h"
+
+#include <QPointer>
+#include <QVector>
+
+#include <memory>
+
+class CardView;
+class ClientDataSet;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class SetViewPage;
+
+// The catalogue window: search the local stone catalogue by name, category,
+// country and colour, browse the result as picture cards ten to a page, tick
+// stones and add them to "My Stones", click a picture for its product window.
+class TfrmNaturalStones final : public TfrmInherit
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TfrmNaturalStones)
+
+public:
+    explicit TfrmNaturalStones(QWidget* parent = nullptr, QProgressBar* mainProgress = nullptr);
+    ~TfrmNaturalStones() override;
+
+    // Fills the combo boxes and the quick-filter captions from the catalogue.
+    void GetControlText();
+    // Sets each combo box from its quick-filter group.
+    void SetdropdownAll();
+
+    // Searches; nameGiven false searches without a name condition.
+    void search(bool nameGiven, const QString& name, const QVector<StoneSearch::Filter>& filters);
+    QVector<StoneSearch::Filter> comboFilters() const;
+    QVector<StoneSearch::Filter> radioFilters() const;
+
+    SetViewPage* pager() const { return m_pager; }
+    int perPageItemCount() const { return m_perPage; }
+
+    // Components.
+    QComboBox* cbbCatalog = nullptr;
+    QComboBox* cbbColor = nullptr;
+    QComboBox* cbbCountry = nullptr;
+    QLineEdit* edtname = nullptr;
+    QListWidget* lstname = nullptr;
+    QPushButton* sbSearch = nullptr;
+    QGroupBox* grpbxCategories = nullptr;
+    QGroupBox* grpbxCountries = nullptr;
+    QGroupBox* grpbxColors = nullptr;
+    QList<QRadioButton*> categoryButtons; // sRadioButton1..11, rbAllCatalog
+    QList<QRadioButton*> countryButtons;  // sRadioButton12..22, rbAllCountry
+    QList<QRadioButton*> colorButtons;    // sRadioButton23..34, rbAllColor
+    CardView* CardView_Search = nullptr;
+    QWidget* PageConspan = nullptr;
+    QPushButton* btnsavestone = nullptr;
+    QLabel* sWebLabel24 = nullptr;
+    QProgressBar* sGauge1 = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildWindow();
+    QGroupBox* buildRadioGroup(const QString& name, int firstNumber, int count, const QString& allName,
+                               QList<QRadioButton*>& buttons);
+    void arrangeCards();
+    QString placeholder() const { return translate(QStringLiteral("StoneName")); }
+    bool nameIsPlaceholder() const;
+
+    void edtnameChange(const QString& text);
+    void edtnameEnter();
+    void edtnameExit();
+    void chooseSuggestion();
+    void sbSearchClick();
+    void cxRadioGroupPropertiesChange();
+    void CardView_SearchCellClick(int record, int rowIndex);
+    void btnsavestoneClick();
+    void sWebLabel24Click();
+
+    QPointer<QProgressBar> m_mainProgress;
+    SetViewPage* m_pager = nullptr;
+    int m_perPage = 10;
+};
