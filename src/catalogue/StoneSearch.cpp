@@ -9,7 +9,10 @@ QString countryField(bool chinese)
 
 QString catalogField(bool chinese)
 {
-    return chinese ? QStringLiteral("CatalogName") : QStringLiteral("CatalogName_en");
+    // The category list holds the English category names in both languages,
+    // so the comparison is always with the English column.
+    Q_UNUSED(chinese)
+    return QStringLiteral("CatalogName_en");
 }
 
 QString colorField(bool chinese)

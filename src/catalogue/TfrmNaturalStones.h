@@ -43,6 +43,8 @@ public:
     QVector<StoneSearch::Filter> radioFilters() const;
 
     SetViewPage* pager() const { return m_pager; }
+    // The translated "StoneName" that the empty name box shows.
+    QString placeholder() const { return translate(QStringLiteral("StoneName")); }
     int perPageItemCount() const { return m_perPage; }
 
     // Components.
@@ -73,7 +75,6 @@ private:
     QGroupBox* buildRadioGroup(const QString& name, int firstNumber, int count, const QString& allName,
                                QList<QRadioButton*>& buttons);
     void arrangeCards();
-    QString placeholder() const { return translate(QStringLiteral("StoneName")); }
     bool nameIsPlaceholder() const;
 
     void edtnameChange(const QString& text);

@@ -1,0 +1,366 @@
+#include "StoneFixture.h"
+#include "TempProgramFolder.h"
+
+#include "catalogue/CardView.h"
+#include "catalogue/SetViewPage.h"
+#include "catalogue/TfrmNaturalStones.h"
+#include "dovra/Dovra.h"
+#include "dovra/SqliteDatabase.h"
+#include "localdb/LocalDb.h"
+#include "platform/ClientDataSet.h"
+#include "shell/MessageBox.h"
+#include "shell/SharedState.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+QStringList ids(ClientDataSet* ds)
+{
+    QStringList out;
+    for (int row = 0; ds && ds->isActive() && row < ds->recordCount(); ++row)
+        out << ds->textAt(row, ds->fieldIndex(QStringLiteral("MaterialID")));
+    return out;
+}
+
+QStringList captions(const QList<QRadioButton*>& buttons)
+{
+    QStringList out;
+    for (QRadioButton* b : buttons)
+        out << (b->isHidden() ? QStringLiteral("<hidden>") : b->text());
+    return out;
+}
+} // namespace
+
+class TestNaturalStones : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void controlsFilledFromCatalogue();
+    void searchWithoutName();
+    void search_data();
+    void search();
+    void comboFilters_data();
+    void comboFilters();
+    void emptyResultDisablesAdding();
+    void quickFilters();
+    void suggestions();
+    void suggestionChosen();
+    void placeholder();
+    void chineseCards();
+    void addToMyStones();
+
+private:
+    std::unique_ptr<TfrmNaturalStones> openWindow();
+    std::unique_ptr<TempProgramFolder> m_folder;
+    QList<MessageBox::Shown> m_boxes;
+};
+
+void TestNaturalStones::init()
+{
+    resetSharedState();
+    m_folder = std::make_unique<TempProgramFolder>();
+    m_folder->copyDeliveredData();
+    StoneFixture::write(Dovra::databasePath(0));
+    // A stone whose name holds an apostrophe.
+    SqliteDatabase db;
+    db.open(Dovra::databasePath(0), SqliteDatabase::Mode::ReadWrite);
+    db.execute(QStringLiteral("insert into StoneInfo_View (MaterialID, MaterialName, MaterialName_CN, CountryID, "
+                              "CountryName, CountryName_en, CatalogName, CatalogName_en, ColorName, ColorName_en, "
+                              "Pic, ReleaseDate, Selected) values (13, ?, ?, 0, ?, 'China', ?, 'Granite', ?, "
+                              "'White', 'Picture/Stone/13B.jpg', '2005-05-05 00:00:00', 0)"),
+               {QStringLiteral("Chef's Grey"), QStringLiteral("厨师灰"), QStringLiteral("中国"),
+                QStringLiteral("花岗岩"), QStringLiteral("白色")});
+    db.close();
+    m_boxes.clear();
+    MessageBox::setInterceptor([this](const MessageBox::Shown& box) {
+        m_boxes << box;
+        return true;
+    });
+    // No picture threads in these tests: the page settles at once.
+    SetViewPage::setPictureSetter([](ClientDataSet*, const QString&, QProgressBar*, bool, bool* settled) {
+        if (settled)
+            *settled = true;
+    });
+}
+
+void TestNaturalStones::cleanup()
+{
+    SetViewPage::setPictureSetter({});
+    MessageBox::setInterceptor({});
+    Dovra::closeDatabases();
+    m_folder.reset();
+    resetSharedState();
+}
+
+std::unique_ptr<TfrmNaturalStones> TestNaturalStones::openWindow()
+{
+    auto window = std::make_unique<TfrmNaturalStones>();
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->resize(960, 620);
+    window->GetControlText();
+    window->SetdropdownAll();
+    window->show();
+    return window;
+}
+
+void TestNaturalStones::controlsFilledFromCatalogue()
+{
+    auto w = openWindow();
+    QVERIFY(m_boxes.isEmpty());
+    QCOMPARE(w->cbbCountry->itemText(0), QStringLiteral("All Countries"));
+    QCOMPARE(w->cbbCountry->count(), 8);
+    QCOMPARE(w->cbbCountry->itemText(1), QStringLiteral("Brazil")); // by English name in English
+    QCOMPARE(w->cbbColor->itemText(0), QStringLiteral("All Colors"));
+    QCOMPARE(w->cbbColor->count(), 7);
+    // Seven countries in the catalogue: eight to eleven are hidden, and so is "All" (the walk reaches it last).
+    QCOMPARE(captions(w->countryButtons),
+             (QStringList{"China", "Italy", "India", "Spain", "Brazil", "Turkey", "United Kingdom", "<hidden>",
+                          "<hidden>", "<hidden>", "<hidden>", "<hidden>"}));
+    QCOMPARE(w->categoryButtons.first()->text(), QStringLiteral("Basalt"));
+    QCOMPARE(w->categoryButtons[10]->text(), QStringLiteral("Travertine"));
+    QCOMPARE(w->categoryButtons.last()->text(), QStringLiteral("All"));
+    QCOMPARE(w->colorButtons.size(), 13);
+    QVERIFY(!w->colorButtons[5]->text().isEmpty());
+    QVERIFY(w->colorButtons[6]->text().isEmpty()); // beyond the six colours: caption kept
+    QCOMPARE(w->colorButtons.last()->text(), QStringLiteral("All"));
+    QCOMPARE(w->cbbCatalog->currentIndex(), 0);
+}
+
+void TestNaturalStones::searchWithoutName()
+{
+    auto w = openWindow();
+    QCOMPARE(w->edtname->text(), QStringLiteral("Stone Name"));
+    QVERIFY(!w->btnsavestone->isEnabled());
+    QTest::mouseClick(w->sbSearch, Qt::LeftButton);
+    // Every stone but the two ".gif" ones, newest release first.
+    QCOMPARE(ids(w->pager()->Cds()),
+             (QStringList{"7", "4", "9", "2", "3", "11", "1", "6", "8", "10", "13"}));
+    QCOMPARE(w->CardView_Search->recordCount(), 10);
+    QCOMPARE(w->PageConspan->findChild<QLineEdit*>(QStringLiteral("IndexEdit"))->text(), QStringLiteral("1/11"));
+    QVERIFY(w->btnsavestone->isEnabled());
+    QVERIFY(w->pager()->Cds()->hasField(QStringLiteral("MaterialName_1")));
+    QVERIFY(w->pager()->Cds()->hasField(QStringLiteral("CountryName_en_2")));
+    QVERIFY(!w->CardView_Search->rowByField(QStringLiteral("CountryName_en_4"))->visible);
+    QCOMPARE(w->CardView_Search->row(0)->fieldName, QStringLiteral("Pic_Pic"));
+}
+
+void TestNaturalStones::search_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("part of a name, any letter case") << "black" << QStringList{"2", "11", "1"};
+    QTest::newRow("name with an apostrophe") << "Chef's Grey" << QStringList{"13"};
+    QTest::newRow("blanks around are trimmed") << "  Carrara  " << QStringList{"3"};
+    QTest::newRow("Chinese name only") << "黑金沙" << QStringList{"2"};
+    QTest::newRow("Chinese then Latin name") << "黑金沙 Black Galaxy" << QStringList{"2"};
+    QTest::newRow("Chinese and Latin that disagree") << "黑金沙 Carrara" << QStringList{};
+    QTest::newRow("percent is literal") << "%" << QStringList{};
+    QTest::newRow("underscore is literal") << "_" << QStringList{};
+    QTest::newRow("quote and comment") << "'; drop table StoneInfo_View; --" << QStringList{};
+    QTest::newRow("gif stones never appear") << "Onyx" << QStringList{};
+}
+
+void TestNaturalStones::search()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, expected);
+    auto w = openWindow();
+    w->edtname->setFocus();
+    w->edtname->setText(typed);
+    QTest::mouseClick(w->sbSearch, Qt::LeftButton);
+    QVERIFY2(m_boxes.isEmpty(), m_boxes.isEmpty() ? "" : qPrintable(m_boxes.first().text));
+    QCOMPARE(ids(w->pager()->Cds()), expected);
+    QCOMPARE(w->btnsavestone->isEnabled(), !expected.isEmpty());
+    // The catalogue is intact afterwards.
+    w->edtname->setText(QStringLiteral("Carrara"));
+    QTest::mouseClick(w->sbSearch, Qt::LeftButton);
+    QCOMPARE(ids(w->pager()->Cds()), QStringList{"3"});
+}
+
+void TestNaturalStones::comboFilters_data()
+{
+    QTest::addColumn<QString>("country");
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("colour");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("country") << "India" << "" << "" << QStringList{"2", "1"};
+    QTest::newRow("category") << "" << "Marble" << "" << QStringList{"4", "9", "3", "10"};
+    QTest::newRow("country and colour") << "China" << "" << "Black" << QStringList{"6"};
+    QTest::newRow("all three") << "Brazil" << "Granite" << "Green" << QStringList{"8"};
+}
+
+void TestNaturalStones::comboFilters()
+{
+    QFETCH(QString, country);
+    QFETCH(QString, category);
+    QFETCH(QString, colour);
+    QFETCH(QStringList, expected);
+    auto w = openWindow();
+    if (!country.isEmpty())
+        w->cbbCountry->setCurrentText(country);
+    if (!category.isEmpty())
+        w->cbbCatalog->setCurrentText(category);
+    if (!colour.isEmpty())
+        w->cbbColor->setCurrentText(colour);
+    QTest::mouseClick(w->sbSearch, Qt::LeftButton);
+    QCOMPARE(ids(w->pager()->Cds()), expected);
+}
+
+void TestNaturalStones::emptyResultDisablesAdding()
+{
+    auto w = openWindow();
+    QTest::mouseClick(w->sbSearch, Qt::LeftButton);
+    QVERIFY(w->btnsavestone->isEnabled());
+    w->edtname->setText(QStringLiteral("no such stone"));
+    QTest::mouseClick(w->sbSearch, Qt::LeftButton);
+    QVERIFY(!w->btnsavestone->isEnabled());
+    QCOMPARE(w->PageConspan->findChild<QLineEdit*>(QStringLiteral("IndexEdit"))->text(), QStringLiteral("0/0"));
+    QCOMPARE(w->CardView_Search->recordCount(), 0);
+}
+
+void TestNaturalStones::quickFilters()
+{
+    auto w = openWindow();
+    QRadioButton* italy = w->countryButtons[1];
+    QCOMPARE(italy->text(), QStringLiteral("Italy"));
+    italy->click();
+    QCOMPARE(ids(w->pager()->Cds()), (QStringList{"9", "3"}));
+    QCOMPARE(w->cbbCountry->currentText(), QStringLiteral("Italy")); // the combo follows the quick filter
+
+    QRadioButton* granite = w->categoryButtons[2];
+    QCOMPARE(granite->text(), QStringLiteral("Granite"));
+    granite->click();
+    QCOMPARE(ids(w->pager()->Cds()), QStringList{}); // no Italian granite
+    QCOMPARE(w->cbbCatalog->currentText(), QStringLiteral("Granite"));
+
+    // "All" removes the group's condition.
+    w->countryButtons.first()->click(); // China
+    QCOMPARE(ids(w->pager()->Cds()), (QStringList{"7", "6", "13"}));
+    w->countryButtons.last()->setChecked(true);
+    w->categoryButtons.last()->click();
+    QCOMPARE(w->pager()->Cds()->recordCount(), 11);
+    QCOMPARE(w->cbbCountry->currentIndex(), 0);
+}
+
+void TestNaturalStones::suggestions()
+{
+    auto w = openWindow();
+    w->edtname->clear(); // as entering the box does
+    QTest::keyClicks(w->edtname, QStringLiteral("bla"));
+    QVERIFY(w->lstname->isVisible());
+    QStringList entries;
+    for (int i = 0; i < w->lstname->count(); ++i)
+        entries << w->lstname->item(i)->text();
+    entries.sort();
+    QCOMPARE(entries, (QStringList{"Absolute Black", "BRAZIL BLACK", "Black Galaxy", "Black Onyx"}));
+
+    // The combo boxes limit the suggestions.
+    w->cbbCountry->setCurrentText(QStringLiteral("India"));
+    QTest::keyClick(w->edtname, Qt::Key_C);
+    QCOMPARE(w->lstname->count(), 2);
+    QVERIFY(w->lstname->count() <= 10);
+    QTest::keyClick(w->edtname, Qt::Key_Backspace);
+    w->edtname->clear();
+    QTest::keyClicks(w->edtname, QStringLiteral("zzz"));
+    QVERIFY(!w->lstname->isVisible());
+}
+
+void TestNaturalStones::suggestionChosen()
+{
+    LanguageFlag = 1;
+    auto w = openWindow();
+    w->edtname->clear(); // as entering the box does
+    QTest::sendKeyEvent(QTest::Press, w->edtname, Qt::Key_unknown, QStringLiteral("黑金"), Qt::NoModifier);
+    QCOMPARE(w->lstname->count(), 1);
+    QCOMPARE(w->lstname->item(0)->text(), QStringLiteral("黑金沙Black Galaxy"));
+    QTest::keyClick(w->edtname, Qt::Key_Down);
+    QCOMPARE(w->lstname->currentRow(), 0);
+    QTest::keyClick(w->lstname, Qt::Key_Return);
+    QCOMPARE(w->edtname->text(), QStringLiteral("Black Galaxy")); // the Latin name remains
+    QVERIFY(!w->lstname->isVisible());
+    QCOMPARE(ids(w->pager()->Cds()), QStringList{"2"});
+}
+
+void TestNaturalStones::placeholder()
+{
+    auto w = openWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QCOMPARE(w->edtname->text(), QStringLiteral("Stone Name"));
+    w->edtname->setFocus();
+    QTRY_VERIFY(w->edtname->hasFocus());
+    QCOMPARE(w->edtname->text(), QString());
+    w->sbSearch->setFocus();
+    QTRY_COMPARE(w->edtname->text(), QStringLiteral("Stone Name"));
+}
+
+void TestNaturalStones::chineseCards()
+{
+    LanguageFlag = 1;
+    auto w = openWindow();
+    QCOMPARE(w->edtname->text(), QStringLiteral("石材名称"));
+    QCOMPARE(w->countryButtons.first()->text(), QStringLiteral("中国"));
+    w->edtname->setText(QStringLiteral("黑金沙"));
+    QTest::mouseClick(w->sbSearch, Qt::LeftButton);
+    ClientDataSet* cds = w->pager()->Cds();
+    QCOMPARE(ids(cds), QStringList{"2"});
+    QCOMPARE(cds->textAt(0, cds->fieldIndex(QStringLiteral("MaterialName_1"))), QStringLiteral("黑金沙 Black Galaxy"));
+    QCOMPARE(cds->textAt(0, cds->fieldIndex(QStringLiteral("CountryName_2"))), QStringLiteral("印度 -  花岗岩"));
+    QVERIFY(!w->CardView_Search->rowByField(QStringLiteral("CountryName_4"))->visible);
+    // The category quick filter compares with the English category names, which it shows.
+    w->categoryButtons[4]->click(); // Marble
+    QCOMPARE(w->categoryButtons[4]->text(), QStringLiteral("Marble"));
+    QCOMPARE(w->pager()->Cds()->recordCount(), 0); // the typed name stays: no marble called 黑金沙
+    w->edtname->setText(w->placeholder());
+    w->categoryButtons[4]->click();
+    QCOMPARE(w->pager()->Cds()->recordCount(), 4);
+}
+
+void TestNaturalStones::addToMyStones()
+{
+    auto w = openWindow();
+    QTest::mouseClick(w->sbSearch, Qt::LeftButton);
+    ClientDataSet* page = w->CardView_Search->dataSet();
+    const int selected = page->fieldIndex(QStringLiteral("Selected"));
+
+    // Nothing ticked.
+    QTest::mouseClick(w->btnsavestone, Qt::LeftButton);
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes.last().text, QStringLiteral("Please tick the stones you want to add first."));
+
+    // One stone already in My Stones, one new: one row added, success either way.
+    page->setValueAt(0, selected, 1); // stone 7
+    QTest::mouseClick(w->btnsavestone, Qt::LeftButton);
+    page->setValueAt(3, selected, 1); // stone 2
+    QTest::mouseClick(w->btnsavestone, Qt::LeftButton);
+    QCOMPARE(m_boxes.last().text, QStringLiteral("The stones have been added to My Stones."));
+
+    ClientDataSet mine;
+    LocalDb::read(LocalDb::UserData, mine, QStringLiteral("select * from MyStone order by MaterialID"));
+    QCOMPARE(ids(&mine), (QStringList{"2", "7"}));
+    QCOMPARE(mine.textAt(1, mine.fieldIndex(QStringLiteral("MaterialName"))), QStringLiteral("G603 Sesame White"));
+    QVERIFY(mine.textAt(1, mine.fieldIndex(QStringLiteral("InsertTime"))).endsWith(QLatin1Char(' ')));
+    QVERIFY(mine.textAt(1, mine.fieldIndex(QStringLiteral("Selected"))).isEmpty());
+
+    // Ticks on another page are not saved: only the shown page is walked.
+    QTest::mouseClick(w->PageConspan->findChild<QPushButton*>(QStringLiteral("NextButton")), Qt::LeftButton);
+    QTest::mouseClick(w->PageConspan->findChild<QPushButton*>(QStringLiteral("PriorButton")), Qt::LeftButton);
+    page = w->CardView_Search->dataSet();
+    QCOMPARE(page->valueAt(0, selected).toInt(), 0); // a new page load drops the ticks
+    QTest::mouseClick(w->btnsavestone, Qt::LeftButton);
+    QCOMPARE(m_boxes.last().text, QStringLiteral("Please tick the stones you want to add first."));
+    LocalDb::read(LocalDb::UserData, mine, QStringLiteral("select * from MyStone"));
+    QCOMPARE(mine.recordCount(), 2);
+}
+
+QTEST_MAIN(TestNaturalStones)
+#include "TestNaturalStones.moc"
