@@ -1,0 +1,283 @@
+#include "catalogue/TInfo_Pic.h"
+
+#include "platform/ClientDataSet.h"
+#include "platform/Exception.h"
+#include "platform/ProgramFolder.h"
+#include "shell/SharedState.h"
+
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+TInfo_Pic::PrinterChooser& printerChooser()
+{
+    static TInfo_Pic::PrinterChooser chooser;
+    return chooser;
+}
+
+TInfo_Pic::SaveFileChooser& saveFileChooser()
+{
+    static TInfo_Pic::SaveFileChooser chooser;
+    return chooser;
+}
+
+QImage readImage(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    QImage image = reader.read();
+    if (image.isNull())
+        throw Exception(QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(path),
+                                                                          reader.errorString()));
+    return image;
+}
+} // namespace
+
+TInfo_Pic::TInfo_Pic(QWidget* parent)
+    : QDialog(parent), lmProductInfoManager(QStringLiteral("ENU"), QStringLiteral("Mui\\2052\\ProductInfo"))
+{
+    setObjectName(QStringLiteral("Info_Pic"));
+    setModal(true);
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setScaledContents(true);
+    Image1->setToolTip(QStringLiteral(" Right - click to save"));
+    Image1->setContextMenuPolicy(Qt::CustomContextMenu);
+    Image1->setMinimumSize(1, 1);
+    outer->addWidget(Image1, 1);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    QAction* saveAs = PopupMenu1->addAction(QStringLiteral("Save as"));
+    saveAs->setObjectName(QStringLiteral("Saveas1"));
+    connect(saveAs, &QAction::triggered, this, &TInfo_Pic::Saveas1Click);
+    connect(Image1, &QLabel::customContextMenuRequested, this,
+            [this](const QPoint& pos) { PopupMenu1->popup(Image1->mapToGlobal(pos)); });
+
+    // The stone's data, shown by the print use only.
+    panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("panel"));
+    auto* column = new QVBoxLayout(panel);
+    m_details = new QWidget(panel);
+    auto* form = new QFormLayout(m_details);
+    auto label = [&](const QString& name, const QString& text) {
+        auto* l = new QLabel(text, m_details);
+        l->setObjectName(name);
+        return l;
+    };
+    auto line = [&](const QString& name) {
+        auto* e = new QLineEdit(m_details);
+        e->setObjectName(name);
+        e->setReadOnly(true);
+        return e;
+    };
+    auto memo = [&](const QString& name) {
+        auto* m = new QPlainTextEdit(m_details);
+        m->setObjectName(name);
+        m->setReadOnly(true);
+        m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m->setMaximumHeight(60);
+        return m;
+    };
+    auto* title1 = label(QStringLiteral("sLabel1"), QStringLiteral("Stone Info"));
+    QFont bold = title1->font();
+    bold.setBold(true);
+    title1->setFont(bold);
+    form->addRow(title1);
+    Image2 = new QLabel(m_details);
+    Image2->setObjectName(QStringLiteral("Image2"));
+    Image2->setFixedSize(16, 16);
+    Image2->setScaledContents(true);
+    EdName = memo(QStringLiteral("EdName"));
+    EdName->setMaximumHeight(40);
+    EdColor = line(QStringLiteral("EdColor"));
+    EdCatalog = line(QStringLiteral("EdCatalog"));
+    EdCountry = line(QStringLiteral("EdCountry"));
+    auto* countryRow = new QHBoxLayout;
+    countryRow->addWidget(Image2);
+    countryRow->addWidget(EdCountry, 1);
+    EDRecom = memo(QStringLiteral("EDRecom"));
+    EdSynon = memo(QStringLiteral("EdSynon"));
+    EdDes = memo(QStringLiteral("EdDes"));
+    EdDes->setMaximumHeight(120);
+    form->addRow(label(QStringLiteral("lbStoneName"), QStringLiteral("Name:")), EdName);
+    form->addRow(label(QStringLiteral("lbColor"), QStringLiteral("Color:")), EdColor);
+    form->addRow(label(QStringLiteral("lbCatalog"), QStringLiteral("Catalog:")), EdCatalog);
+    form->addRow(label(QStringLiteral("lbCountry"), QStringLiteral("Country:")), countryRow);
+    form->addRow(label(QStringLiteral("lblRecommendedUsage"), QStringLiteral("Recommended Usage:")), EDRecom);
+    form->addRow(label(QStringLiteral("lbSynonyms"), QStringLiteral("Synonyms:")), EdSynon);
+    form->addRow(EdDes);
+    auto* title2 = label(QStringLiteral("sLabel2"), QStringLiteral("Testing:"));
+    title2->setFont(bold);
+    form->addRow(title2);
+    EdCompress = line(QStringLiteral("EdCompress"));
+    EdWater = line(QStringLiteral("EdWater"));
+    EdBulk = line(QStringLiteral("EdBulk"));
+    EdFlex = line(QStringLiteral("EdFlex"));
+    form->addRow(label(QStringLiteral("lbCompressiveStrength"), QStringLiteral("CompressiveStrength:")), EdCompress);
+    form->addRow(label(QStringLiteral("lbWaterAbsorption"), QStringLiteral("Water Absorption:")), EdWater);
+    form->addRow(label(QStringLiteral("lbBulkDensity"), QStringLiteral("BulkDensity:")), EdBulk);
+    form->addRow(label(QStringLiteral("lbFlexuralStrength"), QStringLiteral("FlexuralStrength:")), EdFlex);
+    column->addWidget(m_details);
+    column->addStretch(1);
+    sBitBtn1 = new QPushButton(QStringLiteral("Print"), panel);
+    sBitBtn1->setObjectName(QStringLiteral("sBitBtn1"));
+    column->addWidget(sBitBtn1, 0, Qt::AlignRight);
+    connect(sBitBtn1, &QPushButton::clicked, this, &TInfo_Pic::sBitBtn1Click);
+    outer->addWidget(panel);
+    m_details->hide();
+    panel->hide();
+}
+
+TInfo_Pic::~TInfo_Pic() = default;
+
+void TInfo_Pic::setPrinterChooser(PrinterChooser chooser)
+{
+    printerChooser() = std::move(chooser);
+}
+
+void TInfo_Pic::setSaveFileChooser(SaveFileChooser chooser)
+{
+    saveFileChooser() = std::move(chooser);
+}
+
+void TInfo_Pic::loadPicture(const QString& path)
+{
+    m_picture = readImage(path);
+    Image1->setPixmap(QPixmap::fromImage(m_picture));
+}
+
+void TInfo_Pic::Init(const QString& path, const QString& Titles)
+{
+    loadPicture(path);
+    setWindowTitle(Titles);
+    panel->hide();
+    sBitBtn1->hide();
+    // The window is exactly the picture's size.
+    setFixedSize(m_picture.size());
+}
+
+void TInfo_Pic::Init2(const QString& path, ClientDataSet* ProductCds)
+{
+    loadPicture(path);
+    setWindowTitle(QStringLiteral("Print"));
+    panel->show();
+    sBitBtn1->show();
+    Image1->setMinimumSize(320, 240);
+    resize(760, 520);
+    if (!ProductCds || !ProductCds->isActive() || ProductCds->isEmpty())
+        return;
+    m_details->show();
+    auto text = [&](const char* field) {
+        return ProductCds->hasField(QString::fromLatin1(field)) ? ProductCds->text(QString::fromLatin1(field))
+                                                                : QString();
+    };
+    if (LanguageFlag == 1) {
+        EdName->setPlainText(text("MaterialName_CN") + text("MaterialName"));
+        EdCountry->setText(text("CountryName"));
+        EdCatalog->setText(text("CatalogName"));
+        EdColor->setText(text("ColorName"));
+    } else {
+        EdName->setPlainText(text("MaterialName"));
+        EdCountry->setText(text("CountryName_en"));
+        EdCatalog->setText(text("CatalogName_en"));
+        EdColor->setText(text("ColorName_en"));
+    }
+    EdDes->setPlainText(text("intro"));
+    EdSynon->setPlainText(text("Synonyms"));
+    EDRecom->setPlainText(text("RecommendedUsage"));
+    EdBulk->setText(text("Density"));
+    EdWater->setText(text("WaterBbsorption"));
+    EdCompress->setText(text("CompressiveStrength_kg"));
+    EdFlex->setText(text("FlexuralStrength_kg"));
+    const QString flag = ProgramFolder::file(QStringLiteral("country/") + text("countryid").trimmed() +
+                                             QStringLiteral(".jpg"));
+    Image2->setPixmap(QPixmap::fromImage(readImage(flag)));
+}
+
+void TInfo_Pic::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    lmProductInfoManager.setCurrentLanguageIndex(LanguageFlag);
+    lmProductInfoManager.translateComponents(this);
+    if (LanguageFlag == 1) {
+        const QString glyph = ProgramFolder::file(QStringLiteral("Mui/2052/print.png"));
+        if (QFileInfo::exists(glyph))
+            sBitBtn1->setIcon(QIcon(glyph));
+    }
+    for (QPlainTextEdit* memo : {EDRecom, EdSynon, EdDes}) {
+        memo->setVerticalScrollBarPolicy(memo->document()->lineCount() > 1 ? Qt::ScrollBarAsNeeded
+                                                                           : Qt::ScrollBarAlwaysOff);
+    }
+    panel->setFocus();
+}
+
+void TInfo_Pic::renderPrintout(QPainter& painter, const QRect& page)
+{
+    const bool buttonShown = !sBitBtn1->isHidden();
+    sBitBtn1->hide();
+    QSize fitted = size();
+    fitted.scale(page.size(), Qt::KeepAspectRatio);
+    const double scale = double(fitted.width()) / double(qMax(1, width()));
+    painter.save();
+    painter.translate(page.topLeft());
+    painter.scale(scale, scale);
+    render(&painter, QPoint(), QRegion(), QWidget::DrawChildren | QWidget::DrawWindowBackground);
+    painter.restore();
+    sBitBtn1->setVisible(buttonShown);
+}
+
+void TInfo_Pic::printTo(QPrinter& printer)
+{
+    QPainter painter(&printer);
+    renderPrintout(painter, painter.viewport());
+}
+
+void TInfo_Pic::sBitBtn1Click()
+{
+    sBitBtn1->hide();
+    // The window is printed as it looks: its own resolution is all the page needs.
+    QPrinter printer(QPrinter::ScreenResolution);
+    bool chosen = false;
+    if (printerChooser()) {
+        chosen = printerChooser()(printer, this);
+    } else {
+        QPrintDialog dialog(&printer, this);
+        chosen = dialog.exec() == QDialog::Accepted;
+    }
+    if (chosen)
+        printTo(printer);
+    close();
+}
+
+bool TInfo_Pic::Saveas1Click()
+{
+    QString file;
+    if (saveFileChooser()) {
+        file = saveFileChooser()(this, windowTitle());
+    } else {
+        file = QFileDialog::getSaveFileName(this, QStringLiteral("Save as"), windowTitle() + QStringLiteral(".jpg"),
+                                            QStringLiteral("JPEG (*.jpg *.jpeg);;PNG (*.png);;Bitmap (*.bmp)"));
+    }
+    if (file.isEmpty())
+        return false;
+    // The format follows the chosen file name.
+    return m_picture.save(file);
+}

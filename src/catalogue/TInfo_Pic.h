@@ -1,0 +1,79 @@
+#pragma once
+
+#include "platform/LanguageManager.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+
+class ClientDataSet;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QLineEdit;
+class QPainter;
+class QPrinter;
+class QPushButton;
+class QWidget;
+
+// The stone details window, shown modally from the product window:
+// Init() zooms the stone picture (a window of the picture's size, titled with
+// the stone name); Init2() shows the picture with the stone's catalogue data
+// and a "Print" button that prints the window fitted to the page. A right
+// click on the picture offers "Save as".
+class TInfo_Pic final : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TInfo_Pic)
+
+public:
+    explicit TInfo_Pic(QWidget* parent = nullptr);
+    ~TInfo_Pic() override;
+
+    // Both raise Exception when the picture (or the flag) cannot be loaded;
+    // the caller then does not show the window.
+    void Init(const QString& path, const QString& Titles);
+    void Init2(const QString& path, ClientDataSet* ProductCds);
+
+    // Prints the window, without the "Print" button, scaled to fit the page.
+    void printTo(QPrinter& printer);
+    void renderPrintout(QPainter& painter, const QRect& page);
+
+    // Supplies the printer for the "Print" button: returns false to cancel.
+    // The default asks the user with the print dialog. Tests print to PDF.
+    using PrinterChooser = std::function<bool(QPrinter& printer, QWidget* parent)>;
+    static void setPrinterChooser(PrinterChooser chooser);
+    // Supplies the file for "Save as"; empty = cancelled. Default: the save dialog.
+    using SaveFileChooser = std::function<QString(QWidget* parent, const QString& suggestedName)>;
+    static void setSaveFileChooser(SaveFileChooser chooser);
+
+    QLabel* Image1 = nullptr;
+    QLabel* Image2 = nullptr;
+    QWidget* panel = nullptr;
+    QPushButton* sBitBtn1 = nullptr;
+    QPlainTextEdit* EdName = nullptr;
+    QLineEdit* EdColor = nullptr;
+    QLineEdit* EdCatalog = nullptr;
+    QLineEdit* EdCountry = nullptr;
+    QPlainTextEdit* EDRecom = nullptr;
+    QPlainTextEdit* EdSynon = nullptr;
+    QPlainTextEdit* EdDes = nullptr;
+    QLineEdit* EdCompress = nullptr;
+    QLineEdit* EdWater = nullptr;
+    QLineEdit* EdBulk = nullptr;
+    QLineEdit* EdFlex = nullptr;
+
+    void sBitBtn1Click();
+    bool Saveas1Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void loadPicture(const QString& path);
+    QWidget* m_details = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QImage m_picture;
+    LanguageManager lmProductInfoManager;
+};

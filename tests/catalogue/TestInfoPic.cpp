@@ -1,0 +1,234 @@
+#include "TempProgramFolder.h"
+
+#include "catalogue/TInfo_Pic.h"
+#include "platform/ClientDataSet.h"
+#include "platform/Exception.h"
+#include "shell/SharedState.h"
+
+#include <QDir>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPainter>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+std::unique_ptr<ClientDataSet> stone()
+{
+    auto ds = std::make_unique<ClientDataSet>();
+    for (const char* f : {"MaterialName", "MaterialName_CN", "CountryName", "CountryName_en", "CatalogName",
+                          "CatalogName_en", "ColorName", "ColorName_en", "intro", "Synonyms", "RecommendedUsage",
+                          "Density", "WaterBbsorption", "CompressiveStrength_kg", "FlexuralStrength_kg",
+                          "countryid"})
+        ds->addField(QString::fromLatin1(f), FieldType::String);
+    ds->createDataSet();
+    ds->append();
+    const QStringList values{"Nero Marquina", "黑白根", "西班牙", "Spain", "大理石", "Marble", "黑色", "Black",
+                             "Fine black marble with white veins", "Negro Marquina", "Interior walls", "2.70", "",
+                             "1200", "150", "86"};
+    for (int i = 0; i < values.size(); ++i)
+        ds->setValue(i, values[i]);
+    ds->post();
+    return ds;
+}
+
+} // namespace
+
+class TestInfoPic : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void zoomIsThePictureSize();
+    void printWithoutStoneShowsPictureOnly();
+    void printShowsTheStone_data();
+    void printShowsTheStone();
+    void missingPictureRaises();
+    void printoutHoldsDataButNotTheButton();
+    void saveAs_data();
+    void saveAs();
+
+private:
+    std::unique_ptr<TempProgramFolder> m_folder;
+    QString m_picture;
+};
+
+void TestInfoPic::init()
+{
+    resetSharedState();
+    m_folder = std::make_unique<TempProgramFolder>();
+    QImage picture(640, 480, QImage::Format_RGB32);
+    picture.fill(QColor(40, 40, 40));
+    m_picture = m_folder->file(QStringLiteral("picture/4S.jpg"));
+    QDir().mkpath(m_folder->file(QStringLiteral("picture")));
+    QVERIFY(picture.save(m_picture));
+    QImage flag(16, 16, QImage::Format_RGB32);
+    flag.fill(Qt::red);
+    QDir().mkpath(m_folder->file(QStringLiteral("country")));
+    QVERIFY(flag.save(m_folder->file(QStringLiteral("country/86.jpg"))));
+}
+
+void TestInfoPic::cleanup()
+{
+    TInfo_Pic::setPrinterChooser({});
+    TInfo_Pic::setSaveFileChooser({});
+    m_folder.reset();
+    resetSharedState();
+}
+
+void TestInfoPic::zoomIsThePictureSize()
+{
+    TInfo_Pic window;
+    window.Init(m_picture, QStringLiteral("Nero Marquina"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.size(), QSize(640, 480));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Nero Marquina"));
+    QVERIFY(window.sBitBtn1->isHidden());
+    QVERIFY(window.panel->isHidden());
+    QCOMPARE(window.Image1->geometry(), window.rect());
+}
+
+void TestInfoPic::printWithoutStoneShowsPictureOnly()
+{
+    ClientDataSet empty;
+    empty.addField(QStringLiteral("MaterialName"), FieldType::String);
+    empty.createDataSet();
+    TInfo_Pic window;
+    window.Init2(m_picture, &empty);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Print"));
+    QVERIFY(window.sBitBtn1->isVisible());
+    QVERIFY(window.Image1->isVisible());
+    QVERIFY(!window.EdName->isVisible());
+    QVERIFY(!window.EdCompress->isVisible());
+}
+
+void TestInfoPic::printShowsTheStone_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("country");
+    QTest::newRow("English") << 0 << "Nero Marquina" << "Spain";
+    QTest::newRow("Chinese") << 1 << "黑白根Nero Marquina" << "西班牙";
+}
+
+void TestInfoPic::printShowsTheStone()
+{
+    QFETCH(int, language);
+    QFETCH(QString, name);
+    QFETCH(QString, country);
+    LanguageFlag = language;
+    auto ds = stone();
+    TInfo_Pic window;
+    window.Init2(m_picture, ds.get());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.EdName->toPlainText(), name);
+    QCOMPARE(window.EdCountry->text(), country);
+    QCOMPARE(window.EdWater->text(), QString()); // empty stays empty
+    QCOMPARE(window.EdCompress->text(), QStringLiteral("1200"));
+    QVERIFY(window.EdName->isVisible());
+    QVERIFY(!window.Image2->pixmap().isNull());
+}
+
+void TestInfoPic::missingPictureRaises()
+{
+    TInfo_Pic window;
+    QVERIFY_THROWS_EXCEPTION(Exception, window.Init(m_folder->file(QStringLiteral("picture/none.jpg")), "x"));
+    auto ds = stone();
+    ds->edit();
+    ds->setValue(QStringLiteral("countryid"), QStringLiteral("999"));
+    ds->post();
+    QVERIFY_THROWS_EXCEPTION(Exception, window.Init2(m_picture, ds.get())); // the flag is missing
+}
+
+void TestInfoPic::printoutHoldsDataButNotTheButton()
+{
+    auto ds = stone();
+    TInfo_Pic window;
+    window.Init2(m_picture, ds.get());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect button(window.sBitBtn1->mapTo(&window, QPoint(0, 0)), window.sBitBtn1->size());
+    QVERIFY(!button.isEmpty());
+
+    QImage page(window.size(), QImage::Format_ARGB32);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        window.renderPrintout(painter, page.rect());
+    }
+    QVERIFY(window.sBitBtn1->isVisible()); // back on screen afterwards
+
+    // The page is the window without its button: the picture and every data box as shown.
+    const QImage withButton = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(page.size(), withButton.size());
+    QCOMPARE(page.pixelColor(window.Image1->geometry().center()), QColor(40, 40, 40));
+    for (QWidget* box : std::initializer_list<QWidget*>{window.EdName, window.EdCountry, window.EdCompress}) {
+        const QRect r = QRect(box->mapTo(&window, QPoint(0, 0)), box->size());
+        QCOMPARE(page.copy(r), withButton.copy(r));
+    }
+    QVERIFY(page.copy(button) != withButton.copy(button));
+
+    // Printed through the "Print" button into a PDF: one page, and the window closes.
+    const QString pdf = m_folder->file(QStringLiteral("print.pdf"));
+    TInfo_Pic::setPrinterChooser([&](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    auto* printed = new TInfo_Pic;
+    printed->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<TInfo_Pic> alive(printed);
+    printed->Init2(m_picture, ds.get());
+    printed->show();
+    QVERIFY(QTest::qWaitForWindowExposed(printed));
+    QTest::mouseClick(printed->sBitBtn1, Qt::LeftButton);
+    QTRY_VERIFY(!alive);
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.startsWith("%PDF"));
+    QCOMPARE(bytes.count("/Type /Page\n"), 1);
+}
+
+void TestInfoPic::saveAs_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("format");
+    QTest::newRow("jpeg") << "saved.jpg" << QByteArray("jpeg");
+    QTest::newRow("png") << "saved.png" << QByteArray("png");
+}
+
+void TestInfoPic::saveAs()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, format);
+    QString suggested;
+    TInfo_Pic::setSaveFileChooser([&](QWidget*, const QString& name) {
+        suggested = name;
+        return m_folder->file(file);
+    });
+    TInfo_Pic window;
+    window.Init(m_picture, QStringLiteral("Nero Marquina"));
+    QVERIFY(window.Saveas1Click());
+    QCOMPARE(suggested, QStringLiteral("Nero Marquina"));
+    QImageReader reader(m_folder->file(file));
+    QCOMPARE(reader.format(), format);
+    QCOMPARE(reader.size(), QSize(640, 480));
+
+    TInfo_Pic::setSaveFileChooser([](QWidget*, const QString&) { return QString(); });
+    QVERIFY(!window.Saveas1Click()); // cancelled
+}
+
+QTEST_MAIN(TestInfoPic)
+#include "TestInfoPic.moc"
