@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QColor>
 #include <QObject>
+#include <QPixmap>
 #include <QString>
 #include <QVariant>
 
@@ -18,6 +20,7 @@ public:
         Text,
         CheckBox,
         Picture,
+        Button, // not bound to a field: one picture button
     };
 
     CardRow(const QString& fieldName, Kind kind, QObject* parent = nullptr);
@@ -34,4 +37,6 @@ public:
     bool editable = false;
     QVariant checkedValue = 1;
     QVariant uncheckedValue = 0;
+    QColor textColor;      // invalid = the palette's text colour
+    QPixmap buttonPicture; // for Button rows
 };

@@ -114,6 +114,12 @@ void CardView::setCardWidth(int width)
     relayout();
 }
 
+void CardView::setFocusedCellColor(const QColor& color)
+{
+    m_focusedCellColor = color;
+    viewport()->update();
+}
+
 void CardView::setEmptyText(const QString& text)
 {
     m_emptyText = text;
@@ -317,6 +323,18 @@ void CardView::paintEvent(QPaintEvent*)
         p.drawRoundedRect(card.adjusted(0, 0, -1, -1), 3, 3);
         for (const Cell& cell : std::as_const(m_cells)) {
             const QRect rect = cell.rect.translated(card.topLeft());
+            if (record == m_focused && m_focusedCellColor.isValid())
+                p.fillRect(rect, m_focusedCellColor);
+            if (cell.row->kind == CardRow::Kind::Button) {
+                const QPixmap& picture = cell.row->buttonPicture;
+                const QRect button(rect.topLeft(), picture.isNull() ? QSize(rect.height(), rect.height())
+                                                                    : picture.size().boundedTo(rect.size()));
+                if (!picture.isNull())
+                    p.drawPixmap(button, picture);
+                else
+                    p.drawRect(button.adjusted(0, 0, -1, -1));
+                continue;
+            }
             const int field = ds ? ds->fieldIndex(cell.row->fieldName) : -1;
             if (field < 0)
                 continue;
@@ -346,6 +364,8 @@ void CardView::paintEvent(QPaintEvent*)
                 style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &p, this);
                 break;
             }
+            case CardRow::Kind::Button: // drawn above
+                break;
             case CardRow::Kind::Text: {
                 QString text = m_model->index(record, field).data(Qt::DisplayRole).toString();
                 text.replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -356,7 +376,7 @@ void CardView::paintEvent(QPaintEvent*)
                     p.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, caption);
                     area.setLeft(area.left() + metrics.horizontalAdvance(caption));
                 }
-                p.setPen(palette().color(QPalette::Text));
+                p.setPen(cell.row->textColor.isValid() ? cell.row->textColor : palette().color(QPalette::Text));
                 p.drawText(area, int(cell.row->alignment),
                            metrics.elidedText(text, Qt::ElideRight, area.width()));
                 break;
@@ -398,6 +418,8 @@ void CardView::mousePressEvent(QMouseEvent* event)
     setFocusedRecord(hit.record);
     if (hit.row && hit.row->kind == CardRow::Kind::CheckBox)
         toggleCheckBox(hit.record, hit.row);
+    if (hit.row && hit.row->kind == CardRow::Kind::Button)
+        Q_EMIT buttonClicked(hit.record, hit.row);
     Q_EMIT cellClicked(hit.record, hit.rowIndex);
 }
 
@@ -406,6 +428,8 @@ void CardView::mouseDoubleClickEvent(QMouseEvent* event)
     const Hit hit = hitTest(event->position().toPoint());
     if (hit.record >= 0)
         Q_EMIT cellDoubleClicked(hit.record, hit.rowIndex);
+    else
+        Q_EMIT doubleClickedOutsideCards();
 }
 
 void CardView::mouseMoveEvent(QMouseEvent* event)

@@ -62,6 +62,8 @@ public:
     void setCardWidth(int width);
     int cardWidth() const { return m_cardWidth; }
     void setEmptyText(const QString& text);
+    // Fills the focused card's cells with this colour before painting them; invalid = none.
+    void setFocusedCellColor(const QColor& color);
     QString emptyText() const { return m_emptyText; }
     int lineHeight() const;
 
@@ -82,6 +84,8 @@ public:
 Q_SIGNALS:
     void cellClicked(int record, int rowIndex);
     void cellDoubleClicked(int record, int rowIndex);
+    void doubleClickedOutsideCards(); // a double click where no card is (for example on an empty view)
+    void buttonClicked(int record, CardRow* row);
     void focusedRecordChanged(int previous, int current);
     void mouseMoved(const QPoint& viewportPos);
 
@@ -118,6 +122,7 @@ private:
     int m_cardWidth = 180;
     QString m_emptyText = QStringLiteral("No data to display");
     int m_focused = -1;
+    QColor m_focusedCellColor;
     HintProvider m_hintProvider;
     EditKeyHandler m_editKeyHandler;
 

@@ -97,6 +97,7 @@ private Q_SLOTS:
     void keyboardNavigationAndEditKeys();
     void picturesAreDrawnAndReplaced();
     void emptyText();
+    void buttonRowAndDoubleClicks();
 };
 
 void TestCardView::followsTheDataSet()
@@ -295,6 +296,47 @@ void TestCardView::emptyText()
     view.setEmptyText(QStringLiteral("Nothing found"));
     QCOMPARE(view.emptyText(), QStringLiteral("Nothing found"));
     QCOMPARE(view.hitTest(QPoint(20, 20)).record, -1);
+}
+
+void TestCardView::buttonRowAndDoubleClicks()
+{
+    auto ds = stonePage(2);
+    CardView view;
+    view.resize(640, 480);
+    view.setDataSet(ds.get());
+    arrangeCatalogueCard(view);
+    CardRow* contact = view.createRow(QString(), CardRow::Kind::Button);
+    contact->beginsLayer = true;
+    QPixmap picture(16, 16);
+    picture.fill(Qt::blue);
+    contact->buttonPicture = picture;
+    view.rowsChanged();
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    // Find the button cell of the second card.
+    const QRect card = view.cardRect(1);
+    QPoint at(-1, -1);
+    for (int y = card.top(); y <= card.bottom() && at.x() < 0; ++y)
+        for (int x = card.left(); x <= card.right() && at.x() < 0; ++x)
+            if (view.hitTest(QPoint(x, y)).row == contact)
+                at = QPoint(x + 4, y + 4);
+    QVERIFY(at.x() >= 0);
+    QSignalSpy buttons(&view, &CardView::buttonClicked);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(buttons.count(), 1);
+    QCOMPARE(buttons[0][0].toInt(), 1);
+    QCOMPARE(view.focusedRecord(), 1);
+    QCOMPARE(view.viewport()->grab().toImage().pixelColor(at), QColor(Qt::blue));
+
+    QSignalSpy cells(&view, &CardView::cellDoubleClicked);
+    QSignalSpy outside(&view, &CardView::doubleClickedOutsideCards);
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, cellCentre(view, 0, QStringLiteral("Pic_Pic")));
+    QCOMPARE(cells.count(), 1);
+    QCOMPARE(cells[0][1].toInt(), 0);
+    ds->emptyDataSet();
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, QPoint(100, 100));
+    QCOMPARE(outside.count(), 1);
 }
 
 QTEST_MAIN(TestCardView)
