@@ -6,6 +6,7 @@
 
 #include "portal/PortalLogging.h"
 #include "portal/PortalServer.h"
+#include "portal/services/PortalServices.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -99,6 +100,7 @@ int main(int argc, char* argv[])
 
     quitOnSignals(app);
     PortalServer server(data);
+    PortalServices::install(server, PortalServicesSettings::fromDataFolder(data));
     if (!server.start(quint16(port))) {
         std::fprintf(stderr, "varnelle-portal: cannot listen on 127.0.0.1:%u\n", port);
         return 1;

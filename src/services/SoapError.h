@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/Exception.h"
+
+// A failed service call, raised at the call on the caller's thread. The
+// message is readable as it stands (windows show it); kind() lets callers and
+// tests tell the causes apart.
+class SoapError : public Exception
+{
+public:
+    enum class Kind
+    {
+        Transport,  // no HTTP answer: refused, dropped, timed out, cancelled, too large
+        HttpStatus, // an HTTP answer other than 2xx without a SOAP fault
+        Fault,      // the service answered with a SOAP fault
+        BadAnswer,  // not well-formed, not a SOAP envelope, or the result is missing
+        BadRequest, // the call cannot be put into a message (configuration, parameters)
+    };
+
+    SoapError(Kind kind, QString message) : Exception(std::move(message)), m_kind(kind) {}
+
+    Kind kind() const noexcept { return m_kind; }
+
+private:
+    Kind m_kind;
+};
+
+// The answer could not be turned into rows by its transformation file.
+class TransformError : public Exception
+{
+public:
+    using Exception::Exception;
+};

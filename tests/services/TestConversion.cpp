@@ -1,0 +1,335 @@
+// Answer capture and conversion: each delivered transformation file against
+// the portal's answers, broken answers from fixtures, the hook's rules (one
+// hook per call, none without a dataset), and the answer copies.
+
+#include "ServicePortal.h"
+#include "platform/ClientDataSet.h"
+#include "services/CorvantaServiceSoap.h"
+#include "services/SoapError.h"
+#include "services/SoapProxy.h"
+#include "services/StoneFairSoap.h"
+#include "services/TransformationFile.h"
+#include "services/TWebServerDone.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+using Call = std::function<int(ServicePortal&, ClientDataSet&)>; // makes the call, returns the expected row count
+
+QByteArray readFile(const QString& name)
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A stone of the built-in catalogue with more than one supplier, price list and buying lead.
+const DemoMarket::Stone& richStone(const DemoMarket& market)
+{
+    for (const DemoMarket::Stone& s : market.stones()) {
+        if (market.products(s).size() > 1 && market.prices(s).size() > 1 && market.buyLeads(s).size() > 1)
+            return s;
+    }
+    return market.stones().first();
+}
+} // namespace
+
+Q_DECLARE_METATYPE(Call)
+
+class TestConversion : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void transformationFile_data();
+    void transformationFile();
+    void fixtures_data();
+    void fixtures();
+    void badValueKeepsTheRowsBeforeIt();
+    void brokenTransformationFile();
+    void twoCallsOnOneProxyFillTwoDatasets();
+    void attachWithoutDatasetInstallsNothing();
+    void answerCopyHoldsTheRawAnswer();
+    void unwritableCopyDoesNotFailTheCall();
+    void missingXmlFolderFailsTheConversion();
+};
+
+void TestConversion::transformationFile_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<Call>("call");
+    QTest::addColumn<QStringList>("fields"); // read by the windows; must be there and filled in the first row
+
+    auto corvanta = [](SoapProxy& rio) { return GetCorvantaServiceSoap(false, QString(), std::shared_ptr<SoapProxy>(&rio, [](SoapProxy*) {})); };
+    auto fair = [](SoapProxy& rio) { return GetStoneFairSoap(false, QString(), std::shared_ptr<SoapProxy>(&rio, [](SoapProxy*) {})); };
+    auto hooked = [](ClientDataSet& ds, const char* file) {
+        auto rio = std::make_shared<SoapProxy>();
+        AttachResponseHook(*rio, &ds, QLatin1String(file));
+        return rio;
+    };
+
+    QTest::newRow("User") << "User"
+                          << Call([=](ServicePortal&, ClientDataSet& ds) {
+                                 auto rio = hooked(ds, "User");
+                                 corvanta(*rio)->MemberLogin("demo", "stone2026");
+                                 return 1;
+                             })
+                          << QStringList{"companyid", "email"};
+    QTest::newRow("fair") << "fair"
+                          << Call([=](ServicePortal& p, ClientDataSet& ds) {
+                                 auto rio = hooked(ds, "fair");
+                                 fair(*rio)->GetStoneFairs();
+                                 return int(p.services().market().allFairs().size());
+                             })
+                          << QStringList{"StoneFairName", "StoneFairID"};
+    QTest::newRow("CommendStoneFairs") << "CommendStoneFairs"
+                                       << Call([=](ServicePortal&, ClientDataSet& ds) {
+                                              auto rio = hooked(ds, "CommendStoneFairs");
+                                              fair(*rio)->GetCommendStoneFairs(10);
+                                              return 10;
+                                          })
+                                       << QStringList{"StoneFairName", "StoneFairID"};
+    QTest::newRow("FairsReports") << "FairsReports"
+                                  << Call([=](ServicePortal&, ClientDataSet& ds) {
+                                         auto rio = hooked(ds, "FairsReports");
+                                         fair(*rio)->GetStoneFairsReports(3);
+                                         return 3;
+                                     })
+                                  << QStringList{"RetrospectTitle", "ShowID", "Menu"};
+    QTest::newRow("RecentStoneFair") << "RecentStoneFair"
+                                     << Call([=](ServicePortal&, ClientDataSet& ds) {
+                                            auto rio = hooked(ds, "RecentStoneFair");
+                                            fair(*rio)->GetRecentStoneFair(6);
+                                            return 6;
+                                        })
+                                     << QStringList{"Title", "BeginDate", "EndDate", "Content", "TradeShowUrl", "CountryID"};
+    QTest::newRow("HotStoneFair") << "HotStoneFair"
+                                  << Call([=](ServicePortal&, ClientDataSet& ds) {
+                                         auto rio = hooked(ds, "HotStoneFair");
+                                         fair(*rio)->GetHotStoneFair(6);
+                                         return 6;
+                                     })
+                                  << QStringList{"Title", "BeginDate", "EndDate", "CountryID", "PictureUrl", "TradeShowUrl"};
+    QTest::newRow("Supplier") << "Supplier"
+                              << Call([=](ServicePortal& p, ClientDataSet& ds) {
+                                     const auto& stone = richStone(p.services().market());
+                                     auto rio = hooked(ds, "Supplier");
+                                     corvanta(*rio)->GetProductList(20, stone.name, QString::number(stone.countryId));
+                                     return int(p.services().market().products(stone).size());
+                                 })
+                              << QStringList{"productname", "name", "Country", "CountryName", "productUrl", "Picture",
+                                             "companyid", "Productid", "CompanyID", "ProductID", "ProductName",
+                                             "companyurl"};
+    QTest::newRow("Price") << "Price"
+                           << Call([=](ServicePortal& p, ClientDataSet& ds) {
+                                  const auto& stone = richStone(p.services().market());
+                                  auto rio = hooked(ds, "Price");
+                                  corvanta(*rio)->GetPriceList(20, stone.name);
+                                  return int(p.services().market().prices(stone).size());
+                              })
+                           << QStringList{"Title", "UpdateTime1", "CountryName", "Name", "PricelistUrl", "PictureUrl",
+                                          "Country", "UpdateTime"};
+    QTest::newRow("Buyer") << "Buyer"
+                           << Call([=](ServicePortal& p, ClientDataSet& ds) {
+                                  const auto& stone = richStone(p.services().market());
+                                  auto rio = hooked(ds, "Buyer");
+                                  corvanta(*rio)->GetBuyLeadList(20, stone.name);
+                                  return int(p.services().market().buyLeads(stone).size());
+                              })
+                           << QStringList{"theme", "CountryName", "UpdateTime", "OfferUrl", "PictureUrl", "Country",
+                                          "updatetime"};
+}
+
+void TestConversion::transformationFile()
+{
+    QFETCH(QString, file);
+    QFETCH(Call, call);
+    QFETCH(QStringList, fields);
+
+    ServicePortal portal;
+    ClientDataSet ds;
+    const int expectedRows = call(portal, ds);
+    QVERIFY(expectedRows > 0);
+    QVERIFY(ds.isActive());
+    QCOMPARE(ds.recordCount(), expectedRows);
+    ds.first();
+    for (const QString& field : fields) {
+        QVERIFY2(ds.hasField(field), qPrintable(file + QStringLiteral(": no field ") + field));
+        QVERIFY2(!ds.text(field).isEmpty(), qPrintable(file + QStringLiteral(": empty ") + field));
+    }
+}
+
+void TestConversion::fixtures_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("rows");        // -1 = the conversion fails
+    QTest::addColumn<QString>("message"); // part of the failure, or "field=value" of the first row
+
+    QTest::newRow("refused login: no row") << "User" << "login-refused.xml" << 0 << "";
+    QTest::newRow("two members") << "User" << "login-two-rows.xml" << 2 << "companyid=C1001";
+    QTest::newRow("SOAP 1.1 envelope") << "User" << "login-one-row-soap11.xml" << 1 << "email=seven@x.test";
+    QTest::newRow("not well-formed") << "User" << "malformed.xml" << -1 << "not well-formed";
+    QTest::newRow("answer of another operation") << "User" << "wrong-shape.xml" << -1 << "does not fit";
+    QTest::newRow("a fault is no list") << "Supplier" << "fault12.xml" << -1 << "does not fit";
+    QTest::newRow("unknown and missing children") << "Supplier" << "supplier-partial.xml" << 2 << "Name=Alpha & Sons";
+    QTest::newRow("empty answer") << "fair" << "no-such-fixture.xml" << -1 << "not well-formed";
+}
+
+void TestConversion::fixtures()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, answer);
+    QFETCH(int, rows);
+    QFETCH(QString, message);
+
+    ServicePortal portal;
+    ClientDataSet ds;
+    const QByteArray bytes = ServicePortal::fixture(answer);
+    if (rows < 0) {
+        try {
+            ConvertAnswer(bytes, file, ds);
+            QFAIL("the conversion did not fail");
+        } catch (const TransformError& e) {
+            QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+        }
+        QVERIFY(!ds.isActive()); // nothing was converted
+        return;
+    }
+    ConvertAnswer(bytes, file, ds);
+    QVERIFY(ds.isActive());
+    QCOMPARE(ds.recordCount(), rows);
+    if (!message.isEmpty()) {
+        ds.first();
+        const QString field = message.section(QLatin1Char('='), 0, 0);
+        QCOMPARE(ds.text(field), message.section(QLatin1Char('='), 1));
+    }
+    if (answer == QLatin1String("supplier-partial.xml")) {
+        QVERIFY(ds.isNull(QStringLiteral("ProductName"))); // missing in the first row
+        ds.next();
+        QCOMPARE(ds.text(QStringLiteral("ProductName")), QStringLiteral("Tiles 60x60")); // nested text kept
+        QVERIFY(ds.isNull(QStringLiteral("Selected")));
+    }
+}
+
+void TestConversion::badValueKeepsTheRowsBeforeIt()
+{
+    const TransformationFile typed =
+        TransformationFile::load(QStringLiteral(VARNELLE_SERVICES_FIXTURES) + QStringLiteral("/Typed"));
+    ClientDataSet ds;
+    try {
+        typed.fill(ServicePortal::fixture(QStringLiteral("typed-bad-integer.xml")), ds);
+        QFAIL("'many' was taken for an integer");
+    } catch (const TransformError& e) {
+        QVERIFY2(e.message().contains(QLatin1String("Typed")), qPrintable(e.message()));
+    }
+    QVERIFY(ds.isActive());
+    QCOMPARE(ds.recordCount(), 2);
+    ds.last();
+    QCOMPARE(ds.value(QStringLiteral("Count")).toInt(), 2);
+    QCOMPARE(ds.text(QStringLiteral("Id")), QStringLiteral("b")); // from the record's attribute
+}
+
+void TestConversion::brokenTransformationFile()
+{
+    QVERIFY_THROWS_EXCEPTION(TransformError, TransformationFile::load(QStringLiteral(VARNELLE_SERVICES_FIXTURES) +
+                                                                      QStringLiteral("/NoRows")));
+    QVERIFY_THROWS_EXCEPTION(TransformError, TransformationFile::parse("<Transformation><Rows container=\"a\" record=\"b\"/>"
+                                                                       "<Field name=\"x\" type=\"money\"/></Transformation>",
+                                                                       QStringLiteral("inline")));
+}
+
+void TestConversion::twoCallsOnOneProxyFillTwoDatasets()
+{
+    ServicePortal portal;
+    const DemoMarket& market = portal.services().market();
+    const DemoMarket::Stone& stone = richStone(market);
+    auto rio = std::make_shared<SoapProxy>();
+    const auto service = GetCorvantaServiceSoap(false, QString(), rio);
+    ClientDataSet suppliers;
+    ClientDataSet prices;
+
+    AttachResponseHook(*rio, &suppliers, QStringLiteral("Supplier"));
+    service->GetProductList(20, stone.name, QString());
+    AttachResponseHook(*rio, &prices, QStringLiteral("Price"));
+    service->GetPriceList(20, stone.name);
+
+    QCOMPARE(suppliers.recordCount(), int(market.products(stone).size()));
+    QCOMPARE(prices.recordCount(), int(market.prices(stone).size()));
+    QVERIFY(suppliers.hasField(QStringLiteral("productUrl")));
+    QVERIFY(!suppliers.hasField(QStringLiteral("PricelistUrl")));
+    QVERIFY(prices.hasField(QStringLiteral("PricelistUrl")));
+    suppliers.first();
+    QCOMPARE(suppliers.text(QStringLiteral("ProductID")), market.products(stone).first().first().second);
+}
+
+void TestConversion::attachWithoutDatasetInstallsNothing()
+{
+    ServicePortal portal;
+    auto rio = std::make_shared<SoapProxy>();
+    AttachResponseHook(*rio, nullptr, QStringLiteral("User"));
+    QVERIFY(!rio->hasOnAfterExecute());
+    GetCorvantaServiceSoap(false, QString(), rio)->MemberLogin(QStringLiteral("demo"), QStringLiteral("stone2026"));
+    QVERIFY(!QFile::exists(portal.folder().file(QStringLiteral("XML/MemberLogin.xml"))));
+}
+
+void TestConversion::answerCopyHoldsTheRawAnswer()
+{
+    ServicePortal portal;
+    auto rio = std::make_shared<SoapProxy>();
+    ClientDataSet ds;
+    TWebServerDone hook(&ds, QStringLiteral("User"));
+    QByteArray raw;
+    rio->setOnAfterExecute([&](const QString& op, const QByteArray& answer) {
+        raw = answer;
+        hook.OnAfterExecute(op, answer);
+    });
+    GetCorvantaServiceSoap(false, QString(), rio)->MemberLogin(QStringLiteral("demo"), QStringLiteral("stone2026"));
+
+    const QByteArray copy = readFile(portal.folder().file(QStringLiteral("XML/MemberLogin.xml")));
+    QVERIFY(!raw.isEmpty());
+    QCOMPARE(copy, raw); // byte for byte, envelope included
+    QVERIFY(copy.contains("Envelope"));
+    QVERIFY(!copy.contains("stone2026")); // the answer, never the request
+    QCOMPARE(ds.recordCount(), 1);
+
+    // A later answer of the same operation replaces the copy.
+    GetCorvantaServiceSoap(false, QString(), rio)->MemberLogin(QStringLiteral("demo"), QStringLiteral("wrong"));
+    QCOMPARE(readFile(portal.folder().file(QStringLiteral("XML/MemberLogin.xml"))), raw);
+    QCOMPARE(ds.recordCount(), 0);
+}
+
+void TestConversion::unwritableCopyDoesNotFailTheCall()
+{
+    ServicePortal portal;
+    // A folder where the copy would go: the file cannot be written.
+    QVERIFY(QDir().mkpath(portal.folder().file(QStringLiteral("XML/MemberLogin.xml"))));
+    auto rio = std::make_shared<SoapProxy>();
+    ClientDataSet ds;
+    AttachResponseHook(*rio, &ds, QStringLiteral("User"));
+    GetCorvantaServiceSoap(false, QString(), rio)->MemberLogin(QStringLiteral("demo"), QStringLiteral("stone2026"));
+    QCOMPARE(ds.recordCount(), 1);
+}
+
+void TestConversion::missingXmlFolderFailsTheConversion()
+{
+    ServicePortal portal;
+    QVERIFY(QDir(portal.folder().file(QStringLiteral("XML"))).removeRecursively());
+    auto rio = std::make_shared<SoapProxy>();
+    ClientDataSet ds;
+    AttachResponseHook(*rio, &ds, QStringLiteral("User"));
+    try {
+        GetCorvantaServiceSoap(false, QString(), rio)->MemberLogin(QStringLiteral("demo"), QStringLiteral("stone2026"));
+        QFAIL("converted without a transformation file");
+    } catch (const TransformError& e) {
+        QVERIFY2(e.message().contains(QLatin1String("missing")), qPrintable(e.message()));
+    }
+    QVERIFY(!ds.isActive());
+    QVERIFY(!QFile::exists(portal.folder().file(QStringLiteral("XML")))); // no folder was made for the copy
+}
+
+QTEST_GUILESS_MAIN(TestConversion)
+#include "TestConversion.moc"

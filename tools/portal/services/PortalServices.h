@@ -1,0 +1,94 @@
+#pragma once
+
+#include "portal/PortalResponse.h"
+#include "portal/ReceivedRequest.h"
+#include "portal/services/DemoMarket.h"
+#include "portal/services/ServiceTable.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QMutex>
+#include <QPair>
+#include <QString>
+
+#include <memory>
+
+class PortalServer;
+
+// Settings of the portal's services. fromDataFolder() reads "services.ini"
+// in the portal's data folder when it exists:
+//
+//   [Member]
+//   UserName=demo
+//   Password=stone2026
+//   Email=demo@varnelle-demo.test
+//   [Services]
+//   NamespaceUri=http://www.corvanta-stone.com/
+//   StoneDatabase=../program/Data/StoneData.db   ; relative to the data folder
+//
+// Without StoneDatabase the data folder's "Data/StoneData.db" is used when it
+// exists; otherwise the built-in catalogue.
+struct PortalServicesSettings
+{
+    QString memberUserName = QStringLiteral("demo");
+    QString memberPassword = QStringLiteral("stone2026");
+    QString memberEmail = QStringLiteral("demo@varnelle-demo.test");
+    QString namespaceUri = QStringLiteral("http://www.corvanta-stone.com/");
+    QString stoneDatabase; // empty = the built-in catalogue
+
+    static PortalServicesSettings fromDataFolder(const QString& dataFolder);
+};
+
+// A message the portal received through ContactUs, InsertEmail, WeBuy or
+// contact_vendor, as it arrived.
+struct ReceivedMessage
+{
+    QString operation;
+    QDateTime received;
+    QList<QPair<QString, QString>> fields; // parameter name and value, in declared order
+
+    QString field(const QString& name) const;
+};
+
+// The portal's side of the three SOAP services, answered from the demo
+// market: CorvantaService (SOAP 1.2), StoneFair (SOAP 1.1), WebInfo
+// (SOAP 1.2). Each endpoint answers POSTed requests and "?wsdl"; a request
+// in the wrong SOAP version, with the wrong SOAPAction or namespace, or with
+// a parameter that does not fit its type gets a SOAP fault, as a strict
+// server would answer.
+//
+// Received messages can be read through messages() or as JSON from
+// GET /__services/messages (DELETE clears them).
+class PortalServices final
+{
+    Q_DISABLE_COPY_MOVE(PortalServices)
+
+public:
+    PortalServices(const PortalServicesSettings& settings, const QDate& today);
+
+    // Registers the endpoints on the server; the handlers keep the services alive.
+    static std::shared_ptr<PortalServices> install(PortalServer& server, const PortalServicesSettings& settings,
+                                                   const QDate& today = QDate::currentDate());
+
+    const DemoMarket& market() const { return m_market; }
+    QString dataSource() const { return m_source; }
+    const PortalServicesSettings& settings() const { return m_settings; }
+
+    QList<ReceivedMessage> messages() const;
+    void clearMessages();
+
+    PortalResponse answer(const ServiceTable::Service& service, const ReceivedRequest& request);
+
+private:
+    struct Call;
+    PortalResponse dispatch(const ServiceTable::Service& service, const Call& call);
+    PortalResponse messagesAnswer(const ReceivedRequest& request);
+    void record(const Call& call);
+
+    const PortalServicesSettings m_settings;
+    QString m_source;
+    const DemoMarket m_market;
+    mutable QMutex m_mutex;
+    QList<ReceivedMessage> m_messages;
+};
