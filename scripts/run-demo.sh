@@ -19,6 +19,9 @@ if [[ -x $bin/varnelle-demodata && ! -f $demo/.complete ]]; then
     touch "$demo/.complete"
 fi
 mkdir -p "$demo/portal"
+# The portal's services answer from the same catalogue as the client.
+printf '[Services]\nStoneDatabase=%s\nNamespaceUri=http://www.corvanta-stone.com/\n' "$bin/Data/StoneData.db" \
+    > "$demo/portal/services.ini"
 
 # The language comes from the settings store the installer writes.
 if [[ -n "${VARNELLE_LANGUAGE:-}" ]]; then
