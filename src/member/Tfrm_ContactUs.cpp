@@ -1,0 +1,78 @@
+#include "member/Tfrm_ContactUs.h"
+
+#include "platform/DiagnosticLog.h"
+#include "platform/Exception.h"
+#include "services/WebInfoSoap.h"
+#include "shell/MessageBox.h"
+#include "shell/SharedState.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+QPointer<Tfrm_ContactUs> frm_ContactUs;
+
+Tfrm_ContactUs::Tfrm_ContactUs(QWidget* parent)
+    : QDialog(parent), lmNeedsManager(QStringLiteral("Mui\\1033\\EnBrisova"), QStringLiteral("Mui\\2052\\Needs"))
+{
+    frm_ContactUs = this;
+    setObjectName(QStringLiteral("frm_ContactUs"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(true);
+    setWindowTitle(QStringLiteral("Complaints"));
+    auto* column = new QVBoxLayout(this);
+    auto* prompt = new QLabel(QStringLiteral("Your complaint or request:"), this);
+    prompt->setObjectName(QStringLiteral("lblPrompt"));
+    column->addWidget(prompt);
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    column->addWidget(Memo1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    btn_submit = new QPushButton(QStringLiteral("Submit"), this);
+    btn_submit->setObjectName(QStringLiteral("btn_submit"));
+    btn_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btn_cancel->setObjectName(QStringLiteral("btn_cancel"));
+    buttons->addWidget(btn_submit);
+    buttons->addWidget(btn_cancel);
+    column->addLayout(buttons);
+    resize(460, 300);
+    connect(btn_submit, &QPushButton::clicked, this, &Tfrm_ContactUs::btn_submitClick);
+    connect(btn_cancel, &QPushButton::clicked, this, &QDialog::close);
+}
+
+Tfrm_ContactUs::~Tfrm_ContactUs() = default;
+
+void Tfrm_ContactUs::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (LoginFlag == QLatin1String("Y")) {
+        ls_companyid = LoginPerson ? LoginPerson->ACompanyID : QString();
+        lmNeedsManager.setCurrentLanguageIndex(LanguageFlag);
+        lmNeedsManager.translateComponents(this);
+    }
+}
+
+void Tfrm_ContactUs::btn_submitClick()
+{
+    const QString content = Memo1->toPlainText().trimmed();
+    if (content.isEmpty()) {
+        MessageBox::information(this, translate(QStringLiteral("Contentcannotbeempty")));
+        Memo1->setFocus();
+        return;
+    }
+    try {
+        const auto service = GetWebInfoSoap(NewWebInfoProxy());
+        if (service->ContactUs(ls_companyid, content)) {
+            MessageBox::information(this, translate(QStringLiteral("Successfulrequestsubmission")));
+            close();
+        } else {
+            MessageBox::information(this, translate(QStringLiteral("Failuretosubmittherequest")));
+        }
+    } catch (const Exception& e) {
+        DiagnosticLog::error(QStringLiteral("Tfrm_ContactUs.btn_submitClick"), e);
+        MessageBox::error(this, e.message());
+    }
+}

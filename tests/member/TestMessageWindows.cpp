@@ -1,0 +1,216 @@
+#include "ServicePortal.h"
+
+#include "member/Tfrm_ContactUs.h"
+#include "member/TfrmContact.h"
+#include "member/Tfrmsender_Email.h"
+#include "platform/Browser.h"
+#include "shell/MessageBox.h"
+#include "shell/SharedState.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+class TestMessageWindows : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void emailChecksInOrder_data();
+    void emailChecksInOrder();
+    void emailSentAsTyped_data();
+    void emailSentAsTyped();
+    void emailServiceDownKeepsWindow();
+    void complaintRefusedWhenBlank_data();
+    void complaintRefusedWhenBlank();
+    void complaintSentWithCompany();
+    void contactWindowFollowsLanguage_data();
+    void contactWindowFollowsLanguage();
+
+private:
+    std::unique_ptr<ServicePortal> m_portal;
+    QList<MessageBox::Shown> m_boxes;
+};
+
+void TestMessageWindows::init()
+{
+    resetSharedState();
+    m_portal = std::make_unique<ServicePortal>();
+    QVERIFY(m_portal->started());
+    m_portal->folder().copyDeliveredData();
+    m_boxes.clear();
+    MessageBox::setInterceptor([this](const MessageBox::Shown& box) {
+        m_boxes << box;
+        return true;
+    });
+}
+
+void TestMessageWindows::cleanup()
+{
+    MessageBox::setInterceptor({});
+    m_portal.reset();
+    resetSharedState();
+}
+
+void TestMessageWindows::emailChecksInOrder_data()
+{
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("empty address") << "   " << "" << "Please enter the e-mail address of your friend." << "edt_email";
+    QTest::newRow("badly formed address") << "friend@stone" << "" << "The e-mail address is not valid. Please check it."
+                                          << "edt_email";
+    QTest::newRow("empty subject") << "friend@stone.example" << "  " << "Please enter a subject." << "edt_subject";
+}
+
+void TestMessageWindows::emailChecksInOrder()
+{
+    QFETCH(QString, email);
+    QFETCH(QString, subject);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+    auto* window = new Tfrmsender_Email;
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    window->edt_email->setText(email);
+    window->edt_subject->setText(subject);
+    QTest::mouseClick(window->btn_ok, Qt::LeftButton);
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes[0].text, message);
+    QTRY_COMPARE(QApplication::focusWidget()->objectName(), focus);
+    QVERIFY(m_portal->services().messages().isEmpty()); // nothing sent
+    QVERIFY(frmsender_Email);
+    window->close();
+    QTRY_VERIFY(!frmsender_Email); // closing frees it and clears its variable
+}
+
+void TestMessageWindows::emailSentAsTyped_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("flag");
+    QTest::newRow("English") << 0 << "A";
+    QTest::newRow("Chinese") << 1 << "B";
+}
+
+void TestMessageWindows::emailSentAsTyped()
+{
+    QFETCH(int, language);
+    QFETCH(QString, flag);
+    LanguageFlag = language;
+    auto* window = new Tfrmsender_Email;
+    QPointer<Tfrmsender_Email> alive(window);
+    window->ps_MaterialID = QStringLiteral("{1A2B}");
+    window->show();
+    window->edt_email->setText(QStringLiteral("friend@stone.example "));
+    window->edt_subject->setText(QStringLiteral("  Look at this granite  "));
+    window->memo1->setPlainText(QStringLiteral("\n  Black Galaxy, 2 cm slabs \n"));
+    QTest::mouseClick(window->btn_ok, Qt::LeftButton);
+
+    const QList<ReceivedMessage> messages = m_portal->services().messages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].operation, QStringLiteral("InsertEmail"));
+    QCOMPARE(messages[0].field(QStringLiteral("s_Materialid")), QStringLiteral("{1A2B}"));
+    QCOMPARE(messages[0].field(QStringLiteral("s_email")), QStringLiteral("friend@stone.example ")); // blank kept
+    QCOMPARE(messages[0].field(QStringLiteral("s_subject")), QStringLiteral("Look at this granite"));
+    QCOMPARE(messages[0].field(QStringLiteral("s_Content")), QStringLiteral("Black Galaxy, 2 cm slabs"));
+    QCOMPARE(messages[0].field(QStringLiteral("flg")), flag);
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes[0].text, language == 1 ? QStringLiteral("推荐邮件已发送。")
+                                            : QStringLiteral("Your recommendation has been sent."));
+    QTRY_VERIFY(!alive); // sent: the window closes
+}
+
+void TestMessageWindows::emailServiceDownKeepsWindow()
+{
+    m_portal->setBehaviour(QStringLiteral("WebService/"), PortalBehaviour::httpStatus(500));
+    auto* window = new Tfrmsender_Email;
+    window->show();
+    window->edt_email->setText(QStringLiteral("friend@stone.example"));
+    QTest::mouseClick(window->btn_ok, Qt::LeftButton);
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes[0].kind, MessageBox::Kind::Error);
+    QVERIFY(m_boxes[0].text.startsWith(QStringLiteral("The recommendation could not be sent: ")));
+    QVERIFY(m_boxes[0].text.size() > QStringLiteral("The recommendation could not be sent: ").size());
+    QVERIFY(window->isVisible());
+    window->close();
+}
+
+void TestMessageWindows::complaintRefusedWhenBlank_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::newRow("empty") << "";
+    QTest::newRow("blanks and line breaks") << "  \n\t \n ";
+}
+
+void TestMessageWindows::complaintRefusedWhenBlank()
+{
+    QFETCH(QString, content);
+    LoginFlag = QStringLiteral("Y");
+    LoginPerson = std::make_unique<TPerson>(QStringLiteral("demo"), QStringLiteral("secret"), QStringLiteral("C42"));
+    auto* window = new Tfrm_ContactUs;
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    window->Memo1->setPlainText(content);
+    QTest::mouseClick(window->btn_submit, Qt::LeftButton);
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes[0].text, QStringLiteral("Please write your complaint or request first."));
+    QTRY_COMPARE(QApplication::focusWidget(), window->Memo1);
+    QVERIFY(m_portal->services().messages().isEmpty());
+    window->close();
+}
+
+void TestMessageWindows::complaintSentWithCompany()
+{
+    LoginFlag = QStringLiteral("Y");
+    LoginPerson = std::make_unique<TPerson>(QStringLiteral("demo"), QStringLiteral("secret"), QStringLiteral("C42"));
+    auto* window = new Tfrm_ContactUs;
+    QPointer<Tfrm_ContactUs> alive(window);
+    window->show();
+    QCOMPARE(window->ls_companyid, QStringLiteral("C42"));
+    window->Memo1->setPlainText(QStringLiteral("  The supplier did not answer my request.  "));
+    QTest::mouseClick(window->btn_submit, Qt::LeftButton);
+    const QList<ReceivedMessage> messages = m_portal->services().messages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].operation, QStringLiteral("ContactUs"));
+    QCOMPARE(messages[0].field(QStringLiteral("companyid")), QStringLiteral("C42"));
+    QCOMPARE(messages[0].field(QStringLiteral("conect")), QStringLiteral("The supplier did not answer my request."));
+    QCOMPARE(m_boxes.last().text, QStringLiteral("Your request has been submitted."));
+    QTRY_VERIFY(!alive);
+}
+
+void TestMessageWindows::contactWindowFollowsLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::newRow("English") << 0;
+    QTest::newRow("Chinese") << 1;
+}
+
+void TestMessageWindows::contactWindowFollowsLanguage()
+{
+    QFETCH(int, language);
+    LanguageFlag = language;
+    QStringList opened;
+    Browser::setOpener([&](const QString& url) { opened << url; });
+    TfrmContact window;
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.show();
+    QCOMPARE(window.panel_Cn->isVisible(), language == 1);
+    QCOMPARE(window.panel_En->isVisible(), language == 0);
+    QLabel* link = language == 1 ? window.sWebLabel1 : window.sWebLabel2;
+    QVERIFY(link->text().contains(language == 1 ? QStringLiteral("我有新石种，加入石种库")
+                                                : QStringLiteral("Submit your new stones")));
+    Q_EMIT link->linkActivated(QStringLiteral("#"));
+    Browser::setOpener({});
+    QCOMPARE(opened, QStringList{m_portal->baseUrl() + QStringLiteral("/Main.aspx?pid=Office_SubmitNaturalStone")});
+    QCOMPARE(window.Url, opened.first());
+}
+
+QTEST_MAIN(TestMessageWindows)
+#include "TestMessageWindows.moc"
