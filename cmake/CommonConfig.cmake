@@ -12,3 +12,14 @@ if(VARNELLE_SANITIZE)
     target_compile_options(varnelle_common INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(varnelle_common INTERFACE -fsanitize=address,undefined)
 endif()
+
+# Thread sanitizer, for the threaded libraries; it cannot be combined with the
+# address sanitizer above.
+option(VARNELLE_SANITIZE_THREAD "Build with the thread sanitizer" OFF)
+if(VARNELLE_SANITIZE_THREAD)
+    if(VARNELLE_SANITIZE)
+        message(FATAL_ERROR "VARNELLE_SANITIZE_THREAD and VARNELLE_SANITIZE cannot be used together")
+    endif()
+    target_compile_options(varnelle_common INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+    target_link_options(varnelle_common INTERFACE -fsanitize=thread)
+endif()

@@ -86,7 +86,13 @@ HttpResponse run(Verb verb, const QUrl& url, const QByteArray& body, const QByte
     cancelPoll.stop();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    response.transportOk = status.isValid() && !tooLarge;
+    // A status line may have arrived before the transfer broke: only the errors
+    // that merely restate an HTTP error status (content 201-299, server
+    // 401-499) leave the answer usable.
+    const int error = int(reply->error());
+    const bool statusError = (error >= 201 && error <= 299) || (error >= 401 && error <= 499);
+    const bool transferBroken = error != QNetworkReply::NoError && !statusError;
+    response.transportOk = status.isValid() && !tooLarge && !transferBroken;
     response.status = status.toInt();
     if (response.transportOk) {
         response.body = reply->readAll();

@@ -1,0 +1,109 @@
+#include "ImbrelFixtures.h"
+#include "TempProgramFolder.h"
+
+#include "platform/PortalConfig.h"
+#include "portal/PortalServer.h"
+#include "portal/PortalThread.h"
+#include "shell/CommonMethod.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+// The start-up flag fetch: the missing flags come from the portal, those on
+// disk are left alone, and a failing portal costs no flag file and no error.
+class TestCountryFlags : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void fetchesMissingFlags_data();
+    void fetchesMissingFlags();
+
+private:
+    std::unique_ptr<TempProgramFolder> m_folder;
+    std::unique_ptr<QTemporaryDir> m_portalData;
+    std::unique_ptr<PortalThread> m_portal;
+};
+
+void TestCountryFlags::init()
+{
+    m_folder = std::make_unique<TempProgramFolder>();
+    m_portalData = std::make_unique<QTemporaryDir>();
+    for (int n = 0; n < 238; ++n) {
+        if (n != 200) // one flag the portal does not have
+            QVERIFY(Fixtures::writeFile(m_portalData->filePath(QStringLiteral("Images/Country/%1.jpg").arg(n)),
+                                        Fixtures::jpeg(QColor::fromHsv(n, 200, 200))));
+    }
+    m_portal = std::make_unique<PortalThread>(m_portalData->path());
+    QVERIFY(m_portal->start());
+    PortalConfig::setBaseUrl(m_portal->baseUrl());
+}
+
+void TestCountryFlags::cleanup()
+{
+    PortalConfig::setBaseUrl(QString());
+    m_portal.reset();
+    m_portalData.reset();
+    m_folder.reset();
+}
+
+void TestCountryFlags::fetchesMissingFlags_data()
+{
+    QTest::addColumn<QString>("portal"); // "answers", "refuses", "silent"
+    QTest::addColumn<int>("expectedFlags");
+    // Flags 3 and 86 are on disk before the call.
+    QTest::newRow("portal answers") << "answers" << 237;
+    QTest::newRow("portal refuses connections") << "refuses" << 2;
+    QTest::newRow("portal never answers") << "silent" << 2;
+}
+
+void TestCountryFlags::fetchesMissingFlags()
+{
+    QFETCH(QString, portal);
+    QFETCH(int, expectedFlags);
+    const QByteArray own = Fixtures::jpeg(Qt::black);
+    QVERIFY(m_folder->write(QStringLiteral("country/3.jpg"), own));
+    QVERIFY(m_folder->write(QStringLiteral("country/86.jpg"), own));
+    if (portal == QLatin1String("refuses")) {
+        // A port that was just free: nobody listens there.
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        PortalConfig::setBaseUrl(QStringLiteral("http://127.0.0.1:%1/").arg(probe.serverPort()));
+    } else if (portal == QLatin1String("silent")) {
+        m_portal->server()->setBehaviour(QStringLiteral("Images/"), PortalBehaviour::hangUp());
+    }
+
+    // A portal that answers gets all the time it needs here (sanitizer builds
+    // are slow); the others run against the program's own bound.
+    CommonMethod::FetchCountryFlags(portal == QLatin1String("answers") ? 120000 : CommonMethod::FlagFetchBoundMs);
+
+    const QStringList flags = QDir(m_folder->file(QStringLiteral("country"))).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(flags.size(), expectedFlags); // no partial or temporary files either
+    QCOMPARE(Fixtures::readFile(m_folder->file(QStringLiteral("country/3.jpg"))), own);
+    QCOMPARE(Fixtures::readFile(m_folder->file(QStringLiteral("country/86.jpg"))), own);
+    if (portal == QLatin1String("answers")) {
+        QCOMPARE(Fixtures::readFile(m_folder->file(QStringLiteral("country/17.jpg"))),
+                 Fixtures::jpeg(QColor::fromHsv(17, 200, 200)));
+        QVERIFY(!flags.contains(QStringLiteral("200.jpg")));
+        for (const ReceivedRequest& request : m_portal->server()->requests()) {
+            QVERIFY2(request.path != QLatin1String("/Images/Country/3.jpg") &&
+                         request.path != QLatin1String("/Images/Country/86.jpg"),
+                     "a flag on disk was asked for");
+        }
+        // Once all are there, nothing more is asked.
+        m_portal->server()->clearRequests();
+        QVERIFY(m_folder->write(QStringLiteral("country/200.jpg"), own));
+        CommonMethod::FetchCountryFlags();
+        QVERIFY(m_portal->server()->requests().isEmpty());
+    }
+}
+
+QTEST_MAIN(TestCountryFlags)
+#include "TestCountryFlags.moc"
