@@ -1,6 +1,7 @@
 #include "catalogue/SetViewPage.h"
 
 #include "catalogue/CardView.h"
+#include "imbrel/Imbrel.h"
 #include "platform/ClientDataSet.h"
 #include "platform/Exception.h"
 #include "shell/CommonMethod.h"
@@ -235,6 +236,8 @@ bool SetViewPage::loadPage(int n)
     try {
         if (pictureSetter())
             pictureSetter()(AShowCds, APicUrlField, ABar, AOnLine, &ACanFocusedEvent);
+        else
+            PicCdsSet(AShowCds, APicUrlField, ABar, AOnLine, &ACanFocusedEvent);
     } catch (const std::exception&) {
     }
     APageIndex = n;

@@ -54,7 +54,7 @@ public:
     int APerPageItemCount = 0;
     bool ACanFocusedEvent = false;
 
-    static void setPictureSetter(PictureSetter setter); // empty = the picture library
+    static void setPictureSetter(PictureSetter setter); // empty = the picture library's PicCdsSet
     static int tagOf(const QObject* control);
 
 protected:

@@ -3,11 +3,11 @@
 #include "platform/ClientDataSet.h"
 #include "platform/Exception.h"
 #include "platform/ProgramFolder.h"
+#include "shell/FileDialogs.h"
 #include "shell/SharedState.h"
 
 #include <QContextMenuEvent>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -26,12 +26,6 @@ namespace {
 TInfo_Pic::PrinterChooser& printerChooser()
 {
     static TInfo_Pic::PrinterChooser chooser;
-    return chooser;
-}
-
-TInfo_Pic::SaveFileChooser& saveFileChooser()
-{
-    static TInfo_Pic::SaveFileChooser chooser;
     return chooser;
 }
 
@@ -153,11 +147,6 @@ void TInfo_Pic::setPrinterChooser(PrinterChooser chooser)
     printerChooser() = std::move(chooser);
 }
 
-void TInfo_Pic::setSaveFileChooser(SaveFileChooser chooser)
-{
-    saveFileChooser() = std::move(chooser);
-}
-
 void TInfo_Pic::loadPicture(const QString& path)
 {
     m_picture = readImage(path);
@@ -269,13 +258,7 @@ void TInfo_Pic::sBitBtn1Click()
 
 bool TInfo_Pic::Saveas1Click()
 {
-    QString file;
-    if (saveFileChooser()) {
-        file = saveFileChooser()(this, windowTitle());
-    } else {
-        file = QFileDialog::getSaveFileName(this, QStringLiteral("Save as"), windowTitle() + QStringLiteral(".jpg"),
-                                            QStringLiteral("JPEG (*.jpg *.jpeg);;PNG (*.png);;Bitmap (*.bmp)"));
-    }
+    const QString file = FileDialogs::savePictureFileName(this, windowTitle());
     if (file.isEmpty())
         return false;
     // The format follows the chosen file name.

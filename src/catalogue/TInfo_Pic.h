@@ -44,9 +44,6 @@ public:
     // The default asks the user with the print dialog. Tests print to PDF.
     using PrinterChooser = std::function<bool(QPrinter& printer, QWidget* parent)>;
     static void setPrinterChooser(PrinterChooser chooser);
-    // Supplies the file for "Save as"; empty = cancelled. Default: the save dialog.
-    using SaveFileChooser = std::function<QString(QWidget* parent, const QString& suggestedName)>;
-    static void setSaveFileChooser(SaveFileChooser chooser);
 
     QLabel* Image1 = nullptr;
     QLabel* Image2 = nullptr;

@@ -2,6 +2,7 @@
 
 #include "catalogue/CardView.h"
 #include "catalogue/SetViewPage.h"
+#include "catalogue/TproductForm.h"
 #include "localdb/LocalDb.h"
 #include "platform/ClientDataSet.h"
 #include "platform/DiagnosticLog.h"
@@ -508,9 +509,20 @@ void TfrmNaturalStones::CardView_SearchCellClick(int record, int rowIndex)
     CardRow* row = CardView_Search->row(rowIndex);
     if (!row || row->kind != CardRow::Kind::Picture)
         return;
-    if (!m_pager || !m_pager->Cds() || m_pager->Cds()->isEmpty())
+    // Not modal: several product windows may be open at once; each frees itself when closed.
+    auto* product = new TproductForm(this);
+    if (!m_pager || !m_pager->Cds() || m_pager->Cds()->isEmpty()) {
+        product->deleteLater();
         return;
-    // The product window opens here for the stone of m_pager->Cds()'s current record.
+    }
+    try {
+        product->init(m_pager->Cds(), OnLine);
+    } catch (const Exception& e) {
+        product->deleteLater();
+        MessageBox::error(this, e.message());
+        return;
+    }
+    product->show();
 }
 
 void TfrmNaturalStones::btnsavestoneClick()

@@ -1,14 +1,21 @@
 #include "shell/CommonMethod.h"
 
+#include "imbrel/Imbrel.h"
 #include "platform/Browser.h"
 #include "platform/ClientDataSet.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/ProgramFolder.h"
+#include "services/RGetImage.h"
 #include "shell/MessageBox.h"
 
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextDocument>
+#include <QThreadPool>
 #include <QUrl>
+
+#include <atomic>
 
 namespace CommonMethod {
 
@@ -340,6 +347,61 @@ void FillDaysToGo(ClientDataSet* dataSet, const QString& targetField, const QStr
         dataSet->next();
     }
     dataSet->checkBrowseMode();
+}
+
+namespace {
+constexpr int CountryCount = 238;
+constexpr int FlagFetchThreads = 16;
+constexpr int FlagRequestTimeoutMs = 2500; // one request of one flag
+} // namespace
+
+void FetchCountryFlags(int boundMs)
+{
+    const QString folder = ProgramFolder::path() + QStringLiteral("country/");
+    QList<int> missing;
+    for (int n = 0; n < CountryCount; ++n) {
+        if (!QFileInfo::exists(folder + QString::number(n) + QStringLiteral(".jpg")))
+            missing << n;
+    }
+    if (missing.isEmpty())
+        return;
+
+    QElapsedTimer clock;
+    clock.start();
+    std::atomic_bool cancel{false};
+    std::atomic_int fetched{0};
+    QThreadPool pool;
+    pool.setMaxThreadCount(FlagFetchThreads);
+    for (const int n : missing) {
+        pool.start([&, n] {
+            if (cancel.load())
+                return;
+            SaveImageLimits limits;
+            limits.timeoutMs = FlagRequestTimeoutMs;
+            limits.cancel = &cancel;
+            try {
+                if (SaveImage(QStringLiteral("Images/Country/%1.jpg").arg(n), folder, QString::number(n), limits))
+                    ++fetched;
+            } catch (const std::exception&) {
+                // A flag that cannot be had now is fetched at the next start.
+            }
+        });
+    }
+    if (!pool.waitForDone(boundMs)) {
+        // Past the bound: queued flags are dropped, transfers in flight give up.
+        cancel = true;
+        pool.clear();
+        pool.waitForDone();
+    }
+    DiagnosticLog::note(QStringLiteral("FetchCountryFlags: %1 of %2 missing flags fetched in %3 ms")
+                            .arg(fetched.load())
+                            .arg(missing.size())
+                            .arg(clock.elapsed()));
+}
+
+void StartPictureLoad(QLabel* image, const QString& url, const QString& folder, const QString& fileName)
+{
+    new RGetImage(image, url, folder, fileName);
 }
 
 } // namespace CommonMethod

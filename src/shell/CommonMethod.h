@@ -6,6 +6,7 @@
 #include <functional>
 
 class ClientDataSet;
+class QLabel;
 class QWidget;
 
 // Routines the windows share to prepare datasets for display and to copy a
@@ -48,11 +49,25 @@ void FormatDisplayDates(ClientDataSet* dataSet, const QString& fieldName);
 
 void OpenUrl(QWidget* owner, const QString& url);
 
+// Starts the single-picture worker: fetches Url (relative to the portal's
+// base URL) into folder + fileName unless the file exists, then shows it in
+// image. Returns at once; the worker frees itself.
+void StartPictureLoad(QLabel* image, const QString& url, const QString& folder, const QString& fileName);
+
 // Appends "-" to a field of every record.
 void AppendDash(ClientDataSet* dataSet, const QString& fieldName);
 
 // Sets target of every record to "<n> days to go" for the date in dateField.
 void FillDaysToGo(ClientDataSet* dataSet, const QString& targetField, const QString& dateField);
+
+// Makes sure the country flags 0..237 are in the "country" folder: the
+// missing ones are fetched from the portal ("Images/Country/<n>.jpg"), several
+// at once, each fetch with a time-out, and the whole within a bound, so that a
+// slow or silent portal delays the start by seconds, not minutes. Failures are
+// swallowed; a flag not fetched now is fetched at the next start. boundMs is
+// the bound of the whole fetch (tests on slow machines widen it).
+inline constexpr int FlagFetchBoundMs = 4000;
+void FetchCountryFlags(int boundMs = FlagFetchBoundMs);
 
 // --- date texts, as the display routines read them ---
 

@@ -1,11 +1,17 @@
 #include "shell/TfrmTamsker.h"
 
+#include "catalogue/TfrmNaturalStones.h"
+#include "member/Tfrm_ContactUs.h"
+#include "member/TfrmContact.h"
+#include "localdb/LocalDb.h"
 #include "platform/Browser.h"
 #include "platform/Connectivity.h"
 #include "platform/DiagnosticLog.h"
+#include "platform/Exception.h"
 #include "platform/PortalConfig.h"
 #include "platform/Processes.h"
 #include "platform/ProgramFolder.h"
+#include "shell/CommonMethod.h"
 #include "shell/DeliveredFiles.h"
 #include "shell/MessageBox.h"
 #include "shell/SharedState.h"
@@ -58,6 +64,8 @@ TfrmTamsker::TfrmTamsker(QWidget* parent)
     lmBrisovaManager.translateComponents(this);
     // 3. Files an update delivered into the program folder itself.
     DeliveredFiles::MoveUpdatedFiles(ProgramFolder::path());
+    // 4. The country flags the windows show; a silent portal delays this by seconds at most.
+    CommonMethod::FetchCountryFlags();
     // 5. The first data the user sees.
     sbVarnelleClick();
 }
@@ -226,8 +234,19 @@ void TfrmTamsker::showHosted(QPointer<TfrmInherit>& window, const QString& objec
 
 void TfrmTamsker::sbVarnelleClick()
 {
-    showHosted(frmNaturalStones, QStringLiteral("frmNaturalStones"), QStringLiteral("Mui\\1033\\EnNaturalStones"),
-               QStringLiteral("Mui\\2052\\NaturalStones"), false);
+    try {
+        LocalDb::select(LocalDb::StoneData);
+    } catch (const Exception& e) {
+        DiagnosticLog::error(QStringLiteral("TfrmTamsker.sbVarnelleClick"), e);
+    }
+    if (!frmNaturalStones) {
+        frmNaturalStones = new TfrmNaturalStones(mainPanel, RzProgressStatus1);
+        static_cast<QGridLayout*>(mainPanel->layout())->addWidget(frmNaturalStones, 0, 0);
+    }
+    frmNaturalStones->GetControlText();
+    frmNaturalStones->SetdropdownAll();
+    frmNaturalStones->show();
+    frmNaturalStones->raise();
 }
 
 void TfrmTamsker::sbFairClick()
@@ -269,7 +288,8 @@ void TfrmTamsker::BtnLoginClick()
 
 void TfrmTamsker::BtnContactClick()
 {
-    // The contact window arrives with the member windows.
+    auto* window = new TfrmContact(this);
+    window->exec(); // frees itself when closed
 }
 
 void TfrmTamsker::sbHelpClick()
@@ -292,7 +312,8 @@ void TfrmTamsker::open_Login(int Win_Flag, const QString& value, const QString& 
 
 void TfrmTamsker::open_ContactUs()
 {
-    // The contact-us window arrives with the member windows.
+    auto* window = new Tfrm_ContactUs(this);
+    window->exec(); // frees itself when closed
 }
 
 void TfrmTamsker::versionPaneHovered()

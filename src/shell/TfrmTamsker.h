@@ -12,6 +12,7 @@ class QTimer;
 class QToolButton;
 class StatusPane;
 class TfrmInherit;
+class TfrmNaturalStones;
 
 // The program's only top-level window: the tool bar of picture buttons, the
 // host panel that shows one hosted window at a time, and the status bar with
@@ -46,7 +47,7 @@ public:
     QWidget* mainPanel = nullptr;
 
     // The hosted windows; each is created on first use and clears itself when closed.
-    QPointer<TfrmInherit> frmNaturalStones;
+    QPointer<TfrmNaturalStones> frmNaturalStones;
     QPointer<TfrmInherit> frmStoneFairs;
     QPointer<TfrmInherit> frmMyStones;
     QPointer<TfrmInherit> frmMySuppliers;

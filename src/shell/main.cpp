@@ -1,6 +1,7 @@
 #include "platform/DiagnosticLog.h"
 #include "platform/LanguageChoice.h"
 #include "platform/ProgramFolder.h"
+#include "services/RegisterServices.h"
 #include "shell/SharedState.h"
 #include "shell/TfrmTamsker.h"
 
@@ -16,7 +17,8 @@ int main(int argc, char* argv[])
     QApplication::setStyle(QStringLiteral("Fusion"));
     QDir::setCurrent(ProgramFolder::path());
 
-    // Before any window: the diagnostic log, then the language of this run.
+    // Before any window: the service contracts, the diagnostic log, then the language of this run.
+    RegisterServices();
     DiagnosticLog::install(ProgramFolder::file(QStringLiteral("Varnelle.log")));
     LanguageFlag = LanguageChoice::fromSettingsStore();
 

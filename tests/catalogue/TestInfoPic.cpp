@@ -3,6 +3,7 @@
 #include "catalogue/TInfo_Pic.h"
 #include "platform/ClientDataSet.h"
 #include "platform/Exception.h"
+#include "shell/FileDialogs.h"
 #include "shell/SharedState.h"
 
 #include <QDir>
@@ -78,7 +79,7 @@ void TestInfoPic::init()
 void TestInfoPic::cleanup()
 {
     TInfo_Pic::setPrinterChooser({});
-    TInfo_Pic::setSaveFileChooser({});
+    FileDialogs::setSavePictureChooser({});
     m_folder.reset();
     resetSharedState();
 }
@@ -214,7 +215,7 @@ void TestInfoPic::saveAs()
     QFETCH(QString, file);
     QFETCH(QByteArray, format);
     QString suggested;
-    TInfo_Pic::setSaveFileChooser([&](QWidget*, const QString& name) {
+    FileDialogs::setSavePictureChooser([&](QWidget*, const QString& name) {
         suggested = name;
         return m_folder->file(file);
     });
@@ -226,7 +227,7 @@ void TestInfoPic::saveAs()
     QCOMPARE(reader.format(), format);
     QCOMPARE(reader.size(), QSize(640, 480));
 
-    TInfo_Pic::setSaveFileChooser([](QWidget*, const QString&) { return QString(); });
+    FileDialogs::setSavePictureChooser([](QWidget*, const QString&) { return QString(); });
     QVERIFY(!window.Saveas1Click()); // cancelled
 }
 

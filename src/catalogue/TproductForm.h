@@ -1,0 +1,136 @@
+#pragma once
+
+#include "platform/LanguageManager.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class CardView;
+class ClientDataSet;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+class SetViewPage;
+class SoapProxy;
+
+// One stone: its picture and catalogue data above, and below, in three tabs,
+// the portal's live suppliers, price lists and buying leads for it, four
+// cards to a page. From here the user saves the stone or ticked suppliers to
+// the favourites, opens the portal's pages for the stone, zooms, prints or
+// saves the picture, and recommends the stone by e-mail.
+//
+// init() takes the stone from the current record of the dataset it is given
+// and keeps its own copy of that record.
+class TproductForm final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TproductForm)
+
+public:
+    explicit TproductForm(QWidget* owner = nullptr);
+    ~TproductForm() override;
+
+    void init(ClientDataSet* Cds, bool Online);
+
+    QString Condition;
+    QString PictureName;
+    QString PicturePath;
+    QString ls_MaterialID;
+    bool online() const { return m_online; }
+
+    SetViewPage* productSupplierView = nullptr;
+    SetViewPage* productPriceView = nullptr;
+    SetViewPage* productBuyerView = nullptr;
+
+    // Components.
+    QLabel* img1 = nullptr;
+    QToolButton* ToolButton1 = nullptr; // Zoom In
+    QToolButton* ToolButton3 = nullptr; // Print
+    QToolButton* ToolButton5 = nullptr; // Save
+    QToolButton* ToolButton7 = nullptr; // Email
+    QPlainTextEdit* EdName = nullptr;
+    QLineEdit* EdCatalog = nullptr;
+    QLineEdit* EdColor = nullptr;
+    QLineEdit* EdCountry = nullptr;
+    QLabel* Image1 = nullptr;
+    QPlainTextEdit* EdSynon = nullptr;
+    QPlainTextEdit* EDRecom = nullptr;
+    QPlainTextEdit* EdDes = nullptr;
+    QLabel* lbSynonyms = nullptr;
+    QLabel* lbRecommendedUsage = nullptr;
+    QLabel* lbDescription = nullptr;
+    QLineEdit* EdCompress = nullptr;
+    QLineEdit* EdWater = nullptr;
+    QLineEdit* EdBulk = nullptr;
+    QLineEdit* EdFlex = nullptr;
+    QPushButton* btn3 = nullptr;
+    QPushButton* BtnSaveStone = nullptr;
+    QTabWidget* cxPageControl1 = nullptr;
+    CardView* CardView_Supplier = nullptr;
+    CardView* CardView_Price = nullptr;
+    CardView* CardView_Buyer = nullptr;
+    QPushButton* sBitBtn1 = nullptr;
+    QPushButton* sBitBtn2 = nullptr;
+    QPushButton* sBitBtn3 = nullptr;
+    QPushButton* sBitBtn4 = nullptr;
+    QPushButton* sBitBtn5 = nullptr;
+    QPushButton* sBitBtn6 = nullptr;
+    QPushButton* sBitBtn9 = nullptr;
+    QPushButton* sbSavesup = nullptr;
+    QPushButton* btn5 = nullptr;
+    QPushButton* sBitBtn8 = nullptr;
+    QPushButton* sBitBtn10 = nullptr;
+    QPushButton* btn1 = nullptr;
+    QProgressBar* RzProgressStatus1 = nullptr;
+    QTimer* Timer1 = nullptr;
+
+    QString translate(const QString& key) const { return lmProductInfoManager.translate(key); }
+
+    // Handlers, callable from tests.
+    void Timer1Timer();
+    void cxPageControl1Change(int index);
+    void btnClick(QPushButton* button);
+    void BtnSaveStoneClick();
+    void sbSavesupClick();
+    void ToolButton1Click();
+    void ToolButton3Click();
+    void ToolButton5Click();
+    void ToolButton7Click();
+    void retryEmptyList(CardView* view);
+    void pictureDoubleClicked(CardView* view, int record, int rowIndex);
+    void supplierContactClicked(int record);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildWindow();
+    QWidget* buildTab(CardView*& view, const QString& viewName, QPushButton*& prior, const QString& priorName,
+                      QPushButton*& next, const QString& nextName, const QList<QPushButton*>& extra);
+    void fillInfoPanels();
+    bool callService(const QString& operation, int attempts);
+    void loadSuppliers();
+    void loadPrices();
+    void loadBuyers();
+    void htpr1AfterExecute(const QString& methodName, const QByteArray& response);
+    void arrangeSupplierCards();
+    void arrangePriceCards();
+    void arrangeBuyerCards();
+    QString stoneText(const QString& field) const;
+    QString pictureFile() const;
+    QString titleText() const;
+
+    QPointer<ClientDataSet> m_stone; // one record: the stone
+    bool m_online = true;
+    std::shared_ptr<SoapProxy> HTTPRIO1;
+    LanguageManager lmProductInfoManager;
+};

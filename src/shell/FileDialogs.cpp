@@ -1,0 +1,28 @@
+#include "shell/FileDialogs.h"
+
+#include <QFileDialog>
+
+namespace {
+FileDialogs::Chooser& chooser()
+{
+    static FileDialogs::Chooser c;
+    return c;
+}
+} // namespace
+
+namespace FileDialogs {
+
+QString savePictureFileName(QWidget* parent, const QString& suggestedName)
+{
+    if (chooser())
+        return chooser()(parent, suggestedName);
+    return QFileDialog::getSaveFileName(parent, QStringLiteral("Save as"), suggestedName + QStringLiteral(".jpg"),
+                                        QStringLiteral("JPEG (*.jpg *.jpeg);;PNG (*.png);;Bitmap (*.bmp)"));
+}
+
+void setSavePictureChooser(Chooser c)
+{
+    chooser() = std::move(c);
+}
+
+} // namespace FileDialogs

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// The program's file dialogs. Tests install a chooser that answers instead
+// of the user; no dialog is shown then.
+namespace FileDialogs {
+
+// The file to save a picture to, suggested under the given name; empty = cancelled.
+QString savePictureFileName(QWidget* parent, const QString& suggestedName);
+
+using Chooser = std::function<QString(QWidget* parent, const QString& suggestedName)>;
+void setSavePictureChooser(Chooser chooser); // empty = the real dialog
+
+} // namespace FileDialogs

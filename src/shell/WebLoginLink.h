@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// The web-login link: the portal's base URL, "/WinLogin.aspx?uid=..&pwd=..&url="
+// and a target page, so that the portal page opens with the member logged
+// in. The member's user name and password (empty before any login) are
+// URL-encoded, so a password with "&", "#", "%" or blanks reaches the portal
+// intact and cannot add parameters; the target is appended as it is, never
+// passed through a format step.
+namespace WebLoginLink {
+
+QString build(const QString& target);
+QString build(const QString& target, const QString& userName, const QString& password);
+
+} // namespace WebLoginLink

@@ -1,0 +1,372 @@
+#include "ServicePortal.h"
+#include "StoneFixture.h"
+
+#include "catalogue/CardView.h"
+#include "catalogue/SetViewPage.h"
+#include "catalogue/TfrmNaturalStones.h"
+#include "catalogue/TproductForm.h"
+#include "dovra/Dovra.h"
+#include "localdb/LocalDb.h"
+#include "platform/Browser.h"
+#include "platform/ClientDataSet.h"
+#include "platform/Connectivity.h"
+#include "portal/services/DemoMarket.h"
+#include "shell/MessageBox.h"
+#include "shell/SharedState.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTest>
+#include <QUrlQuery>
+
+#include <memory>
+
+namespace {
+// A GetProductList answer with count suppliers, as the portal sends it.
+QByteArray supplierAnswer(int count)
+{
+    QByteArray rows;
+    for (int i = 1; i <= count; ++i) {
+        rows += QStringLiteral("<Table><ProductID>P%1</ProductID><ProductName>Slabs %1</ProductName>"
+                               "<CompanyID>C%1</CompanyID><Name>Quarry %1 Ltd</Name><Country>86</Country>"
+                               "<CountryName>China</CountryName><Picture>Picture/Product/p%1B.jpg</Picture>"
+                               "<productUrl>Main.aspx?pid=Product&amp;id=P%1</productUrl>"
+                               "<companyurl>http://quarry%1.example/</companyurl></Table>")
+                    .arg(i)
+                    .toUtf8();
+    }
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap12:Envelope "
+           "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body><GetProductListResponse "
+           "xmlns=\"http://www.corvanta-stone.com/\"><GetProductListResult><NewDataSet xmlns=\"\">" +
+           rows + "</NewDataSet></GetProductListResult></GetProductListResponse></soap12:Body></soap12:Envelope>";
+}
+
+// One stone as the catalogue's pager holds it.
+std::unique_ptr<ClientDataSet> stoneRecord(const QString& id, const QString& density, const QString& synonyms)
+{
+    auto ds = std::make_unique<ClientDataSet>();
+    const QStringList fields{"MaterialID", "MaterialName", "MaterialName_CN", "CountryID", "CountryName",
+                             "CountryName_en", "CatalogName", "CatalogName_en", "ColorName", "ColorName_en",
+                             "Synonyms", "RecommendedUsage", "intro", "Density", "WaterBbsorption",
+                             "CompressiveStrength_kg", "FlexuralStrength_kg", "Pic", "ReleaseDate", "Selected"};
+    for (const QString& f : fields)
+        ds->addField(f, FieldType::String);
+    ds->createDataSet();
+    ds->append();
+    const QStringList values{id, "Chef's Grey", "厨师灰", "0", "中国", "China", "花岗岩", "Granite", "灰色", "Grey",
+                             synonyms, "Flooring", "<p>Fine <b>grey</b> granite</p>", density, "0.2", "1800", "160",
+                             "Picture/Stone/13B.jpg", "2005-05-05 00:00:00", "0"};
+    for (int i = 0; i < values.size(); ++i)
+        ds->setValue(i, values[i]);
+    ds->post();
+    return ds;
+}
+
+QPoint cellCentre(CardView& view, int record, const QString& field)
+{
+    const QRect card = view.cardRect(record);
+    for (int y = card.top(); y <= card.bottom(); y += 2)
+        for (int x = card.left(); x <= card.right(); x += 2) {
+            const CardView::Hit hit = view.hitTest(QPoint(x, y));
+            if (hit.row && hit.row->fieldName.compare(field, Qt::CaseInsensitive) == 0)
+                return QPoint(x + 3, y + 3);
+        }
+    return {-1, -1};
+}
+} // namespace
+
+class TestProductForm : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void infoPanels();
+    void suppliersInPagesOfFour();
+    void portalLinks_data();
+    void portalLinks();
+    void savingTheStoneTwice();
+    void savingWithoutTickedSupplier();
+    void portalDownThenRetry();
+    void pricesOffline();
+    void answeredEmptyListsAreNotRetried();
+    void typicalRequestEndToEnd();
+
+private:
+    std::unique_ptr<TproductForm> openWindow(ClientDataSet* stone);
+    QTemporaryDir m_stoneData;
+    std::unique_ptr<ServicePortal> m_portal;
+    QList<MessageBox::Shown> m_boxes;
+    QStringList m_opened;
+};
+
+void TestProductForm::init()
+{
+    resetSharedState();
+    // The portal's market and the client read the same catalogue.
+    const QString stones = m_stoneData.filePath(QStringLiteral("StoneData.db"));
+    StoneFixture::write(stones);
+    PortalServicesSettings settings;
+    settings.stoneDatabase = stones;
+    m_portal = std::make_unique<ServicePortal>(settings);
+    QVERIFY(m_portal->started());
+    m_portal->folder().copyDeliveredData();
+    QDir().mkpath(m_portal->folder().file(QStringLiteral("Data")));
+    QVERIFY(QFile::copy(stones, Dovra::databasePath(0)));
+    Connectivity::setOverride(true);
+    m_boxes.clear();
+    m_opened.clear();
+    MessageBox::setInterceptor([this](const MessageBox::Shown& box) {
+        m_boxes << box;
+        return true;
+    });
+    Browser::setOpener([this](const QString& url) { m_opened << url; });
+    SetViewPage::setPictureSetter([](ClientDataSet*, const QString&, QProgressBar*, bool, bool* settled) {
+        if (settled)
+            *settled = true;
+    });
+}
+
+void TestProductForm::cleanup()
+{
+    SetViewPage::setPictureSetter({});
+    Browser::setOpener({});
+    MessageBox::setInterceptor({});
+    Connectivity::setOverride(std::nullopt);
+    Dovra::closeDatabases();
+    m_portal.reset();
+    resetSharedState();
+}
+
+std::unique_ptr<TproductForm> TestProductForm::openWindow(ClientDataSet* stone)
+{
+    auto window = std::make_unique<TproductForm>();
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->init(stone, true);
+    window->Timer1->stop(); // the tests tick it themselves
+    window->show();
+    return window;
+}
+
+void TestProductForm::infoPanels()
+{
+    auto stone = stoneRecord(QStringLiteral("{1A2B}"), QString(), QString());
+    auto w = openWindow(stone.get());
+    QCOMPARE(w->windowTitle(), QStringLiteral("Chef's Grey"));
+    QCOMPARE(w->EdBulk->text(), QStringLiteral("N/A"));
+    QCOMPARE(w->EdWater->text(), QStringLiteral("0.2"));
+    QVERIFY(w->EdSynon->isHidden());
+    QVERIFY(w->lbSynonyms->isHidden());
+    QVERIFY(!w->EDRecom->isHidden());
+    QCOMPARE(w->EdDes->toPlainText(), QStringLiteral("Fine grey granite")); // rendered from HTML
+    QCOMPARE(w->ls_MaterialID, QStringLiteral("{1A2B}"));
+    // The caller's record is not changed by the window.
+    QCOMPARE(stone->text(QStringLiteral("intro")), QStringLiteral("<p>Fine <b>grey</b> granite</p>"));
+    QCOMPARE(w->CardView_Supplier->emptyText(), QStringLiteral("Loading..."));
+    QVERIFY(LoginPerson); // an empty member record exists for the links
+}
+
+void TestProductForm::suppliersInPagesOfFour()
+{
+    m_portal->setBehaviour(QStringLiteral("WebService/CorvantaService.asmx"),
+                           PortalBehaviour::replaceBody(supplierAnswer(9), "application/soap+xml; charset=utf-8"));
+    auto stone = stoneRecord(QStringLiteral("13"), QStringLiteral("2.7"), QStringLiteral("Chef Grey"));
+    auto w = openWindow(stone.get());
+    w->Timer1Timer();
+    QVERIFY(w->productSupplierView);
+    QCOMPARE(w->productSupplierView->Cds()->recordCount(), 9);
+    QCOMPARE(w->CardView_Supplier->recordCount(), 4);
+    QVERIFY(!w->sBitBtn1->isEnabled());
+    QVERIFY(w->sBitBtn2->isEnabled());
+    QTest::mouseClick(w->sBitBtn2, Qt::LeftButton);
+    QCOMPARE(w->CardView_Supplier->recordCount(), 4);
+    QVERIFY(w->sBitBtn1->isEnabled() && w->sBitBtn2->isEnabled());
+    QTest::mouseClick(w->sBitBtn2, Qt::LeftButton);
+    QCOMPARE(w->CardView_Supplier->recordCount(), 1);
+    QVERIFY(w->sBitBtn1->isEnabled());
+    QVERIFY(!w->sBitBtn2->isEnabled());
+    // The card: picture first, then product and company names, the contact button last.
+    QCOMPARE(w->CardView_Supplier->row(0)->fieldName, QStringLiteral("Picture_Pic"));
+    QCOMPARE(w->CardView_Supplier->row(1)->fieldName, QStringLiteral("productname"));
+    QCOMPARE(w->CardView_Supplier->row(3)->fieldName, QStringLiteral("Selected"));
+    QCOMPARE(w->CardView_Supplier->row(w->CardView_Supplier->rowCount() - 1)->kind, CardRow::Kind::Button);
+    // The flag paths were made local.
+    QVERIFY(w->productSupplierView->Cds()->text(QStringLiteral("Country")).endsWith(QStringLiteral("country/86.jpg")));
+    // A later tick refreshes, never replaces, the list.
+    w->cxPageControl1->setCurrentIndex(0);
+    QCOMPARE(w->productSupplierView->Cds()->recordCount(), 9);
+}
+
+void TestProductForm::portalLinks_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("buy request") << "btn3" << "/main.aspx?pid=Office_RequestSubmit&materialID=1A2B";
+    QTest::newRow("buy request, buyers tab") << "sBitBtn10" << "/main.aspx?pid=Office_RequestSubmit&materialID=1A2B";
+    QTest::newRow("become a supplier") << "sBitBtn9" << "/Main.aspx?pid=Office_BeSupplier&materialID=1A2B";
+    QTest::newRow("find buyers") << "btn1" << "/main.aspx?pid=OfferSearch&topKeyword=Chef%27s%20Grey";
+    QTest::newRow("find suppliers") << "btn5" << "/main.aspx?pid=ProductSearch&topKeyword=Chef%27s%20Grey";
+    QTest::newRow("send prices") << "sBitBtn8" << "/Main.aspx?pid=Office_SendingPrices&materialID=1A2B";
+}
+
+void TestProductForm::portalLinks()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, page);
+    LoginPerson = std::make_unique<TPerson>(QStringLiteral("li wei"), QStringLiteral("p&w#d %1"), QStringLiteral("C9"));
+    auto stone = stoneRecord(QStringLiteral("{1A2B}"), QStringLiteral("2.7"), QString());
+    auto w = openWindow(stone.get());
+    w->btnClick(w->findChild<QPushButton*>(button));
+    QCOMPARE(m_opened.size(), 1);
+    QCOMPARE(m_opened[0], m_portal->baseUrl() + QStringLiteral("/WinLogin.aspx?uid=li%20wei&pwd=p%26w%23d%20%251&url=") +
+                              page);
+    // The password arrives intact as one parameter.
+    const QUrlQuery query{QUrl(m_opened[0]).query(QUrl::FullyEncoded)};
+    QCOMPARE(query.queryItemValue(QStringLiteral("pwd"), QUrl::FullyDecoded), QStringLiteral("p&w#d %1"));
+}
+
+void TestProductForm::savingTheStoneTwice()
+{
+    auto stone = stoneRecord(QStringLiteral("13"), QStringLiteral("2.7"), QString());
+    auto w = openWindow(stone.get());
+    QTest::mouseClick(w->BtnSaveStone, Qt::LeftButton);
+    QTest::mouseClick(w->BtnSaveStone, Qt::LeftButton);
+    QCOMPARE(m_boxes.size(), 2);
+    QCOMPARE(m_boxes[0].text, QStringLiteral("The stone has been added to My Stones."));
+    QCOMPARE(m_boxes[1].text, QStringLiteral("This stone is already in My Stones."));
+    ClientDataSet mine;
+    LocalDb::read(LocalDb::UserData, mine, QStringLiteral("select * from MyStone"));
+    QCOMPARE(mine.recordCount(), 1);
+    QCOMPARE(mine.textAt(0, mine.fieldIndex(QStringLiteral("MaterialName"))), QStringLiteral("Chef's Grey"));
+}
+
+void TestProductForm::savingWithoutTickedSupplier()
+{
+    m_portal->setBehaviour(QStringLiteral("WebService/CorvantaService.asmx"),
+                           PortalBehaviour::replaceBody(supplierAnswer(3), "application/soap+xml; charset=utf-8"));
+    auto stone = stoneRecord(QStringLiteral("13"), QStringLiteral("2.7"), QString());
+    auto w = openWindow(stone.get());
+    QTest::mouseClick(w->sbSavesup, Qt::LeftButton); // before any list
+    w->Timer1Timer();
+    QTest::mouseClick(w->sbSavesup, Qt::LeftButton);
+    QCOMPARE(m_boxes.size(), 2);
+    QCOMPARE(m_boxes[0].text, QStringLiteral("Please tick the suppliers you want to save first."));
+    QCOMPARE(m_boxes[1].text, QStringLiteral("Please tick the suppliers you want to save first."));
+}
+
+void TestProductForm::portalDownThenRetry()
+{
+    m_portal->setBehaviour(QStringLiteral("WebService/"), PortalBehaviour::httpStatus(500));
+    auto stone = stoneRecord(QStringLiteral("13"), QStringLiteral("2.7"), QString());
+    auto w = openWindow(stone.get());
+    w->Timer1->start();
+    w->Timer1Timer();
+    QCOMPARE(w->CardView_Supplier->emptyText(), QStringLiteral("The portal did not answer. Double-click here to try again."));
+    QCOMPARE(m_portal->posts().size(), 3);
+    QVERIFY(!w->Timer1->isActive());
+    QVERIFY(!w->online());
+
+    // The portal is back: a double click on the empty list retries.
+    m_portal->server()->clearBehaviours();
+    m_portal->setBehaviour(QStringLiteral("WebService/CorvantaService.asmx"),
+                           PortalBehaviour::replaceBody(supplierAnswer(2), "application/soap+xml; charset=utf-8"));
+    QTest::mouseDClick(w->CardView_Supplier->viewport(), Qt::LeftButton, {}, QPoint(40, 40));
+    QCOMPARE(w->CardView_Supplier->recordCount(), 2);
+}
+
+void TestProductForm::pricesOffline()
+{
+    auto stone = stoneRecord(QStringLiteral("13"), QStringLiteral("2.7"), QString());
+    auto w = openWindow(stone.get());
+    Connectivity::setOverride(false);
+    w->cxPageControl1->setCurrentIndex(1);
+    QCOMPARE(w->CardView_Price->emptyText(),
+             QStringLiteral("No network connection. Double-click here to try again once you are connected."));
+    QVERIFY(m_portal->posts().isEmpty());
+    // Connected again: a double click loads the prices.
+    Connectivity::setOverride(true);
+    QTest::mouseDClick(w->CardView_Price->viewport(), Qt::LeftButton, {}, QPoint(40, 40));
+    QCOMPARE(m_portal->posts().size(), 1);
+    QVERIFY(m_portal->posts()[0].body.contains("GetPriceList"));
+    QVERIFY(w->productPriceView);
+}
+
+void TestProductForm::answeredEmptyListsAreNotRetried()
+{
+    // A stone the market knows nothing about: every list answers empty.
+    auto stone = stoneRecord(QStringLiteral("99"), QStringLiteral("2.7"), QString());
+    stone->edit();
+    stone->setValue(QStringLiteral("MaterialName"), QStringLiteral("Unknown Stone"));
+    stone->post();
+    auto w = openWindow(stone.get());
+    w->cxPageControl1->setCurrentIndex(1);
+    QCOMPARE(w->CardView_Price->emptyText(), QStringLiteral("No price list for this stone yet."));
+    w->cxPageControl1->setCurrentIndex(2);
+    QCOMPARE(w->CardView_Buyer->emptyText(), QStringLiteral("No buying lead for this stone yet."));
+    const int posts = m_portal->posts().size();
+    w->retryEmptyList(w->CardView_Price);
+    w->retryEmptyList(w->CardView_Buyer);
+    QCOMPARE(m_portal->posts().size(), posts);
+}
+
+void TestProductForm::typicalRequestEndToEnd()
+{
+    // The real picture library fills the pages (pictures not on the portal get the no-photo picture).
+    SetViewPage::setPictureSetter({});
+    // A stone for which the portal's market has suppliers.
+    QString source;
+    const DemoMarket market = DemoMarket::load(m_stoneData.filePath(QStringLiteral("StoneData.db")),
+                                               QDate::currentDate(), DemoMarket::Member{}, &source);
+    QString stoneName;
+    for (const DemoMarket::Stone& s : market.stones()) {
+        if (!market.products(s).isEmpty() && !s.name.contains(QLatin1Char('\''))) {
+            stoneName = s.name;
+            break;
+        }
+    }
+    QVERIFY(!stoneName.isEmpty());
+
+    TfrmNaturalStones catalogue;
+    catalogue.setAttribute(Qt::WA_DeleteOnClose, false);
+    catalogue.resize(960, 620);
+    catalogue.GetControlText();
+    catalogue.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&catalogue));
+    catalogue.edtname->setText(stoneName);
+    QTest::mouseClick(catalogue.sbSearch, Qt::LeftButton);
+    QCOMPARE(catalogue.pager()->Cds()->recordCount(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(catalogue.pager()->ACanFocusedEvent, 15000); // the page's pictures are in
+
+    QTest::mouseClick(catalogue.CardView_Search->viewport(), Qt::LeftButton, {},
+                      cellCentre(*catalogue.CardView_Search, 0, QStringLiteral("Pic_Pic")));
+    TproductForm* product = catalogue.findChild<TproductForm*>();
+    QVERIFY(product);
+    QVERIFY(product->isVisible());
+    QCOMPARE(product->EdName->toPlainText(), stoneName);
+
+    // The supplier list arrives on the window's timer.
+    QTRY_VERIFY_WITH_TIMEOUT(product->CardView_Supplier->recordCount() > 0, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(product->productSupplierView->ACanFocusedEvent, 15000);
+    ClientDataSet* page = product->CardView_Supplier->dataSet();
+    const QString company = page->textAt(0, page->fieldIndex(QStringLiteral("CompanyID")));
+    QTest::mouseClick(product->CardView_Supplier->viewport(), Qt::LeftButton, {},
+                      cellCentre(*product->CardView_Supplier, 0, QStringLiteral("Selected")));
+    QCOMPARE(page->valueAt(0, page->fieldIndex(QStringLiteral("Selected"))).toInt(), 1);
+    QTest::mouseClick(product->sbSavesup, Qt::LeftButton);
+    QCOMPARE(m_boxes.last().text, QStringLiteral("The suppliers have been added to My Suppliers."));
+
+    ClientDataSet mine;
+    LocalDb::read(LocalDb::UserData, mine, QStringLiteral("select * from MySupplier"));
+    QCOMPARE(mine.recordCount(), 1);
+    QCOMPARE(mine.textAt(0, mine.fieldIndex(QStringLiteral("CompanyID"))), company);
+    QVERIFY(!mine.textAt(0, mine.fieldIndex(QStringLiteral("ProductName"))).isEmpty());
+    product->close();
+}
+
+QTEST_MAIN(TestProductForm)
+#include "TestProductForm.moc"
