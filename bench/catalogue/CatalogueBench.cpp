@@ -1,7 +1,9 @@
 // Measures the catalogue window on a catalogue of 100,000 stones, offscreen:
 //  - a search, from the call to the first page of cards bound and painted;
 //  - one keystroke in the name box to the suggestions shown;
-//  - a page turn to the next page painted (before pictures).
+//  - a page turn to the next page painted (before pictures);
+//  - the longest stall of the main thread while a page of ten pictures is
+//    downloaded (each delayed 300 ms by the substitute portal) and delivered.
 //
 //   catalogue_bench [--program-dir DIR] [--runs N]
 //
@@ -10,10 +12,19 @@
 #include "catalogue/SetViewPage.h"
 #include "catalogue/TfrmNaturalStones.h"
 #include "dovra/Dovra.h"
+#include "imbrel/Imbrel.h"
+#include "platform/PortalConfig.h"
 #include "platform/ProgramFolder.h"
+#include "portal/PortalBehaviour.h"
+#include "portal/PortalServer.h"
+#include "portal/PortalThread.h"
 #include "shell/MessageBox.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QTimer>
 #include <QCommandLineParser>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -140,6 +151,51 @@ int main(int argc, char* argv[])
             paintNow(window.CardView_Search->viewport());
         });
 
+    // Pictures arriving: the real picture library, every picture missing and
+    // fetched from the substitute portal, 300 ms each; a 5 ms timer on the main
+    // thread records the longest gap between its ticks.
+    SetViewPage::setPictureSetter({});
+    QDir(ProgramFolder::file(QStringLiteral("picture"))).removeRecursively();
+    QDir(ProgramFolder::file(QStringLiteral("country"))).removeRecursively();
+    QTemporaryDir portalData;
+    QByteArray jpeg;
+    {
+        QImage texture(480, 360, QImage::Format_RGB32);
+        for (int y = 0; y < texture.height(); ++y)
+            for (int x = 0; x < texture.width(); ++x)
+                texture.setPixel(x, y, qRgb((x * 7 + y * 3) % 256, (x * y) % 256, (y * 5) % 256));
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        texture.save(&buffer, "JPEG", 90);
+    }
+    PortalThread portal(portalData.path());
+    portal.start();
+    PortalBehaviour slowPicture = PortalBehaviour::replaceBody(jpeg, "image/jpeg");
+    slowPicture.delayMs = 300;
+    portal.server()->setBehaviour(QStringLiteral("*"), slowPicture);
+    PortalConfig::setBaseUrl(portal.baseUrl());
+    double worstStall = 0;
+    double settleMs = 0;
+    {
+        window.search(false, QString(), {});
+        QElapsedTimer sinceTick;
+        QElapsedTimer total;
+        QTimer ticker;
+        ticker.setInterval(5);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            worstStall = std::max(worstStall, double(sinceTick.nsecsElapsed()) / 1e6);
+            sinceTick.restart();
+        });
+        total.start();
+        sinceTick.start();
+        ticker.start();
+        while (!window.pager()->ACanFocusedEvent && total.elapsed() < 30000)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        settleMs = double(total.nsecsElapsed()) / 1e6;
+        ticker.stop();
+    }
+    CheckThreadFreed();
+
     std::printf("catalogue: %d stones found for \"black\" in China\n", found);
     std::printf("search to first page painted:   median %7.2f ms  worst %7.2f ms  (goal <= 150 ms median)\n",
                 search.median, search.worst);
@@ -147,6 +203,9 @@ int main(int argc, char* argv[])
                 suggestions, keystroke.median, keystroke.worst);
     std::printf("page turn to next page painted: median %7.2f ms  worst %7.2f ms  (goal <= 50 ms)\n",
                 pageTurn.median, pageTurn.worst);
+    std::printf("page of 10 pictures downloaded: settled after %7.0f ms, longest main-thread stall %6.2f ms "
+                "(goal <= 50 ms)\n",
+                settleMs, worstStall);
     Dovra::closeDatabases();
     return 0;
 }
