@@ -86,16 +86,23 @@ void LanguageManager::translateComponents(QObject* root) const
     if (!root || m_entries.isEmpty())
         return;
     const QString rootName = root->objectName().toLower();
+    const QList<QObject*> children = root->findChildren<QObject*>();
     for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
-        const int dot = it.key().indexOf(QLatin1Char('.'));
-        if (dot <= 0)
+        QStringList parts = it.key().split(QLatin1Char('.'));
+        if (parts.size() < 2)
             continue;
-        const QString name = it.key().left(dot);
-        const QByteArray property = it.key().mid(dot + 1).toLatin1();
+        // "window.child.property" applies only inside that window (two windows
+        // sharing one file may have children of the same name).
+        if (parts.size() > 2) {
+            if (parts.first() != rootName)
+                continue;
+            parts.removeFirst();
+        }
+        const QString name = parts.first();
+        const QByteArray property = parts.mid(1).join(QLatin1Char('.')).toLatin1();
         QList<QObject*> targets;
         if (name == rootName)
             targets << root;
-        const QList<QObject*> children = root->findChildren<QObject*>();
         for (QObject* child : children) {
             if (child->objectName().toLower() == name)
                 targets << child;

@@ -14,8 +14,9 @@ class QObject;
 //     sbVarnelle.toolTip=Natural stones
 //     TfrmTamsker.windowTitle=Varnelle
 // An entry whose key holds a '.' sets that property of the object of that
-// name (the window itself or any descendant); every other entry is a key
-// translated at run time. "<BR>" in any letter case becomes a line break.
+// name (the window itself or any descendant); "window.child.property" does so
+// only inside the window of that name. Every other entry is a key translated
+// at run time. "<BR>" in any letter case becomes a line break.
 //
 // A missing file leaves the texts built into the window alone and makes every
 // run-time key translate to an empty text.

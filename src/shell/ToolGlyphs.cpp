@@ -146,11 +146,11 @@ QImage buttonPicture(const QString& button, int languageIndex)
 
     QFont font;
     font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Micro Hei")});
-    font.setPixelSize(languageIndex == 1 ? 11 : 10);
+    font.setPixelSize(10);
     font.setBold(true);
     p.setFont(font);
     p.setPen(QColor(0x22, 0x33, 0x44));
-    const QRectF textArea(27, 1, width - 27, ButtonHeight - 2);
+    const QRectF textArea(26, 1, width - 26, ButtonHeight - 2);
     p.drawText(textArea, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, buttonCaption(button, languageIndex));
     return image;
 }

@@ -11,7 +11,7 @@
 namespace ToolGlyphs {
 
 inline constexpr int ButtonWidth = 92;        // English pictures
-inline constexpr int ChineseButtonWidth = 84; // nine Chinese buttons share the bar with the logo
+inline constexpr int ChineseButtonWidth = 78; // nine Chinese buttons share the bar with the logo
 inline constexpr int ButtonHeight = 38;
 
 struct ChineseGlyph

@@ -91,7 +91,7 @@ void TestLanguage::translatesKeysAndComponents()
     QVERIFY(folder.write(QStringLiteral("Mui/1033/EnBrisova.txt"),
                          "# main window\nNotloggedin=Not logged in\nPrompt = Prompt\n"
                          "Two=first<br>second<BR>third\nwin.objectName=ignored-case-test\n"
-                         "child.toolTip=Natural stones\n"));
+                         "child.toolTip=Natural stones\nwin.label.objectName=scoped\nother.label.objectName=elsewhere\n"));
     QVERIFY(folder.write(QStringLiteral("Mui/2052/Tamsker.txt"), "Notloggedin=未登录\n"));
 
     LanguageManager manager(QStringLiteral("Mui\\1033\\EnBrisova"), QStringLiteral("Mui\\2052\\Tamsker"));
@@ -107,8 +107,12 @@ void TestLanguage::translatesKeysAndComponents()
     QObject child(&root);
     child.setObjectName(QStringLiteral("Child"));
     child.setProperty("toolTip", QString()); // a dynamic property stands in for a widget's
+    QObject label(&root);
+    label.setObjectName(QStringLiteral("label"));
     manager.translateComponents(&root);
     QCOMPARE(root.objectName(), QStringLiteral("ignored-case-test"));
+    // A key scoped to the window applies inside it; one scoped to another window does not.
+    QCOMPARE(label.objectName(), QStringLiteral("scoped"));
 
     manager.setCurrentLanguageIndex(LanguageManager::Chinese);
     QCOMPARE(manager.translate(QStringLiteral("Notloggedin")), QStringLiteral("未登录"));
