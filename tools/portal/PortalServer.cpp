@@ -17,6 +17,7 @@
 #include <QTimer>
 
 namespace {
+constexpr int MaxLoggedRequests = 10000;
 
 const QString ControlFolder = QStringLiteral("__control");
 
@@ -150,6 +151,9 @@ void PortalServer::onRequest(const ReceivedRequest& request, PortalConnection* c
     std::optional<PortalBehaviour> behaviour;
     {
         const QMutexLocker lock(&m_mutex);
+        // A long demo run must not grow without end: the oldest requests go first.
+        if (m_requests.size() >= MaxLoggedRequests)
+            m_requests.removeFirst();
         m_requests.append(request);
         behaviour = m_behaviours.take(request.path);
     }

@@ -59,7 +59,7 @@ public:
     void clearBehaviours();
 
     // Every request except those to the control paths, oldest first.
-    QList<ReceivedRequest> requests() const;
+    QList<ReceivedRequest> requests() const; // the latest 10,000
     void clearRequests();
 
     // One handler per path; the path compares without regard to letter case
