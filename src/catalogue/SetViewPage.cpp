@@ -157,6 +157,8 @@ void SetViewPage::installHandlers()
     if (APageIndexEdit) {
         APageIndexEdit->removeEventFilter(this);
         APageIndexEdit->installEventFilter(this);
+        m_filteredEdit = APageIndexEdit.data();
+        m_connections << connect(APageIndexEdit, &QObject::destroyed, this, [this] { m_filteredEdit = nullptr; });
     }
     m_connections << connect(ACds, &ClientDataSet::afterDelete, this, &SetViewPage::afterDelete);
     for (QPushButton* button : {AFristPageButton.data(), APriorPageButton.data(), ANextPageButton.data(),
@@ -351,7 +353,7 @@ bool SetViewPage::pageEntryEnter()
 
 bool SetViewPage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == APageIndexEdit && event->type() == QEvent::KeyPress) {
+    if (watched == m_filteredEdit && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
             return pageEntryEnter();

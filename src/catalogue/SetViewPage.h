@@ -93,4 +93,7 @@ private:
     QPointer<QPushButton> AGoPageButton;
 
     QList<QMetaObject::Connection> m_connections;
+    // The entry the key filter watches, compared by address only: events
+    // arrive while it is being destroyed, when it is no longer a QLineEdit.
+    const QObject* m_filteredEdit = nullptr;
 };

@@ -254,6 +254,8 @@ void TestDovraQueries::resultFieldsFollowTheQuery()
     QCOMPARE(row[13].toDouble(), 2.7);
     QCOMPARE(data.fields[18].type, FieldType::String);
     QCOMPARE(row[18].toString(), QStringLiteral("2012-03-01 00:00:00"));
+    QCOMPARE(row[1], QVariant(QStringLiteral("Crema Marfil")));
+    QCOMPARE(row[2], QVariant(QStringLiteral("西班牙米黄")));
 
     // Columns declared as dates come back as local date-times.
     GetAccessDataSetBySQL(data, "select * from Fixture_Dates order by id");
@@ -263,8 +265,6 @@ void TestDovraQueries::resultFieldsFollowTheQuery()
     QCOMPARE(data.records[0].values[2].toDateTime(), QDateTime(QDate(2012, 3, 5), QTime(0, 0)));
     QCOMPARE(data.records[1].values[1].toDateTime(), QDateTime(QDate(2013, 7, 9), QTime(8, 5)));
     QVERIFY(data.records[1].values[2].isNull());
-    QCOMPARE(row[1], QVariant(QStringLiteral("Crema Marfil")));
-    QCOMPARE(row[2], QVariant(QStringLiteral("西班牙米黄")));
 }
 
 void TestDovraQueries::expressionColumnsTakeTheirValuesType()
