@@ -3,6 +3,7 @@
 #include "catalogue/CardView.h"
 #include "catalogue/SetViewPage.h"
 #include "catalogue/TproductForm.h"
+#include "favourites/Favourites.h"
 #include "localdb/LocalDb.h"
 #include "platform/ClientDataSet.h"
 #include "platform/DiagnosticLog.h"
@@ -30,13 +31,6 @@ const QStringList categories{
     QStringLiteral("Onyx"),           QStringLiteral("Quartzite"), QStringLiteral("Sandstone"),
     QStringLiteral("Slate"),          QStringLiteral("Soapstone"), QStringLiteral("Travertine")};
 
-// Quotes a value for a dataset filter text (a quote is written twice).
-QString filterValue(const QString& value)
-{
-    QString quoted = value;
-    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
-}
 } // namespace
 
 TfrmNaturalStones::TfrmNaturalStones(QWidget* parent, QProgressBar* mainProgress)
@@ -537,17 +531,8 @@ void TfrmNaturalStones::btnsavestoneClick()
                 if (selected < 0 || page->valueAt(r, selected).toInt() != 1 || page->valueAt(r, selected).isNull())
                     continue;
                 page->setRecNo(r + 1);
-                ClientDataSet mine;
-                LocalDb::readTable(LocalDb::UserData, mine, SqlSelect(QStringLiteral("MyStone")));
-                mine.setFilter(QStringLiteral("MaterialID=") + filterValue(page->text(QStringLiteral("MaterialID"))));
-                mine.setFiltered(true);
-                if (mine.isEmpty()) {
-                    mine.setFiltered(false);
-                    std::unique_ptr<ClientDataSet> change = LocalDb::changeDataSet();
-                    CommonMethod::AppendCardRecordFrom(*change, *page);
-                    change->checkBrowseMode();
-                    LocalDb::save(*change, QStringLiteral("MaterialID"));
-                }
+                Favourites::addIfMissing(QStringLiteral("MyStone"), QStringLiteral("MaterialID"),
+                                         page->text(QStringLiteral("MaterialID")), *page, Favourites::Source::CardView);
                 ++ticked;
             }
         }

@@ -3,6 +3,7 @@
 #include "catalogue/CardView.h"
 #include "catalogue/SetViewPage.h"
 #include "catalogue/TInfo_Pic.h"
+#include "favourites/Favourites.h"
 #include "imbrel/Imbrel.h"
 #include "localdb/LocalDb.h"
 #include "member/Tfrmsender_Email.h"
@@ -43,14 +44,6 @@
 namespace {
 constexpr int CardsPerPage = 4;
 constexpr int ServiceTimeoutMs = 15000; // calls run on the main thread: keep a dead portal short
-
-// Quotes a value for a dataset filter text (a quote is written twice).
-QString filterValue(const QString& value)
-{
-    QString quoted = value;
-    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
-}
 
 QPixmap contactButtonPicture()
 {
@@ -743,20 +736,13 @@ void TproductForm::BtnSaveStoneClick()
     if (!m_stone || !m_stone->isActive() || m_stone->isEmpty())
         return;
     try {
-        ClientDataSet mine;
-        LocalDb::readTable(LocalDb::UserData, mine, SqlSelect(QStringLiteral("MyStone")));
-        mine.setFilter(QStringLiteral("MaterialID=") + filterValue(stoneText(QStringLiteral("MaterialID"))));
-        mine.setFiltered(true);
-        if (!mine.isEmpty()) {
+        const Favourites::Result result =
+            Favourites::addIfMissing(QStringLiteral("MyStone"), QStringLiteral("MaterialID"),
+                                     stoneText(QStringLiteral("MaterialID")), *m_stone, Favourites::Source::Record, this);
+        if (result == Favourites::Result::AlreadyThere)
             MessageBox::information(this, translate(QStringLiteral("Thestonehasbeenstored")));
-            return;
-        }
-        std::unique_ptr<ClientDataSet> change = LocalDb::changeDataSet();
-        if (CommonMethod::AppendRecordFrom(*change, *m_stone, this) != 0)
-            return;
-        change->checkBrowseMode();
-        LocalDb::save(*change, QStringLiteral("MaterialID"));
-        MessageBox::information(this, translate(QStringLiteral("Addstonesuccessfully")));
+        else if (result == Favourites::Result::Added)
+            MessageBox::information(this, translate(QStringLiteral("Addstonesuccessfully")));
     } catch (const Exception& e) {
         MessageBox::error(this, e.message());
     }
@@ -774,16 +760,8 @@ void TproductForm::sbSavesupClick()
                 if (selected < 0 || page->valueAt(r, selected).toInt() != 1)
                     continue;
                 page->setRecNo(r + 1);
-                ClientDataSet mine;
-                LocalDb::readTable(LocalDb::UserData, mine, SqlSelect(QStringLiteral("MySupplier")));
-                mine.setFilter(QStringLiteral("CompanyID=") + filterValue(page->text(QStringLiteral("companyid"))));
-                mine.setFiltered(true);
-                if (mine.isEmpty()) {
-                    std::unique_ptr<ClientDataSet> change = LocalDb::changeDataSet();
-                    CommonMethod::AppendCardRecordFrom(*change, *page);
-                    change->checkBrowseMode();
-                    LocalDb::save(*change, QStringLiteral("CompanyID"));
-                }
+                Favourites::addIfMissing(QStringLiteral("MySupplier"), QStringLiteral("CompanyID"),
+                                         page->text(QStringLiteral("companyid")), *page, Favourites::Source::CardView);
                 ++ticked;
             }
         }

@@ -1,3 +1,5 @@
+#include "CardViewProbe.h"
+
 #include "catalogue/CardView.h"
 #include "platform/ClientDataSet.h"
 
@@ -62,25 +64,6 @@ void arrangeCatalogueCard(CardView& view)
     view.rowsChanged();
 }
 
-QPoint cellCentre(CardView& view, int record, const QString& field)
-{
-    // Scan the card for the cell of that field.
-    const QRect card = view.cardRect(record);
-    for (int y = card.top(); y <= card.bottom(); y += 2) {
-        for (int x = card.left(); x <= card.right(); x += 2) {
-            const CardView::Hit hit = view.hitTest(QPoint(x, y));
-            if (hit.row && hit.row->fieldName == field) {
-                QRect area(QPoint(x, y), QSize(1, 1));
-                while (view.hitTest(area.topRight() + QPoint(1, 0)).row == hit.row)
-                    area.setRight(area.right() + 1);
-                while (view.hitTest(area.bottomLeft() + QPoint(0, 1)).row == hit.row)
-                    area.setBottom(area.bottom() + 1);
-                return area.center();
-            }
-        }
-    }
-    return {-1, -1};
-}
 } // namespace
 
 class TestCardView : public QObject
@@ -314,20 +297,20 @@ void TestCardView::buttonRowAndDoubleClicks()
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
 
-    // Find the button cell of the second card.
-    const QRect card = view.cardRect(1);
-    QPoint at(-1, -1);
-    for (int y = card.top(); y <= card.bottom() && at.x() < 0; ++y)
-        for (int x = card.left(); x <= card.right() && at.x() < 0; ++x)
-            if (view.hitTest(QPoint(x, y)).row == contact)
-                at = QPoint(x + 4, y + 4);
+    const QPoint at = cellCentre(view, 1, QString()); // the button row is bound to no field
     QVERIFY(at.x() >= 0);
     QSignalSpy buttons(&view, &CardView::buttonClicked);
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, at);
     QCOMPARE(buttons.count(), 1);
     QCOMPARE(buttons[0][0].toInt(), 1);
     QCOMPARE(view.focusedRecord(), 1);
-    QCOMPARE(view.viewport()->grab().toImage().pixelColor(at), QColor(Qt::blue));
+    // The button's picture is drawn at the top left of its cell.
+    QPoint corner = at;
+    while (view.hitTest(corner - QPoint(1, 0)).row == contact)
+        corner.rx() -= 1;
+    while (view.hitTest(corner - QPoint(0, 1)).row == contact)
+        corner.ry() -= 1;
+    QCOMPARE(view.viewport()->grab().toImage().pixelColor(corner + QPoint(4, 4)), QColor(Qt::blue));
 
     QSignalSpy cells(&view, &CardView::cellDoubleClicked);
     QSignalSpy outside(&view, &CardView::doubleClickedOutsideCards);

@@ -1,3 +1,4 @@
+#include "CardViewProbe.h"
 #include "ServicePortal.h"
 #include "StoneFixture.h"
 
@@ -66,17 +67,6 @@ std::unique_ptr<ClientDataSet> stoneRecord(const QString& id, const QString& den
     return ds;
 }
 
-QPoint cellCentre(CardView& view, int record, const QString& field)
-{
-    const QRect card = view.cardRect(record);
-    for (int y = card.top(); y <= card.bottom(); y += 2)
-        for (int x = card.left(); x <= card.right(); x += 2) {
-            const CardView::Hit hit = view.hitTest(QPoint(x, y));
-            if (hit.row && hit.row->fieldName.compare(field, Qt::CaseInsensitive) == 0)
-                return QPoint(x + 3, y + 3);
-        }
-    return {-1, -1};
-}
 } // namespace
 
 class TestProductForm : public QObject
