@@ -138,6 +138,7 @@ void TestMainWindow::languageDecidesButtonsAndPictures()
     QCOMPARE(iconImage(help), ToolGlyphs::buttonPicture(QStringLiteral("sbHelp"), 0).convertToFormat(QImage::Format_ARGB32));
     // Component texts come from the window's language file.
     QCOMPARE(fair->toolTip(), language == 1 ? QStringLiteral("石材展会") : QStringLiteral("Stone fairs"));
+    QCOMPARE(window.windowTitle(), language == 1 ? QStringLiteral("Varnelle 石材贸易通") : QStringLiteral("Varnelle"));
 }
 
 void TestMainWindow::deliveredFilesMovedOnCreate()
