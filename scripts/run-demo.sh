@@ -13,15 +13,18 @@ demo=$root/build/demo
 mkdir -p "$demo"
 
 # Demo catalogue, dictionary, pictures and portal files (made once).
-if [[ -x $bin/varnelle-demodata && ! -f $demo/.complete ]]; then
+if [[ -x $bin/varnelle-demodata && ( ! -f $demo/.complete || ! -f $bin/Data/StoneData.db ) ]]; then
     echo "Generating the demo data..."
     "$bin/varnelle-demodata" --program-dir "$bin" --portal-dir "$demo/portal"
     touch "$demo/.complete"
 fi
 mkdir -p "$demo/portal"
-# The portal's services answer from the same catalogue as the client.
-printf '[Services]\nStoneDatabase=%s\nNamespaceUri=http://www.corvanta-stone.com/\n' "$bin/Data/StoneData.db" \
-    > "$demo/portal/services.ini"
+# The portal's services answer from the same catalogue as the client (the
+# member's settings may be edited in this file; it is written once).
+if [[ ! -f $demo/portal/services.ini ]]; then
+    printf '[Services]\nStoneDatabase=%s\nNamespaceUri=http://www.corvanta-stone.com/\n' "$bin/Data/StoneData.db" \
+        > "$demo/portal/services.ini"
+fi
 
 # The language comes from the settings store the installer writes.
 if [[ -n "${VARNELLE_LANGUAGE:-}" ]]; then
