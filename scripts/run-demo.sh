@@ -8,6 +8,9 @@ root=$(pwd)
 bash scripts/install-deps.sh
 bash scripts/build.sh dev
 
+# Information and warnings only; set QT_LOGGING_RULES="*.debug=true" for debug messages.
+export QT_LOGGING_RULES="${QT_LOGGING_RULES:-*.debug=false}"
+
 bin=$root/build/dev/bin
 demo=$root/build/demo
 mkdir -p "$demo"
