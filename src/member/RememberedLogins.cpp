@@ -1,0 +1,127 @@
+#include "member/RememberedLogins.h"
+
+#include "member/DES.h"
+#include "member/PasswordKey.h"
+#include "member/PasswordVerifier.h"
+#include "platform/Exception.h"
+#include "platform/IniFile.h"
+#include "platform/ProgramFolder.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+const QString KeyUserName = QStringLiteral("UN");
+const QString KeyPassword = QStringLiteral("P");
+const QString KeyVerifier = QStringLiteral("PV");
+const QString KeyCompany = QStringLiteral("CID");
+const QString KeyRemember = QStringLiteral("IsRemPws");
+
+QString sectionOf(const IniFile& ini, const QString& userName)
+{
+    for (const QString& name : ini.sections()) {
+        if (name.compare(userName.trimmed(), Qt::CaseInsensitive) == 0)
+            return name;
+    }
+    return {};
+}
+} // namespace
+
+RememberedLogins::RememberedLogins(QString fileName, QString keyText)
+    : m_fileName(std::move(fileName)), m_keyText(std::move(keyText))
+{
+}
+
+RememberedLogins RememberedLogins::programDefault()
+{
+    return RememberedLogins(ProgramFolder::file(QStringLiteral("DUI")), PasswordKey::keyText());
+}
+
+bool RememberedLogins::exists() const
+{
+    return QFileInfo::exists(m_fileName);
+}
+
+void RememberedLogins::ensureExists() const
+{
+    if (exists())
+        return;
+    QFile file(m_fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Exception(QStringLiteral("Cannot create the file %1: %2").arg(m_fileName, file.errorString()));
+}
+
+QStringList RememberedLogins::userNames() const
+{
+    return IniFile(m_fileName).sections();
+}
+
+bool RememberedLogins::rememberPassword(const QString& userName) const
+{
+    return IniFile(m_fileName).readString(userName, KeyRemember) == QLatin1String("1");
+}
+
+QString RememberedLogins::rememberedPassword(const QString& userName) const
+{
+    const QString hex = IniFile(m_fileName).readString(userName, KeyPassword);
+    return hex.isEmpty() ? QString() : StrDecryptHex(hex, m_keyText);
+}
+
+bool RememberedLogins::offlineLogin(const QString& userName, const QString& password, QString* companyId) const
+{
+    const IniFile ini(m_fileName);
+    const QString section = sectionOf(ini, userName);
+    if (section.isEmpty())
+        return false;
+    bool matched = false;
+    const QString verifier = ini.readString(section, KeyVerifier);
+    if (!verifier.isEmpty()) {
+        matched = PasswordVerifier::matches(verifier, password.trimmed());
+    } else if (ini.keyExists(section, KeyPassword)) {
+        try {
+            matched = StrDecryptHex(ini.readString(section, KeyPassword), m_keyText) == password.trimmed();
+        } catch (const Exception&) {
+            matched = false; // a damaged entry is no match
+        }
+    }
+    if (matched && companyId)
+        *companyId = ini.readString(section, KeyCompany);
+    return matched;
+}
+
+bool RememberedLogins::isStorableUserName(const QString& userName)
+{
+    if (userName.trimmed().isEmpty())
+        return false;
+    for (QChar c : userName) {
+        if (c == QLatin1Char('[') || c == QLatin1Char(']') || c == QLatin1Char('=') || c == QLatin1Char('\n') ||
+            c == QLatin1Char('\r') || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return false;
+    }
+    return true;
+}
+
+bool RememberedLogins::save(const QString& userName, const QString& password, const QString& companyId,
+                            bool rememberPassword) const
+{
+    if (!exists() || !isStorableUserName(userName))
+        return false;
+    // Enciphering first: a password that cannot be enciphered leaves the file as it was.
+    const QString secret = rememberPassword ? StrEncryptHex(password.trimmed(), m_keyText)
+                                            : PasswordVerifier::make(password.trimmed());
+    // The company id comes from the portal: a line break in it must not start a line of its own.
+    QString company = companyId;
+    company.remove(QLatin1Char('\r'));
+    company.remove(QLatin1Char('\n'));
+    IniFile ini(m_fileName);
+    const QString old = sectionOf(ini, userName);
+    bool written = old.isEmpty() || ini.eraseSection(old);
+    written = written && ini.writeString(userName, KeyUserName, userName);
+    written = written && ini.writeString(userName, rememberPassword ? KeyPassword : KeyVerifier, secret);
+    written = written && ini.writeString(userName, KeyCompany, company);
+    written = written && ini.writeString(userName, KeyRemember, rememberPassword ? QStringLiteral("1")
+                                                                                : QStringLiteral("0"));
+    if (!written)
+        throw Exception(QStringLiteral("Cannot write the file %1").arg(m_fileName));
+    return true;
+}
