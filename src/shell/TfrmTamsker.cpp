@@ -2,6 +2,7 @@
 
 #include "catalogue/TfrmNaturalStones.h"
 #include "member/Tfrm_ContactUs.h"
+#include "member/TfrmLogin.h"
 #include "member/TfrmContact.h"
 #include "localdb/LocalDb.h"
 #include "platform/Browser.h"
@@ -27,6 +28,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
@@ -302,12 +304,15 @@ void TfrmTamsker::sbHelpClick()
 void TfrmTamsker::open_Login(int Win_Flag, const QString& value, const QString& StoneName, const QString& other1,
                              const QString& other2)
 {
-    Q_UNUSED(Win_Flag)
     Q_UNUSED(value)
     Q_UNUSED(StoneName)
     Q_UNUSED(other1)
     Q_UNUSED(other2)
-    // The login window arrives with the member windows.
+    QPointer<TfrmLogin> window = new TfrmLogin(this);
+    // Freed on every way out, an error included.
+    const auto freeWindow = qScopeGuard([&window] { delete window.data(); });
+    window->win_flag = Win_Flag;
+    window->exec();
 }
 
 void TfrmTamsker::open_ContactUs()
