@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -267,6 +268,12 @@ void TestLoginWindow::goodLoginSetsStateButtonsAndPane()
     if (!remember)
         QVERIFY(!readAll(dui()).contains(DemoCipher));
 
+    // No copy of the answer, no file of the program folder holds the password.
+    QDirIterator files(m_portal->folder().path(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString name = files.next();
+        QVERIFY2(!readAll(name).contains("stone2026"), qPrintable(name));
+    }
     const QByteArray log = readAll(m_log);
     QVERIFY(log.contains("Action=>TLoginFormn LoginClick"));
     QVERIFY(log.contains("User: demo."));
