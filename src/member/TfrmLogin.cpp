@@ -97,7 +97,7 @@ void TfrmLogin::buildInputPanel()
     sPanel3 = new QFrame(this);
     sPanel3->setObjectName(QStringLiteral("sPanel3"));
     auto* grid = new QGridLayout(sPanel3);
-    grid->setContentsMargins(16, 8, 16, 8);
+    grid->setContentsMargins(12, 8, 12, 8);
     grid->setVerticalSpacing(4);
 
     sLabel1 = new QLabel(QStringLiteral("User Name/Email:"), sPanel3);
@@ -142,9 +142,9 @@ void TfrmLogin::buildInputPanel()
     grid->addWidget(sUserEdit, 0, 1, 1, 2);
     grid->addWidget(sLabel2, 1, 0);
     grid->addWidget(sPswEdit, 1, 1, 1, 2);
-    grid->addWidget(sCheckBox1, 2, 1);
-    grid->addWidget(sWebLabel1, 2, 2, Qt::AlignRight);
+    grid->addWidget(sCheckBox1, 2, 1, 1, 2);
     grid->addWidget(lbl_info, 3, 0, 1, 3);
+    grid->addWidget(sWebLabel1, 4, 0, Qt::AlignLeft);
     grid->addWidget(sLogin, 4, 2, Qt::AlignRight);
     grid->setColumnStretch(1, 1);
     m_panels->addWidget(sPanel3);
@@ -206,6 +206,11 @@ void TfrmLogin::showEvent(QShowEvent* event)
     if (!m_loginsLoaded) {
         m_loginsLoaded = true;
         LoadLogins();
+        // Typing starts where something is missing.
+        if (sUserEdit->currentText().isEmpty())
+            sUserEdit->setFocus();
+        else
+            sPswEdit->setFocus();
     }
 }
 

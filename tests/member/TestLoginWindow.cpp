@@ -193,6 +193,7 @@ void TestLoginWindow::init()
 void TestLoginWindow::cleanup()
 {
     m_main.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // finished workers
     m_portal.reset();
     MessageBox::setInterceptor({});
     Browser::setOpener({});
@@ -439,10 +440,12 @@ void TestLoginWindow::cancelThenNewAttemptReportsOnlyTheNewOne()
     m_portal->setBehaviour(QStringLiteral("WebService/CorvantaService.asmx"), slowOnce);
     openMainWindow();
 
+    QPointer<RLogin> first;
     ModalScript script;
     script.when(loginShown, [] { typeLogin(QStringLiteral("demo"), QStringLiteral("wrong-first")); })
         .when([this] { return m_portal->posts().size() == 1; },
-              [] {
+              [&] {
+                  first = frmLogin->LoginThread;
                   QTest::mouseClick(frmLogin->BtnCancel, Qt::LeftButton);
                   typeLogin(QStringLiteral("demo"), QStringLiteral("stone2026"));
               });
@@ -450,6 +453,7 @@ void TestLoginWindow::cancelThenNewAttemptReportsOnlyTheNewOne()
     m_main->BtnLogin->click();
     QVERIFY(script.done());
 
+    QTRY_VERIFY(first.isNull());
     QVERIFY(m_boxes.isEmpty()); // the refusal of the first attempt never shows
     QCOMPARE(LoginFlag, QStringLiteral("Y"));
     QCOMPARE(LoginPerson->AUSerPsw, QStringLiteral("stone2026"));
