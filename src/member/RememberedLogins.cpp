@@ -107,8 +107,8 @@ bool RememberedLogins::save(const QString& userName, const QString& password, co
     if (!exists() || !isStorableUserName(userName))
         return false;
     // Enciphering first: a password that cannot be enciphered leaves the file as it was.
-    const QString secret = rememberPassword ? StrEncryptHex(password.trimmed(), m_keyText)
-                                            : PasswordVerifier::make(password.trimmed());
+    const QString secret =
+        rememberPassword ? StrEncryptHex(password.trimmed(), m_keyText) : PasswordVerifier::make(password.trimmed());
     // The company id comes from the portal: a line break in it must not start a line of its own.
     QString company = companyId;
     company.remove(QLatin1Char('\r'));
@@ -119,8 +119,8 @@ bool RememberedLogins::save(const QString& userName, const QString& password, co
     written = written && ini.writeString(userName, KeyUserName, userName);
     written = written && ini.writeString(userName, rememberPassword ? KeyPassword : KeyVerifier, secret);
     written = written && ini.writeString(userName, KeyCompany, company);
-    written = written && ini.writeString(userName, KeyRemember, rememberPassword ? QStringLiteral("1")
-                                                                                : QStringLiteral("0"));
+    written =
+        written && ini.writeString(userName, KeyRemember, rememberPassword ? QStringLiteral("1") : QStringLiteral("0"));
     if (!written)
         throw Exception(QStringLiteral("Cannot write the file %1").arg(m_fileName));
     return true;

@@ -27,7 +27,7 @@ public:
     // Creates the file empty when it is missing; Exception when it cannot.
     void ensureExists() const;
 
-    QStringList userNames() const; // file order
+    QStringList userNames() const;                        // file order
     bool rememberPassword(const QString& userName) const; // IsRemPws is "1"
     // The deciphered P of that user, empty when there is none; Exception
     // ("Error: not a Hex String") when P is damaged.
@@ -44,8 +44,7 @@ public:
     // Records a successful login at the end of the file (the user's old
     // section goes). Only when the file exists, and only for a storable user
     // name; returns whether it was recorded. Exception when writing fails.
-    bool save(const QString& userName, const QString& password, const QString& companyId,
-              bool rememberPassword) const;
+    bool save(const QString& userName, const QString& password, const QString& companyId, bool rememberPassword) const;
 
 private:
     QString m_fileName;

@@ -65,8 +65,9 @@ TfrmLogin::TfrmLogin(QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    Image1 = animatedPicture(this, QStringLiteral("Image1"),
-                             LanguageFlag == 1 ? QStringLiteral("icon/admainCn.gif") : QStringLiteral("icon/admainEn.gif"));
+    Image1 =
+        animatedPicture(this, QStringLiteral("Image1"),
+                        LanguageFlag == 1 ? QStringLiteral("icon/admainCn.gif") : QStringLiteral("icon/admainEn.gif"));
     Image1->setFixedHeight(BannerHeight);
     Image1->setScaledContents(true);
     column->addWidget(Image1);

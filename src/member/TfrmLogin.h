@@ -43,10 +43,10 @@ public:
     // The loading panel is in front (an attempt runs).
     bool isWaiting() const;
 
-    std::unique_ptr<ClientDataSet> XMLCds;  // the attempt's dataset (the worker converts into its own)
-    std::shared_ptr<SoapProxy> CHTTPRIO;    // the attempt's proxy, shared with its worker
-    QPointer<RLogin> LoginThread;           // the worker of the running attempt
-    int win_flag = 0;                       // after a login: 0 nothing, 1 the contact-us window
+    std::unique_ptr<ClientDataSet> XMLCds; // the attempt's dataset (the worker converts into its own)
+    std::shared_ptr<SoapProxy> CHTTPRIO;   // the attempt's proxy, shared with its worker
+    QPointer<RLogin> LoginThread;          // the worker of the running attempt
+    int win_flag = 0;                      // after a login: 0 nothing, 1 the contact-us window
 
     QLabel* Image1 = nullptr;
     QFrame* LoadPan = nullptr;

@@ -64,12 +64,12 @@ void TestDES::knownAnswers_data()
     QTest::addColumn<QByteArray>("cipher");
     QTest::newRow("worked example") << QByteArray("133457799BBCDFF1") << QByteArray("0123456789ABCDEF")
                                     << QByteArray("85E813540F0AB405");
-    QTest::newRow("variable plain text, bit 1") << QByteArray("0101010101010101") << QByteArray("8000000000000000")
-                                                << QByteArray("95F8A5E5DD31D900");
+    QTest::newRow("variable plain text, bit 1")
+        << QByteArray("0101010101010101") << QByteArray("8000000000000000") << QByteArray("95F8A5E5DD31D900");
     QTest::newRow("variable key, bit 1") << QByteArray("8001010101010101") << QByteArray("0000000000000000")
                                          << QByteArray("95A8D72813DAA94D");
-    QTest::newRow("permutation operation") << QByteArray("1046913489980131") << QByteArray("0000000000000000")
-                                           << QByteArray("88D55E54F54C97B4");
+    QTest::newRow("permutation operation")
+        << QByteArray("1046913489980131") << QByteArray("0000000000000000") << QByteArray("88D55E54F54C97B4");
     QTest::newRow("substitution table") << QByteArray("7CA110454A1A6E57") << QByteArray("01A1D6D039776742")
                                         << QByteArray("690F5B0D9A26939B");
     QTest::newRow("Now is t") << QByteArray("0123456789ABCDEF") << QByteArray("4E6F772069732074")
@@ -105,10 +105,14 @@ void TestDES::builtInKeyAgreesWithIndependentCipher_data()
 {
     QTest::addColumn<QString>("plain");
     QTest::addColumn<QString>("hex");
-    QTest::newRow("one character") << "a" << "c787d5f3b97edbbb";
-    QTest::newRow("exactly one block") << "Granite1" << "67ef0ab6d4c83b09";
-    QTest::newRow("demo password, two blocks") << "stone2026" << "609682c80919c977b7f29ac066986121";
-    QTest::newRow("blank and punctuation") << "P@ss word 2026!" << "ff673872caf9b41270ca1e95dad41e7e";
+    QTest::newRow("one character") << "a"
+                                   << "c787d5f3b97edbbb";
+    QTest::newRow("exactly one block") << "Granite1"
+                                       << "67ef0ab6d4c83b09";
+    QTest::newRow("demo password, two blocks") << "stone2026"
+                                               << "609682c80919c977b7f29ac066986121";
+    QTest::newRow("blank and punctuation") << "P@ss word 2026!"
+                                           << "ff673872caf9b41270ca1e95dad41e7e";
     QTest::newRow("Latin-1 character") << QStringLiteral("caf\u00e9") << "6df256e2aa70c3f3";
 }
 
@@ -171,8 +175,10 @@ void TestDES::roundTrip_data()
             all.append(QChar(char16_t(i)));
         return all;
     }() << QString(BuiltInKey);
-    QTest::newRow("short key padded") << "stone" << "ab";
-    QTest::newRow("empty key") << "stone" << "";
+    QTest::newRow("short key padded") << "stone"
+                                      << "ab";
+    QTest::newRow("empty key") << "stone"
+                               << "";
 }
 
 void TestDES::roundTrip()
@@ -204,14 +210,30 @@ void TestDES::hexReading_data()
     QTest::addColumn<QString>("hex");
     QTest::addColumn<QString>("plain");
     QTest::addColumn<QString>("error");
-    QTest::newRow("upper case") << "609682C80919C977B7F29AC066986121" << "stone2026" << "";
-    QTest::newRow("mixed case") << "609682c80919C977b7f29ac066986121" << "stone2026" << "";
-    QTest::newRow("odd digit ignored") << "609682c80919c977b7f29ac0669861215" << "stone2026" << "";
-    QTest::newRow("incomplete block ignored") << "609682c80919c977b7f2" << "stone20" << "";
-    QTest::newRow("empty") << "" << "" << "";
-    QTest::newRow("not hex") << "609682c80919c97g" << "" << "Error: not a Hex String";
-    QTest::newRow("blank inside") << "609682c8 919c977" << "" << "Error: not a Hex String";
-    QTest::newRow("sign") << "-1" << "" << "Error: not a Hex String";
+    QTest::newRow("upper case") << "609682C80919C977B7F29AC066986121"
+                                << "stone2026"
+                                << "";
+    QTest::newRow("mixed case") << "609682c80919C977b7f29ac066986121"
+                                << "stone2026"
+                                << "";
+    QTest::newRow("odd digit ignored") << "609682c80919c977b7f29ac0669861215"
+                                       << "stone2026"
+                                       << "";
+    QTest::newRow("incomplete block ignored") << "609682c80919c977b7f2"
+                                              << "stone20"
+                                              << "";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "";
+    QTest::newRow("not hex") << "609682c80919c97g"
+                             << ""
+                             << "Error: not a Hex String";
+    QTest::newRow("blank inside") << "609682c8 919c977"
+                                  << ""
+                                  << "Error: not a Hex String";
+    QTest::newRow("sign") << "-1"
+                          << ""
+                          << "Error: not a Hex String";
 }
 
 void TestDES::hexReading()

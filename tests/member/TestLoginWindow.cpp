@@ -262,7 +262,8 @@ void TestLoginWindow::goodLoginSetsStateButtonsAndPane()
     const IniFile file(dui());
     QCOMPARE(file.sections(), QStringList{QStringLiteral("demo")});
     QCOMPARE(file.readString(QStringLiteral("demo"), QStringLiteral("CID")), memberCompany());
-    QCOMPARE(file.readString(QStringLiteral("demo"), QStringLiteral("IsRemPws")), remember ? QStringLiteral("1") : QStringLiteral("0"));
+    QCOMPARE(file.readString(QStringLiteral("demo"), QStringLiteral("IsRemPws")),
+             remember ? QStringLiteral("1") : QStringLiteral("0"));
     QCOMPARE(file.keyExists(QStringLiteral("demo"), QStringLiteral("P")), remember);
     QCOMPARE(file.keyExists(QStringLiteral("demo"), QStringLiteral("PV")), !remember);
     QVERIFY(!readAll(dui()).contains("stone2026"));
@@ -334,17 +335,25 @@ void TestLoginWindow::portalDownFallsBackToRememberedLogin_data()
 
     const QByteArray rememberedPassword = "[demo]\nUN=demo\nP=" + DemoCipher + "\nCID=C-77\nIsRemPws=1\n";
     const QByteArray forgottenPassword = "[demo]\nUN=demo\nP=" + DemoCipher + "\nCID=C-77\nIsRemPws=0\n";
-    const QByteArray verifierOnly = "[demo]\nUN=demo\nPV=" + PasswordVerifier::make(QStringLiteral("stone2026"), 1000).toLatin1() +
-                                    "\nCID=C-77\nIsRemPws=0\n";
-    QTest::newRow("remembered password") << rememberedPassword << "stone2026" << "" << true;
-    QTest::newRow("older file, password not filled in") << forgottenPassword << "" << "stone2026" << true;
-    QTest::newRow("verifier only") << verifierOnly << "" << "stone2026" << true;
-    QTest::newRow("typed with blanks") << verifierOnly << "" << "  stone2026 " << true;
-    QTest::newRow("wrong password") << rememberedPassword << "stone2026" << "stone2025" << false;
-    QTest::newRow("verifier, wrong password") << verifierOnly << "" << "stone2025" << false;
+    const QByteArray verifierOnly =
+        "[demo]\nUN=demo\nPV=" + PasswordVerifier::make(QStringLiteral("stone2026"), 1000).toLatin1() +
+        "\nCID=C-77\nIsRemPws=0\n";
+    QTest::newRow("remembered password") << rememberedPassword << "stone2026"
+                                         << "" << true;
+    QTest::newRow("older file, password not filled in") << forgottenPassword << ""
+                                                        << "stone2026" << true;
+    QTest::newRow("verifier only") << verifierOnly << ""
+                                   << "stone2026" << true;
+    QTest::newRow("typed with blanks") << verifierOnly << ""
+                                       << "  stone2026 " << true;
+    QTest::newRow("wrong password") << rememberedPassword << "stone2026"
+                                    << "stone2025" << false;
+    QTest::newRow("verifier, wrong password") << verifierOnly << ""
+                                              << "stone2025" << false;
     QTest::newRow("damaged password") << QByteArray("[demo]\nUN=demo\nP=60zz82c8\nCID=C-77\nIsRemPws=0\n") << ""
                                       << "stone2026" << false;
-    QTest::newRow("not remembered here") << QByteArray() << "" << "stone2026" << false;
+    QTest::newRow("not remembered here") << QByteArray() << ""
+                                         << "stone2026" << false;
 }
 
 void TestLoginWindow::portalDownFallsBackToRememberedLogin()
@@ -531,11 +540,12 @@ void TestLoginWindow::complaintsBeforeLoginEndsInContactUs()
     bool loginHiddenMeanwhile = false;
 
     ModalScript script;
-    script.when(loginShown,
-                [] {
-                    QCOMPARE(frmLogin->win_flag, 1);
-                    typeLogin(QStringLiteral("demo"), QStringLiteral("stone2026"));
-                })
+    script
+        .when(loginShown,
+              [] {
+                  QCOMPARE(frmLogin->win_flag, 1);
+                  typeLogin(QStringLiteral("demo"), QStringLiteral("stone2026"));
+              })
         .when([] { return frm_ContactUs && frm_ContactUs->isVisible(); },
               [&] {
                   loginHiddenMeanwhile = frmLogin && !frmLogin->isVisible();
@@ -568,18 +578,22 @@ void TestLoginWindow::rememberedLoginsFillTheWindow_data()
     QTest::addColumn<bool>("checked");
     QTest::addColumn<QString>("error");
 
-    QTest::newRow("first start") << QByteArray() << QStringList() << "" << "" << true << "";
+    QTest::newRow("first start") << QByteArray() << QStringList() << ""
+                                 << "" << true << "";
     QTest::newRow("two users, last one chosen")
         << QByteArray("[alice]\nUN=alice\nP=67ef0ab6d4c83b09\nCID=C-1\nIsRemPws=1\n[demo]\nUN=demo\nP=" + DemoCipher +
                       "\nCID=C-77\nIsRemPws=1\n")
-        << QStringList{QStringLiteral("alice"), QStringLiteral("demo")} << "demo" << "stone2026" << true << "";
+        << QStringList{QStringLiteral("alice"), QStringLiteral("demo")} << "demo"
+        << "stone2026" << true << "";
     QTest::newRow("not remembered") << QByteArray("[demo]\nUN=demo\nP=" + DemoCipher + "\nCID=C-77\nIsRemPws=0\n")
-                                    << QStringList{QStringLiteral("demo")} << "demo" << "" << false << "";
+                                    << QStringList{QStringLiteral("demo")} << "demo"
+                                    << "" << false << "";
     QTest::newRow("no IsRemPws") << QByteArray("[demo]\nUN=demo\nP=" + DemoCipher + "\n")
-                                 << QStringList{QStringLiteral("demo")} << "demo" << "" << false << "";
+                                 << QStringList{QStringLiteral("demo")} << "demo"
+                                 << "" << false << "";
     QTest::newRow("damaged password") << QByteArray("[demo]\nUN=demo\nP=xyz\nIsRemPws=1\n")
-                                      << QStringList{QStringLiteral("demo")} << "demo" << "" << true
-                                      << "Error: not a Hex String";
+                                      << QStringList{QStringLiteral("demo")} << "demo"
+                                      << "" << true << "Error: not a Hex String";
 }
 
 void TestLoginWindow::rememberedLoginsFillTheWindow()
@@ -625,10 +639,14 @@ void TestLoginWindow::emptyFieldsAreAskedFor_data()
 {
     QTest::addColumn<QString>("userName");
     QTest::addColumn<QString>("password");
-    QTest::newRow("no user name") << "" << "stone2026";
-    QTest::newRow("no password") << "demo" << "";
-    QTest::newRow("blank password") << "demo" << "   ";
-    QTest::newRow("blank user name") << "  " << "stone2026";
+    QTest::newRow("no user name") << ""
+                                  << "stone2026";
+    QTest::newRow("no password") << "demo"
+                                 << "";
+    QTest::newRow("blank password") << "demo"
+                                    << "   ";
+    QTest::newRow("blank user name") << "  "
+                                     << "stone2026";
 }
 
 void TestLoginWindow::emptyFieldsAreAskedFor()
@@ -654,7 +672,8 @@ void TestLoginWindow::unsafeUserNameLogsInButIsNotRemembered()
     PortalServicesSettings settings;
     settings.memberUserName = QStringLiteral("stone[trade]=co");
     startPortal(settings);
-    QVERIFY(m_portal->folder().write(QStringLiteral("DUI"), "[demo]\nUN=demo\nP=" + DemoCipher + "\nCID=C-77\nIsRemPws=1\n"));
+    QVERIFY(m_portal->folder().write(QStringLiteral("DUI"),
+                                     "[demo]\nUN=demo\nP=" + DemoCipher + "\nCID=C-77\nIsRemPws=1\n"));
     const QByteArray before = readAll(dui());
     openMainWindow();
 
@@ -693,7 +712,8 @@ void TestLoginWindow::loadingTextTurns()
     QCOMPARE(seen[3], seen[0]);
     QVERIFY(seen[0] != seen[1] && seen[1] != seen[2] && seen[0] != seen[2]);
     for (const QString& text : seen)
-        QVERIFY(text == QLatin1String("Loading.") || text == QLatin1String("Loading..") || text == QLatin1String("Loading..."));
+        QVERIFY(text == QLatin1String("Loading.") || text == QLatin1String("Loading..") ||
+                text == QLatin1String("Loading..."));
     auto next = std::make_unique<TfrmLogin>(); // a new window continues the turn
     QMetaObject::invokeMethod(next->Timer1, "timeout", Qt::DirectConnection);
     QCOMPARE(next->sload->text(), seen[1]);

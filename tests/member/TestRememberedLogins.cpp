@@ -103,10 +103,11 @@ void TestRememberedLogins::rememberedPasswordIsEnciphered()
     logins.ensureExists();
     QVERIFY(logins.save(QStringLiteral("demo"), QStringLiteral("stone2026"), QStringLiteral("C-77"), true));
     const IniFile ini(m_file);
-    QCOMPARE(ini.keys(QStringLiteral("demo")),
-             (QStringList{QStringLiteral("UN"), QStringLiteral("P"), QStringLiteral("CID"), QStringLiteral("IsRemPws")}));
+    QCOMPARE(ini.keys(QStringLiteral("demo")), (QStringList{QStringLiteral("UN"), QStringLiteral("P"),
+                                                            QStringLiteral("CID"), QStringLiteral("IsRemPws")}));
     QCOMPARE(ini.readString(QStringLiteral("demo"), QStringLiteral("UN")), QStringLiteral("demo"));
-    QCOMPARE(ini.readString(QStringLiteral("demo"), QStringLiteral("P")), QStringLiteral("609682c80919c977b7f29ac066986121"));
+    QCOMPARE(ini.readString(QStringLiteral("demo"), QStringLiteral("P")),
+             QStringLiteral("609682c80919c977b7f29ac066986121"));
     QCOMPARE(ini.readString(QStringLiteral("demo"), QStringLiteral("CID")), QStringLiteral("C-77"));
     QCOMPARE(ini.readString(QStringLiteral("demo"), QStringLiteral("IsRemPws")), QStringLiteral("1"));
     QVERIFY(logins.rememberPassword(QStringLiteral("demo")));
@@ -188,7 +189,8 @@ void TestRememberedLogins::companyIdCannotBreakTheFile()
 {
     const RememberedLogins logins(m_file, Key);
     logins.ensureExists();
-    QVERIFY(logins.save(QStringLiteral("demo"), QStringLiteral("stone2026"), QStringLiteral("C-77\n[evil]\nUN=x"), true));
+    QVERIFY(
+        logins.save(QStringLiteral("demo"), QStringLiteral("stone2026"), QStringLiteral("C-77\n[evil]\nUN=x"), true));
     QCOMPARE(logins.userNames(), QStringList{QStringLiteral("demo")});
     QString company;
     QVERIFY(logins.offlineLogin(QStringLiteral("demo"), QStringLiteral("stone2026"), &company));
@@ -201,10 +203,14 @@ void TestRememberedLogins::existingFilesKeepWorking_data()
     QTest::addColumn<QString>("typedUser");
     QTest::addColumn<QString>("typedPassword");
     QTest::addColumn<bool>("matches");
-    QTest::newRow("same name") << "demo" << "stone2026" << true;
-    QTest::newRow("other letter case") << "DEMO" << "stone2026" << true;
-    QTest::newRow("wrong password") << "demo" << "stone2025" << false;
-    QTest::newRow("unknown user") << "other" << "stone2026" << false;
+    QTest::newRow("same name") << "demo"
+                               << "stone2026" << true;
+    QTest::newRow("other letter case") << "DEMO"
+                                       << "stone2026" << true;
+    QTest::newRow("wrong password") << "demo"
+                                    << "stone2025" << false;
+    QTest::newRow("unknown user") << "other"
+                                  << "stone2026" << false;
 }
 
 void TestRememberedLogins::existingFilesKeepWorking()
@@ -212,9 +218,10 @@ void TestRememberedLogins::existingFilesKeepWorking()
     QFETCH(QString, typedUser);
     QFETCH(QString, typedPassword);
     QFETCH(bool, matches);
-    QVERIFY(m_folder->write(QStringLiteral("DUI"), "[first]\r\nUN=first\r\nP=67ef0ab6d4c83b09\r\nCID=C-1\r\nIsRemPws=1\r\n"
-                                                   "[demo]\r\nUN=demo\r\nP=609682c80919c977b7f29ac066986121\r\n"
-                                                   "CID=C-77\r\nIsRemPws=0\r\n"));
+    QVERIFY(m_folder->write(QStringLiteral("DUI"),
+                            "[first]\r\nUN=first\r\nP=67ef0ab6d4c83b09\r\nCID=C-1\r\nIsRemPws=1\r\n"
+                            "[demo]\r\nUN=demo\r\nP=609682c80919c977b7f29ac066986121\r\n"
+                            "CID=C-77\r\nIsRemPws=0\r\n"));
     const RememberedLogins logins(m_file, Key);
     QCOMPARE(logins.userNames(), (QStringList{QStringLiteral("first"), QStringLiteral("demo")}));
     QCOMPARE(logins.rememberedPassword(QStringLiteral("first")), QStringLiteral("Granite1"));
@@ -225,9 +232,10 @@ void TestRememberedLogins::existingFilesKeepWorking()
 
 void TestRememberedLogins::damagedPasswordIsNoMatch()
 {
-    QVERIFY(m_folder->write(QStringLiteral("DUI"), "[demo]\nUN=demo\nP=60zz82c80919c977\nCID=C-77\nIsRemPws=1\n"
-                                                   "[empty]\nUN=empty\nCID=C-8\nIsRemPws=1\n"
-                                                   "[badpv]\nUN=badpv\nPV=pbkdf2-sha256$99999999999$00$00\nIsRemPws=0\n"));
+    QVERIFY(m_folder->write(QStringLiteral("DUI"),
+                            "[demo]\nUN=demo\nP=60zz82c80919c977\nCID=C-77\nIsRemPws=1\n"
+                            "[empty]\nUN=empty\nCID=C-8\nIsRemPws=1\n"
+                            "[badpv]\nUN=badpv\nPV=pbkdf2-sha256$99999999999$00$00\nIsRemPws=0\n"));
     const RememberedLogins logins(m_file, Key);
     QVERIFY(!logins.offlineLogin(QStringLiteral("demo"), QStringLiteral("stone2026"), nullptr));
     QVERIFY(!logins.offlineLogin(QStringLiteral("empty"), QString(), nullptr)); // no password at all is no match
