@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMovie>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -149,6 +150,9 @@ private Q_SLOTS:
     void emptyFieldsAreAskedFor();
     void unsafeUserNameLogsInButIsNotRemembered();
     void joinNowOpensRegistration();
+    void closingWithoutLoginOpensNothing();
+    void picturesFollowLanguage_data();
+    void picturesFollowLanguage();
     void loadingTextTurns();
 
 private:
@@ -695,6 +699,55 @@ void TestLoginWindow::joinNowOpensRegistration()
     window->show();
     QTest::mouseClick(window->sWebLabel1, Qt::LeftButton);
     QCOMPARE(m_opened, QStringList{PortalConfig::baseUrl() + QStringLiteral("Main.aspx?pid=Office_Register")});
+}
+
+void TestLoginWindow::closingWithoutLoginOpensNothing()
+{
+    startPortal();
+    openMainWindow();
+    bool contactUsOpened = false;
+    ModalScript script;
+    script.when(loginShown, [] { frmLogin->close(); });
+    script.start();
+    // Watches the whole modal run: the contact-us window must never appear.
+    QTimer watch;
+    watch.setInterval(5);
+    connect(&watch, &QTimer::timeout, &watch, [&] { contactUsOpened = contactUsOpened || frm_ContactUs; });
+    watch.start();
+    m_main->Btncomplaints->click();
+    QVERIFY(script.done());
+    QVERIFY(!contactUsOpened);
+    QVERIFY(!frm_ContactUs);
+    QVERIFY(!frmLogin);
+    QCOMPARE(LoginFlag, QStringLiteral("N"));
+    QVERIFY(m_portal->posts().isEmpty());
+    QVERIFY(m_boxes.isEmpty());
+}
+
+void TestLoginWindow::picturesFollowLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("banner");
+    QTest::newRow("English") << 0 << "icon/admainEn.gif";
+    QTest::newRow("Chinese") << 1 << "icon/admainCn.gif";
+}
+
+void TestLoginWindow::picturesFollowLanguage()
+{
+    QFETCH(int, language);
+    QFETCH(QString, banner);
+    LanguageFlag = language;
+    startPortal();
+    TfrmLogin window;
+    QVERIFY(window.Image1->movie());
+    QCOMPARE(window.Image1->movie()->fileName(), m_portal->folder().file(banner));
+    QVERIFY(window.Image1->movie()->isValid());
+    QVERIFY(window.Image1->movie()->frameCount() > 1); // animated
+    QCOMPARE(window.Image1->height(), 65);
+    QVERIFY(window.Image2->movie());
+    QCOMPARE(window.Image2->movie()->fileName(), m_portal->folder().file(QStringLiteral("icon/Loading.gif")));
+    QVERIFY(window.Image2->movie()->frameCount() > 1);
+    QCOMPARE(window.size(), QSize(332, 237));
 }
 
 void TestLoginWindow::loadingTextTurns()
