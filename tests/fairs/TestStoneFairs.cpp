@@ -355,6 +355,7 @@ void TestStoneFairs::badDatesShowTheRest()
     auto w = openWindow();
     w->info_panel->show(); // as while the lists are being fetched
     const QDate today = QDate::currentDate();
+    CommonMethod::setClock([today] { return QDateTime(today, QTime(0, 0)); });
     auto recent = dataSet({"Title", "BeginDate", "EndDate", "Content", "TradeShowUrl", "CountryID"},
                           {{"Good one", serviceDate(today.addDays(10)), serviceDate(today.addDays(12)), "", "/a", "0"},
                            {"Garbled", "someday", "2026-13-45", "", "/b", "1"},
