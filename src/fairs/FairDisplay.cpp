@@ -8,12 +8,46 @@
 
 namespace FairDisplay {
 
+namespace {
+// "yyyy-m-d" or "yyyy/m/d" alone, read without a regular expression: the
+// lists hold hundreds of dates and this is the form the service sends.
+QDate plainDate(QStringView text)
+{
+    int parts[3] = {0, 0, 0};
+    int part = 0;
+    int digits = 0;
+    QChar separator;
+    for (const QChar c : text) {
+        if (c.isDigit() && c.unicode() < 128) {
+            if (++digits > (part == 0 ? 4 : 2))
+                return {};
+            parts[part] = parts[part] * 10 + (c.unicode() - '0');
+        } else if ((c == QLatin1Char('-') || c == QLatin1Char('/')) && part < 2 && digits > 0 &&
+                   (separator.isNull() || c == separator)) {
+            if (part == 0 && digits != 4)
+                return {};
+            separator = c;
+            ++part;
+            digits = 0;
+        } else {
+            return {};
+        }
+    }
+    if (part != 2 || digits == 0)
+        return {};
+    return QDate(parts[0], parts[1], parts[2]); // invalid for day 31 of February and the like
+}
+} // namespace
+
 QDate serviceDate(const QString& text)
 {
     QString date = text.trimmed();
     const int t = date.indexOf(QLatin1Char('T'));
     if (t >= 0)
         date = date.left(t);
+    const QDate plain = plainDate(date);
+    if (plain.isValid())
+        return plain;
     try {
         return CommonMethod::parseDisplayDate(date).date();
     } catch (const std::exception&) {

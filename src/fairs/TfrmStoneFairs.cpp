@@ -34,6 +34,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -416,6 +417,7 @@ void TfrmStoneFairs::FormClose()
         if (load)
             load->stop();
     }
+    m_pendingLoads.clear();
     if (m_picSet && Imbrel::currentPicSet() == m_picSet)
         CheckThreadFreed();
     if (FairView)
@@ -599,14 +601,28 @@ void TfrmStoneFairs::loadPicture(QLabel* image, const QString& url, const QStrin
 {
     if (fileName.isEmpty())
         return;
-    // As StartPictureLoad, but kept so that closing the window can stop it.
+    // Started once the lists are on screen: starting a thread each costs the first paint.
+    if (m_pendingLoads.isEmpty())
+        QTimer::singleShot(0, this, &TfrmStoneFairs::startPictureLoads);
+    m_pendingLoads.append({QPointer<QLabel>(image), url, folder, fileName});
+}
+
+void TfrmStoneFairs::startPictureLoads()
+{
+    const QVector<PendingLoad> pending = std::exchange(m_pendingLoads, {});
+    if (m_closed)
+        return;
     m_pictureLoads.removeAll(nullptr);
-    m_pictureLoads << QPointer<RGetImage>(new RGetImage(image, url, folder, fileName));
+    for (const PendingLoad& load : pending) {
+        // As StartPictureLoad, but kept so that closing the window can stop it.
+        if (load.image)
+            m_pictureLoads << QPointer<RGetImage>(new RGetImage(load.image, load.url, load.folder, load.fileName));
+    }
 }
 
 int TfrmStoneFairs::pictureLoadsRunning() const
 {
-    int running = 0;
+    int running = int(m_pendingLoads.size());
     for (const QPointer<RGetImage>& load : m_pictureLoads)
         running += load ? 1 : 0;
     return running;

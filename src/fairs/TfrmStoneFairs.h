@@ -7,6 +7,7 @@
 #include "shell/TfrmInherit.h"
 
 #include <QHash>
+#include <QLabel>
 #include <QList>
 #include <QPointer>
 #include <QVector>
@@ -18,7 +19,7 @@ class CardView;
 class ClientDataSet;
 class QComboBox;
 class QGroupBox;
-class QLabel;
+
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -104,6 +105,7 @@ private:
     void ShowRecentFairs();
     void buildCardRows();
     void loadPicture(QLabel* image, const QString& url, const QString& folder, const QString& fileName);
+    void startPictureLoads();
     void openTarget(const QString& target);
 
     void FairCountryClick(int tag);
@@ -119,6 +121,14 @@ private:
     void saveCalendar(const QVector<FairEvent>& events, const QString& suggestedName);
 
     QPointer<RGetMainData> m_worker;
+    struct PendingLoad
+    {
+        QPointer<QLabel> image;
+        QString url;
+        QString folder;
+        QString fileName;
+    };
+    QVector<PendingLoad> m_pendingLoads;
     QList<QPointer<RGetImage>> m_pictureLoads;
     QPointer<TPicSetType> m_picSet; // the picture set this window started
     QVector<FairEvent> m_events;    // one per row of RecentStoneFairCds

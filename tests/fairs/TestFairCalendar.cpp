@@ -73,6 +73,8 @@ private Q_SLOTS:
     void linksCarryThePortalsAddress();
     void daysToGo_data();
     void daysToGo();
+    void serviceDates_data();
+    void serviceDates();
     void badDateSpoilsOnlyItsRow();
     void flagFilesOnlyForNumbers();
 
@@ -343,6 +345,31 @@ void TestFairCalendar::daysToGo()
     QFETCH(QDate, firstDay);
     QFETCH(QString, expected);
     QCOMPARE(FairDisplay::daysToGo(firstDay, QDateTime(QDate(2026, 5, 10), QTime(10, 0))), expected);
+}
+
+void TestFairCalendar::serviceDates_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("date");
+    QTest::newRow("service date-time") << "2026-03-05T09:30:00+08:00" << QDate(2026, 3, 5);
+    QTest::newRow("date") << "2026-03-05" << QDate(2026, 3, 5);
+    QTest::newRow("short month and day") << " 2026-3-5 " << QDate(2026, 3, 5);
+    QTest::newRow("slashes") << "2026/03/05" << QDate(2026, 3, 5);
+    QTest::newRow("with a time") << "2026-03-05 10:15:00" << QDate(2026, 3, 5);
+    QTest::newRow("no such day") << "2026-02-31" << QDate();
+    QTest::newRow("two-digit year") << "26-03-05" << QDate();
+    // As the shared date routines read it: every "-" becomes "/" on the second try.
+    QTest::newRow("mixed separators") << "2026-03/05" << QDate(2026, 3, 5);
+    QTest::newRow("three-digit day") << "2026-03-005" << QDate();
+    QTest::newRow("words") << "next spring" << QDate();
+    QTest::newRow("empty") << "" << QDate();
+}
+
+void TestFairCalendar::serviceDates()
+{
+    QFETCH(QString, text);
+    QFETCH(QDate, date);
+    QCOMPARE(FairDisplay::serviceDate(text), date);
 }
 
 void TestFairCalendar::badDateSpoilsOnlyItsRow()
