@@ -327,9 +327,9 @@ void TfrmStoneFairs::buildCardRows()
     CardRow* title = FairView->createRow(QStringLiteral("Title"), CardRow::Kind::Text);
     title->width = 150; // beside the flag
     CardRow* begin = FairView->createRow(QStringLiteral("BeginDate"), CardRow::Kind::Text);
-    begin->width = 80;
+    begin->width = 88; // "Mar 04,2027-" whole
     CardRow* end = FairView->createRow(QStringLiteral("EndDate"), CardRow::Kind::Text);
-    end->width = 80;
+    end->width = 88;
     CardRow* content = FairView->createRow(QStringLiteral("Content"), CardRow::Kind::Text);
     content->width = 140;
     content->textColor = Qt::red; // the countdown, red on white
@@ -356,6 +356,8 @@ void TfrmStoneFairs::FormCreate()
     }
     applyLanguage();
     info_panel->setFixedWidth(ls_cn_en == QLatin1String("cn") ? 185 : 291);
+    if (const QString empty = translate(QStringLiteral("NoDataToDisplay")); !empty.isEmpty())
+        FairView->setEmptyText(empty);
 
     // Captions and links of this year and the next, from today's date.
     const int year = CommonMethod::now().date().year();

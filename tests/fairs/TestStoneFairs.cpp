@@ -554,6 +554,8 @@ void TestStoneFairs::chineseCountries()
     QCOMPARE(uk->property("CountryID").toString(), QStringLiteral("5")); // found through 联合王国
     QCOMPARE(w->findChild<WebLabel*>(QStringLiteral("CountryLabel0"))->text(), QStringLiteral("意大利"));
     QCOMPARE(w->sPanel24->title(), QStringLiteral("参展商搜索"));
+    QCOMPARE(w->FairView->emptyText(), QStringLiteral("没有可显示的数据"));
+    QCOMPARE(w->info_panel->text(), QStringLiteral("石材展会数据正在加载，请稍候……"));
     // The fair pages are named in English: the hint carries the portal's spelling.
     QTest::mouseClick(uk, Qt::LeftButton);
     QCOMPARE(targetOf(m_opened.last()), QStringLiteral("fairs/United%20Kingdom-stone.htm"));
