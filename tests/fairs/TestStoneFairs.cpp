@@ -107,6 +107,7 @@ private Q_SLOTS:
     void listsFromThePortal();
     void offlineStartsNoWorker();
     void closingWhileThePortalHangs();
+    void closingWhilePicturesLoad();
     void commendedAndHotFairCounts_data();
     void commendedAndHotFairCounts();
     void badDatesShowTheRest();
@@ -294,6 +295,33 @@ void TestStoneFairs::closingWhileThePortalHangs()
     QTRY_VERIFY(!window);
     QTRY_VERIFY_WITH_TIMEOUT(!worker, PortalWaitMs);
     // Let the portal answer the abandoned call, and anything late arrive.
+    QTest::qWait(3000);
+    QVERIFY(m_opened.isEmpty());
+    QVERIFY(m_boxes.isEmpty());
+}
+
+void TestStoneFairs::closingWhilePicturesLoad()
+{
+    // The hot fairs' pictures and missing flags hang; the window closes meanwhile.
+    m_portal->setBehaviour(QStringLiteral("Picture/"), PortalBehaviour::delayed(2500));
+    m_portal->setBehaviour(QStringLiteral("Images/Country/"), PortalBehaviour::delayed(2500));
+    auto* w = new TfrmStoneFairs;
+    w->show();
+    QPointer<TfrmStoneFairs> window(w);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->info_panel->isVisibleTo(w), PortalWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(w->pictureLoadsRunning() > 0, PortalWaitMs);
+    auto pictureAsked = [this] {
+        for (const ReceivedRequest& r : m_portal->server()->requests()) {
+            if (r.path.contains(QLatin1String("Picture/"), Qt::CaseInsensitive))
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(pictureAsked(), PortalWaitMs);
+    QVERIFY(w->pictureLoadsRunning() > 0);
+    w->close();
+    QTRY_VERIFY(!window);
+    // The portal answers the abandoned downloads; nothing may reach the freed window.
     QTest::qWait(3000);
     QVERIFY(m_opened.isEmpty());
     QVERIFY(m_boxes.isEmpty());
