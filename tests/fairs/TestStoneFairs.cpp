@@ -273,6 +273,13 @@ void TestStoneFairs::offlineStartsNoWorker()
     QVERIFY(!france->property("CountryID").isValid()); // not in this database
     QCOMPARE(w->FairView->recordCount(), 0);
     QCOMPARE(w->FairView->emptyText(), QStringLiteral("No data to display"));
+    // Nothing chosen, nothing typed: the search opens with its three parameters empty.
+    QTest::mouseClick(w->sBitBtn3, Qt::LeftButton);
+    QCOMPARE(targetOf(m_opened.last()),
+             QStringLiteral("/main.aspx?pid=Fair_ExhibitorsSearch&countryId=&companyName=&searchFairId="));
+    // The exit button closes the window.
+    QTest::mouseClick(w->BtnExit, Qt::LeftButton);
+    QVERIFY(!w->isVisible());
 }
 
 void TestStoneFairs::closingWhileThePortalHangs()
