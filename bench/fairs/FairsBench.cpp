@@ -113,8 +113,8 @@ int main(int argc, char* argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.addOption({QStringLiteral("fairs"), QStringLiteral("fairs per list"), QStringLiteral("n"),
-                      QStringLiteral("500")});
+    parser.addOption(
+        {QStringLiteral("fairs"), QStringLiteral("fairs per list"), QStringLiteral("n"), QStringLiteral("500")});
     parser.addOption({QStringLiteral("runs"), QStringLiteral("runs"), QStringLiteral("n"), QStringLiteral("31")});
     parser.addHelpOption();
     parser.process(app);
@@ -126,7 +126,8 @@ int main(int argc, char* argv[])
     ProgramFolder::setOverride(programDir.path());
     QDir().mkpath(programDir.filePath(QStringLiteral("XML")));
     for (const QString& name : QDir(QStringLiteral(VARNELLE_SOURCE_XML_DIR)).entryList(QDir::Files))
-        QFile::copy(QStringLiteral(VARNELLE_SOURCE_XML_DIR "/") + name, programDir.filePath(QStringLiteral("XML/") + name));
+        QFile::copy(QStringLiteral(VARNELLE_SOURCE_XML_DIR "/") + name,
+                    programDir.filePath(QStringLiteral("XML/") + name));
     MessageBox::setInterceptor([](const MessageBox::Shown& box) {
         std::fprintf(stderr, "message: %s\n", qPrintable(box.text));
         return true;
@@ -146,9 +147,8 @@ int main(int argc, char* argv[])
     {
         auto proxy = std::make_shared<SoapProxy>();
         const auto service = GetStoneFairSoap(false, QString(), proxy);
-        proxy->setOnAfterExecute([&](const QString& method, const QByteArray& response) {
-            answers.insert(method, grown(response, fairs));
-        });
+        proxy->setOnAfterExecute(
+            [&](const QString& method, const QByteArray& response) { answers.insert(method, grown(response, fairs)); });
         service->GetStoneFairs();
         service->GetCommendStoneFairs(10);
         service->GetStoneFairsReports(3);

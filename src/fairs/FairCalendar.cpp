@@ -55,11 +55,11 @@ QVector<FairEvent> eventsOf(ClientDataSet& recentFairs, const Places& places)
         QString id = fairIdOf(recentFairs, row);
         if (id.isEmpty()) {
             // No id from the portal: the title and first day name the fair as steadily as anything.
-            id = QString::fromLatin1(QCryptographicHash::hash((e.summary + QLatin1Char('|') +
-                                                               e.firstDay.toString(Qt::ISODate)).toUtf8(),
-                                                              QCryptographicHash::Sha1)
-                                         .toHex()
-                                         .left(20));
+            id = QString::fromLatin1(
+                QCryptographicHash::hash((e.summary + QLatin1Char('|') + e.firstDay.toString(Qt::ISODate)).toUtf8(),
+                                         QCryptographicHash::Sha1)
+                    .toHex()
+                    .left(20));
         }
         e.uid = ICalendarWriter::uidFromFairId(id, domain);
         QStringList place;

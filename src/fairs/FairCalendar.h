@@ -13,8 +13,8 @@ namespace FairCalendar {
 
 struct Places
 {
-    QHash<QString, QString> cityByFairId;       // from the list of all fairs (StoneFairID -> City)
-    QHash<QString, QString> countryNameById;    // Sys_Country, in the language of the run
+    QHash<QString, QString> cityByFairId;    // from the list of all fairs (StoneFairID -> City)
+    QHash<QString, QString> countryNameById; // Sys_Country, in the language of the run
 };
 
 // The cities of the list of all fairs, by fair id.

@@ -34,10 +34,18 @@ QString ICalendarWriter::escapeText(const QString& text)
     for (int i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         switch (c.unicode()) {
-        case '\\': out += QLatin1String("\\\\"); break;
-        case ';': out += QLatin1String("\\;"); break;
-        case ',': out += QLatin1String("\\,"); break;
-        case '\n': out += QLatin1String("\\n"); break;
+        case '\\':
+            out += QLatin1String("\\\\");
+            break;
+        case ';':
+            out += QLatin1String("\\;");
+            break;
+        case ',':
+            out += QLatin1String("\\,");
+            break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
         case '\r':
             // CRLF and lone CR both become one line break.
             if (i + 1 >= text.size() || text.at(i + 1) != QLatin1Char('\n'))
@@ -87,7 +95,8 @@ QString ICalendarWriter::uidFromFairId(const QString& fairId, const QString& dom
     if (safe.isEmpty() || safe != fairId.trimmed())
         safe = QString::fromLatin1(
             QCryptographicHash::hash(fairId.trimmed().toUtf8(), QCryptographicHash::Sha1).toHex().left(20));
-    return QStringLiteral("stonefair-") + safe + QLatin1Char('@') + (domain.isEmpty() ? QStringLiteral("varnelle") : domain);
+    return QStringLiteral("stonefair-") + safe + QLatin1Char('@') +
+           (domain.isEmpty() ? QStringLiteral("varnelle") : domain);
 }
 
 QByteArray ICalendarWriter::write(const QVector<FairEvent>& events) const

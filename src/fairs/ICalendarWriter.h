@@ -10,8 +10,8 @@
 // the first to the last day of the fair (both days included).
 struct FairEvent
 {
-    QString uid;      // stable across exports of the same fair
-    QString summary;  // the fair's title
+    QString uid;     // stable across exports of the same fair
+    QString summary; // the fair's title
     QDate firstDay;
     QDate lastDay;    // the fair's last day; the file's DTEND is the day after
     QString location; // "city, country" as far as known

@@ -27,7 +27,6 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -47,12 +46,24 @@ struct CountryLink
 };
 
 const CountryLink kCountries[] = {
-    {0, "Italy"},           {1, "France"},          {2, "China"},
-    {3, "Spain"},           {4, "Finland"},         {5, "Turkey"},
-    {10, "Germany"},        {11, "Canada"},         {12, "India"},
-    {13, "Japan"},          {15, "Brazil"},         {16, "Singapore"},
-    {20, "United Kingdom"}, {21, "Poland"},         {22, "Russian Federation"},
-    {23, "United Arab Emirates"}, {24, "Australia"}, {25, "United States"},
+    {0, "Italy"},
+    {1, "France"},
+    {2, "China"},
+    {3, "Spain"},
+    {4, "Finland"},
+    {5, "Turkey"},
+    {10, "Germany"},
+    {11, "Canada"},
+    {12, "India"},
+    {13, "Japan"},
+    {15, "Brazil"},
+    {16, "Singapore"},
+    {20, "United Kingdom"},
+    {21, "Poland"},
+    {22, "Russian Federation"},
+    {23, "United Arab Emirates"},
+    {24, "Australia"},
+    {25, "United States"},
 };
 
 // The hot-fair panels in the order they are filled: three rows, left then right.
@@ -67,8 +78,8 @@ QString fieldText(ClientDataSet& ds, int row, const char* field)
 QWidget* childByTag(QWidget* panel, int tag)
 {
     for (QObject* child : panel->children()) {
-        if (auto* w = qobject_cast<QWidget*>(child); w && w->property("Tag").isValid() &&
-                                                     w->property("Tag").toInt() == tag)
+        if (auto* w = qobject_cast<QWidget*>(child);
+            w && w->property("Tag").isValid() && w->property("Tag").toInt() == tag)
             return w;
     }
     return nullptr;
@@ -188,17 +199,15 @@ void TfrmStoneFairs::buildComponents()
         byTimeLayout->addWidget(panel);
         return panel;
     };
-    sPanelThisYear = yearPanel("sPanelThisYear", 16, thisYearButtons, sWebLabel65, "sWebLabel65",
-                               &TfrmStoneFairs::TimeButcheck);
-    sPanelNextYear = yearPanel("sPanelNextYear", 4, nextYearButtons, sWebLabel66, "sWebLabel66",
-                               &TfrmStoneFairs::SecTimeBtnCleck);
+    sPanelThisYear =
+        yearPanel("sPanelThisYear", 16, thisYearButtons, sWebLabel65, "sWebLabel65", &TfrmStoneFairs::TimeButcheck);
+    sPanelNextYear =
+        yearPanel("sPanelNextYear", 4, nextYearButtons, sWebLabel66, "sWebLabel66", &TfrmStoneFairs::SecTimeBtnCleck);
     // The trailer links open themselves; the year is the one of their panel, the address the portal's.
-    connect(sWebLabel65, &WebLabel::clicked, this, [this] {
-        CommonMethod::OpenUrl(this, sWebLabel65->property("link").toString());
-    });
-    connect(sWebLabel66, &WebLabel::clicked, this, [this] {
-        CommonMethod::OpenUrl(this, sWebLabel66->property("link").toString());
-    });
+    connect(sWebLabel65, &WebLabel::clicked, this,
+            [this] { CommonMethod::OpenUrl(this, sWebLabel65->property("link").toString()); });
+    connect(sWebLabel66, &WebLabel::clicked, this,
+            [this] { CommonMethod::OpenUrl(this, sWebLabel66->property("link").toString()); });
 
     // Stone fairs by country: a flag and a link label per country, sharing a Tag.
     SpFairCountry = new QGroupBox(QStringLiteral("Stone Fairs By Countries"), this);
@@ -594,8 +603,8 @@ void TfrmStoneFairs::FillHotFairPanel(QGroupBox* panel, ClientDataSet& hotFairs,
         }
     }
     if (auto* dates = qobject_cast<QLineEdit*>(childByTag(panel, 3)))
-        dates->setText(FairDisplay::hotFairDates(fieldText(hotFairs, row, "BeginDate"),
-                                                 fieldText(hotFairs, row, "EndDate")));
+        dates->setText(
+            FairDisplay::hotFairDates(fieldText(hotFairs, row, "BeginDate"), fieldText(hotFairs, row, "EndDate")));
     panel->show();
 }
 
@@ -723,8 +732,7 @@ void TfrmStoneFairs::sBitBtn3Click()
 {
     // Ids are taken from the chosen items; names never become a query.
     const QString fairId = FairBox->currentIndex() > 0 ? FairBox->currentData().toString() : QString();
-    const QString countryId =
-        FairCountryBox->currentIndex() > 0 ? FairCountryBox->currentData().toString() : QString();
+    const QString countryId = FairCountryBox->currentIndex() > 0 ? FairCountryBox->currentData().toString() : QString();
     openTarget(FairLinks::exhibitorSearchTarget(countryId, sComboBox6->text(), fairId));
 }
 

@@ -82,9 +82,9 @@ public:
     WebLabel* sWebLabel65 = nullptr;
     WebLabel* sWebLabel66 = nullptr;
     QGroupBox* SpFairCountry = nullptr;
-    QList<QLabel*> countryFlags;      // FlagImage<Tag>
-    QList<WebLabel*> countryLabels;   // CountryLabel<Tag>
-    QList<QGroupBox*> hotPanels;      // sPanel46, 47, 49, 48, 53, 52 in filling order
+    QList<QLabel*> countryFlags;    // FlagImage<Tag>
+    QList<WebLabel*> countryLabels; // CountryLabel<Tag>
+    QList<QGroupBox*> hotPanels;    // sPanel46, 47, 49, 48, 53, 52 in filling order
     CardView* FairView = nullptr;
     QPushButton* BtnAllFairsToCalendar = nullptr;
     QLabel* info_panel = nullptr;
@@ -130,8 +130,8 @@ private:
     };
     QVector<PendingLoad> m_pendingLoads;
     QList<QPointer<RGetImage>> m_pictureLoads;
-    QPointer<TPicSetType> m_picSet; // the picture set this window started
-    QVector<FairEvent> m_events;    // one per row of RecentStoneFairCds
+    QPointer<TPicSetType> m_picSet;         // the picture set this window started
+    QVector<FairEvent> m_events;            // one per row of RecentStoneFairCds
     QHash<QString, QString> m_countryNames; // country id -> name in the language of the run
     CardRow* m_calendarRow = nullptr;
     bool m_shownOnce = false;

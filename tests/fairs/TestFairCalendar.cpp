@@ -25,7 +25,7 @@ QJsonObject parseWithIcalendar(const QString& fileName, QString* error)
     QProcess python;
     // Debian's interpreter, where python3-icalendar is installed, before any other on the path.
     const QString interpreter = QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                                                 : QStringLiteral("python3");
+                                                                                  : QStringLiteral("python3");
     python.start(interpreter, {QStringLiteral(VARNELLE_PARSE_ICS), fileName});
     if (!python.waitForFinished(60000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0) {
         *error = QString::fromUtf8(python.readAllStandardError());
@@ -98,12 +98,19 @@ void TestFairCalendar::escapesText_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("escaped");
-    QTest::newRow("plain") << "Xiamen Stone Fair" << "Xiamen Stone Fair";
-    QTest::newRow("comma and semicolon") << "Verona, Italy; hall 5" << "Verona\\, Italy\\; hall 5";
-    QTest::newRow("backslash first") << "a\\,b" << "a\\\\\\,b";
-    QTest::newRow("line breaks") << "one\r\ntwo\nthree\rfour" << "one\\ntwo\\nthree\\nfour";
-    QTest::newRow("control characters dropped") << QStringLiteral("a\x01" "b\tc") << "ab\tc";
-    QTest::newRow("chinese") << QStringLiteral("厦门国际石材展览会，中国") << QStringLiteral("厦门国际石材展览会，中国");
+    QTest::newRow("plain") << "Xiamen Stone Fair"
+                           << "Xiamen Stone Fair";
+    QTest::newRow("comma and semicolon") << "Verona, Italy; hall 5"
+                                         << "Verona\\, Italy\\; hall 5";
+    QTest::newRow("backslash first") << "a\\,b"
+                                     << "a\\\\\\,b";
+    QTest::newRow("line breaks") << "one\r\ntwo\nthree\rfour"
+                                 << "one\\ntwo\\nthree\\nfour";
+    QTest::newRow("control characters dropped") << QStringLiteral("a\x01"
+                                                                  "b\tc")
+                                                << "ab\tc";
+    QTest::newRow("chinese") << QStringLiteral("厦门国际石材展览会，中国")
+                             << QStringLiteral("厦门国际石材展览会，中国");
 }
 
 void TestFairCalendar::escapesText()
@@ -202,11 +209,13 @@ void TestFairCalendar::independentParserReadsTheFile()
 {
     FairEvent chinese;
     chinese.uid = QStringLiteral("stonefair-F2001@portal.example");
-    chinese.summary = QStringLiteral("中国厦门国际石材展览会（第二十六届）, Xiamen; hall \\ A") + QString(20, QChar(0x77F3));
+    chinese.summary =
+        QStringLiteral("中国厦门国际石材展览会（第二十六届）, Xiamen; hall \\ A") + QString(20, QChar(0x77F3));
     chinese.firstDay = QDate(2026, 3, 6);
     chinese.lastDay = QDate(2026, 3, 12);
     chinese.location = QStringLiteral("厦门, 中国");
-    chinese.url = QStringLiteral("https://portal.example:8443/main.aspx?pid=InfoCenterTradeShowDetail&tradeShowID=F2001");
+    chinese.url =
+        QStringLiteral("https://portal.example:8443/main.aspx?pid=InfoCenterTradeShowDetail&tradeShowID=F2001");
     FairEvent verona;
     verona.uid = QStringLiteral("stonefair-F2002@portal.example");
     verona.summary = QStringLiteral("Marmomac\nVerona");
@@ -243,8 +252,8 @@ void TestFairCalendar::eventsFromRecentFairs()
         {QStringLiteral("Xiamen International Stone Fair"), QStringLiteral("2026-03-06T00:00:00+08:00"),
          QStringLiteral("2026-03-09T17:00:00+08:00"), QStringLiteral("Xiamen, China"),
          QStringLiteral("/main.aspx?pid=InfoCenterTradeShowDetail&tradeShowID=F2001"), QStringLiteral("0")},
-        {QStringLiteral("O'Brien's Stone Day"), QStringLiteral("not a date"), QStringLiteral("2026-03-09"),
-         QString(), QStringLiteral("javascript:alert(1)"), QStringLiteral("99")},
+        {QStringLiteral("O'Brien's Stone Day"), QStringLiteral("not a date"), QStringLiteral("2026-03-09"), QString(),
+         QStringLiteral("javascript:alert(1)"), QStringLiteral("99")},
     });
     FairCalendar::Places places;
     places.cityByFairId.insert(QStringLiteral("F2001"), QStringLiteral("Xiamen"));
@@ -292,8 +301,8 @@ void TestFairCalendar::links_data()
                             << "/main.aspx?pid=InfoCenterTradeShowDetail&tradeShowID=F1&Menu=InfoCenter";
     QTest::newRow("country with blank") << FairLinks::countryTarget(QStringLiteral("United Kingdom"))
                                         << "fairs/United%20Kingdom-stone.htm";
-    QTest::newRow("country with apostrophe") << FairLinks::countryTarget(QStringLiteral("Côte d'Ivoire"))
-                                             << "fairs/C%C3%B4te%20d%27Ivoire-stone.htm";
+    QTest::newRow("country with apostrophe")
+        << FairLinks::countryTarget(QStringLiteral("Côte d'Ivoire")) << "fairs/C%C3%B4te%20d%27Ivoire-stone.htm";
     QTest::newRow("search empty") << FairLinks::exhibitorSearchTarget({}, {}, {})
                                   << "/main.aspx?pid=Fair_ExhibitorsSearch&countryId=&companyName=&searchFairId=";
     QTest::newRow("search typed")

@@ -42,7 +42,7 @@ QJsonArray parsedEvents(const QString& fileName)
     QProcess python;
     // Debian's interpreter, where python3-icalendar is installed, before any other on the path.
     const QString interpreter = QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                                                 : QStringLiteral("python3");
+                                                                                  : QStringLiteral("python3");
     python.start(interpreter, {QStringLiteral(VARNELLE_PARSE_ICS), fileName});
     if (!python.waitForFinished(60000) || python.exitCode() != 0) {
         qWarning() << python.readAllStandardError();
@@ -227,7 +227,8 @@ void TestStoneFairs::listsFromThePortal()
     QCOMPARE(cards->textAt(0, cards->fieldIndex(QStringLiteral("BeginDate"))),
              CommonMethod::formatDisplayDate(yesterday) + QLatin1Char('-'));
     for (int row = 1; row < cards->recordCount(); ++row)
-        QVERIFY(cards->textAt(row, cards->fieldIndex(QStringLiteral("Content"))).endsWith(QLatin1String(" days to go")));
+        QVERIFY(
+            cards->textAt(row, cards->fieldIndex(QStringLiteral("Content"))).endsWith(QLatin1String(" days to go")));
     // Hot fairs: title, dates, and the flag from the local cache without a download.
     bool chinaShown = false;
     for (QGroupBox* panel : std::as_const(w->hotPanels)) {
@@ -359,8 +360,11 @@ void TestStoneFairs::commendedAndHotFairCounts()
         commendedRows << QStringList{QStringLiteral("F%1").arg(i), QStringLiteral("Fair %1").arg(i)};
     const QDate today = QDate::currentDate();
     for (int i = 0; i < hot; ++i)
-        hotRows << QStringList{QStringLiteral("Hot %1").arg(i), serviceDate(today.addDays(i)),
-                               serviceDate(today.addDays(i + 3)), QStringLiteral("-1"), QString(),
+        hotRows << QStringList{QStringLiteral("Hot %1").arg(i),
+                               serviceDate(today.addDays(i)),
+                               serviceDate(today.addDays(i + 3)),
+                               QStringLiteral("-1"),
+                               QString(),
                                QStringLiteral("/main.aspx?pid=InfoCenterTradeShowDetail&tradeShowID=H%1").arg(i)};
     auto commendedDs = dataSet({"StoneFairID", "StoneFairName"}, commendedRows);
     auto hotDs = dataSet({"Title", "BeginDate", "EndDate", "CountryID", "PictureUrl", "TradeShowUrl"}, hotRows);
@@ -380,7 +384,8 @@ void TestStoneFairs::commendedAndHotFairCounts()
         QGroupBox* first = w->hotPanels.at(0);
         QTest::mouseClick(first->findChild<QLabel*>(first->objectName() + QStringLiteral("_Picture")), Qt::LeftButton);
         QCOMPARE(m_opened.size(), 1);
-        QVERIFY(m_opened.last().endsWith(QLatin1String("&url=/main.aspx?pid=InfoCenterTradeShowDetail&tradeShowID=H0")));
+        QVERIFY(
+            m_opened.last().endsWith(QLatin1String("&url=/main.aspx?pid=InfoCenterTradeShowDetail&tradeShowID=H0")));
     }
 }
 
@@ -391,12 +396,14 @@ void TestStoneFairs::badDatesShowTheRest()
     w->info_panel->show(); // as while the lists are being fetched
     const QDate today = QDate::currentDate();
     CommonMethod::setClock([today] { return QDateTime(today, QTime(0, 0)); });
-    auto recent = dataSet({"Title", "BeginDate", "EndDate", "Content", "TradeShowUrl", "CountryID"},
-                          {{"Good one", serviceDate(today.addDays(10)), serviceDate(today.addDays(12)), "", "/a", "0"},
-                           {"Garbled", "someday", "2026-13-45", "", "/b", "1"},
-                           {"Good two", serviceDate(today.addDays(20)), serviceDate(today.addDays(21)), "", "/c", "2"}});
+    auto recent =
+        dataSet({"Title", "BeginDate", "EndDate", "Content", "TradeShowUrl", "CountryID"},
+                {{"Good one", serviceDate(today.addDays(10)), serviceDate(today.addDays(12)), "", "/a", "0"},
+                 {"Garbled", "someday", "2026-13-45", "", "/b", "1"},
+                 {"Good two", serviceDate(today.addDays(20)), serviceDate(today.addDays(21)), "", "/c", "2"}});
     auto hot = dataSet({"Title", "BeginDate", "EndDate", "CountryID", "PictureUrl", "TradeShowUrl"},
-                       {{"Hot garbled", "soon", "later", "0", "", "/h"}, {"Hot good", serviceDate(today), serviceDate(today), "0", "", "/g"}});
+                       {{"Hot garbled", "soon", "later", "0", "", "/h"},
+                        {"Hot good", serviceDate(today), serviceDate(today), "0", "", "/g"}});
     auto all = dataSet({"StoneFairID", "StoneFairName", "City"}, {{"F1", "O'Brien's Fair", "Cork"}});
     TfrmStoneFairs::FairLists lists;
     lists.recentFairs = recent.get();
@@ -442,7 +449,8 @@ void TestStoneFairs::linksAsThePortalReceivesThem()
     w->FairCountryBox->setCurrentIndex(w->FairCountryBox->findText(QStringLiteral("United Kingdom")));
     QTest::mouseClick(w->sBitBtn3, Qt::LeftButton);
     QCOMPARE(m_opened.size(), 1);
-    QVERIFY(m_opened.last().startsWith(m_portal->baseUrl() + QStringLiteral("/WinLogin.aspx?uid=demo&pwd=stone%262026")));
+    QVERIFY(
+        m_opened.last().startsWith(m_portal->baseUrl() + QStringLiteral("/WinLogin.aspx?uid=demo&pwd=stone%262026")));
     HttpResponse login = fetch(m_opened.last());
     QVERIFY2(login.ok(), qPrintable(login.errorText));
     QVERIFY(login.body.contains("<b id=\"uid\">demo</b>"));
@@ -476,7 +484,8 @@ void TestStoneFairs::linksAsThePortalReceivesThem()
 
     // The trailer of next year: the portal's own address.
     QTest::mouseClick(w->sWebLabel66, Qt::LeftButton);
-    QCOMPARE(m_opened.last(), m_portal->baseUrl() + QStringLiteral("main.aspx?pid=ListTradeShowByDays&year=%1").arg(year + 1));
+    QCOMPARE(m_opened.last(),
+             m_portal->baseUrl() + QStringLiteral("main.aspx?pid=ListTradeShowByDays&year=%1").arg(year + 1));
     QVERIFY(fetch(m_opened.last()).ok());
     closeWindow(w);
 }
@@ -489,7 +498,8 @@ void TestStoneFairs::loginAfterTheListsIsUsed()
     LoginPerson->AUserName = QStringLiteral("late member");
     LoginPerson->AUSerPsw = QStringLiteral("pw");
     QTest::mouseClick(w->commendedLabels.at(0), Qt::LeftButton);
-    QVERIFY(m_opened.last().contains(QLatin1String("uid=late%20member&pwd=pw&url=/main.aspx?pid=Fair_ExhibitorsSearch")));
+    QVERIFY(
+        m_opened.last().contains(QLatin1String("uid=late%20member&pwd=pw&url=/main.aspx?pid=Fair_ExhibitorsSearch")));
     QTest::mouseClick(w->reportLabels.at(0), Qt::LeftButton);
     QVERIFY(m_opened.last().contains(QLatin1String("uid=late%20member")));
     QVERIFY(m_opened.last().contains(QLatin1String("pid=InfoCenterTradeShowDetail&tradeShowID=")));
@@ -512,7 +522,8 @@ void TestStoneFairs::calendarFromACard()
     QCOMPARE(events.size(), 1);
     QJsonObject e = events.at(0).toObject();
     const ClientDataSet* cards = w->FairView->dataSet();
-    QCOMPARE(e.value(QStringLiteral("summary")).toString(), cards->textAt(0, cards->fieldIndex(QStringLiteral("Title"))));
+    QCOMPARE(e.value(QStringLiteral("summary")).toString(),
+             cards->textAt(0, cards->fieldIndex(QStringLiteral("Title"))));
     QCOMPARE(e.value(QStringLiteral("dtstart")).toString(), QDate::currentDate().addDays(-1).toString(Qt::ISODate));
     QCOMPARE(e.value(QStringLiteral("dtend")).toString(), expected.lastDay.addDays(1).toString(Qt::ISODate));
     QVERIFY(e.value(QStringLiteral("uid")).toString().startsWith(QLatin1String("stonefair-F")));
@@ -531,7 +542,8 @@ void TestStoneFairs::calendarFromACard()
         uids << v.toObject().value(QStringLiteral("uid")).toString();
     uids.removeDuplicates();
     QCOMPARE(uids.size(), 6);
-    QCOMPARE(events.at(0).toObject().value(QStringLiteral("uid")).toString(), e.value(QStringLiteral("uid")).toString());
+    QCOMPARE(events.at(0).toObject().value(QStringLiteral("uid")).toString(),
+             e.value(QStringLiteral("uid")).toString());
 
     // Cancelling the file dialog writes nothing.
     QFile::remove(m_calendarFile);

@@ -11,9 +11,24 @@ namespace FairPages {
 
 namespace {
 const char* const kWindowCountries[] = {
-    "Italy",   "France", "China",  "Spain",          "Finland", "Turkey", "Germany",
-    "Canada",  "India",  "Japan",  "Brazil",         "Singapore", "United Kingdom", "Poland",
-    "Russian Federation", "United Arab Emirates", "Australia", "United States",
+    "Italy",
+    "France",
+    "China",
+    "Spain",
+    "Finland",
+    "Turkey",
+    "Germany",
+    "Canada",
+    "India",
+    "Japan",
+    "Brazil",
+    "Singapore",
+    "United Kingdom",
+    "Poland",
+    "Russian Federation",
+    "United Arab Emirates",
+    "Australia",
+    "United States",
 };
 
 QString rowValue(const MarketRow& row, const char* column)
@@ -50,8 +65,9 @@ PortalResponse countryPage(const QString& country, const ReceivedRequest& reques
     if (!countryId.isEmpty()) {
         for (const MarketRow& row : market.allFairs()) {
             if (rowValue(row, "CountryID") == countryId)
-                fairs += QStringLiteral("<li class=\"fair\">%1, %2</li>\n")
-                             .arg(rowValue(row, "StoneFairName").toHtmlEscaped(), rowValue(row, "City").toHtmlEscaped());
+                fairs +=
+                    QStringLiteral("<li class=\"fair\">%1, %2</li>\n")
+                        .arg(rowValue(row, "StoneFairName").toHtmlEscaped(), rowValue(row, "City").toHtmlEscaped());
         }
     }
     QString parameters;
