@@ -11,6 +11,7 @@ packages=(
     libsqlite3-dev sqlite3 zlib1g-dev
     fonts-wqy-microhei
     xvfb xauth
+    python3-icalendar
 )
 
 missing=()

@@ -8,6 +8,11 @@ FileDialogs::Chooser& chooser()
     static FileDialogs::Chooser c;
     return c;
 }
+FileDialogs::Chooser& calendarChooser()
+{
+    static FileDialogs::Chooser c;
+    return c;
+}
 } // namespace
 
 namespace FileDialogs {
@@ -23,6 +28,19 @@ QString savePictureFileName(QWidget* parent, const QString& suggestedName)
 void setSavePictureChooser(Chooser c)
 {
     chooser() = std::move(c);
+}
+
+QString saveCalendarFileName(QWidget* parent, const QString& suggestedName)
+{
+    if (calendarChooser())
+        return calendarChooser()(parent, suggestedName);
+    return QFileDialog::getSaveFileName(parent, QStringLiteral("Save as"), suggestedName,
+                                        QStringLiteral("iCalendar (*.ics)"));
+}
+
+void setSaveCalendarChooser(Chooser c)
+{
+    calendarChooser() = std::move(c);
 }
 
 } // namespace FileDialogs

@@ -16,4 +16,8 @@ QString savePictureFileName(QWidget* parent, const QString& suggestedName);
 using Chooser = std::function<QString(QWidget* parent, const QString& suggestedName)>;
 void setSavePictureChooser(Chooser chooser); // empty = the real dialog
 
+// The file to save a calendar (.ics) to, suggested under the given name; empty = cancelled.
+QString saveCalendarFileName(QWidget* parent, const QString& suggestedName);
+void setSaveCalendarChooser(Chooser chooser); // empty = the real dialog
+
 } // namespace FileDialogs

@@ -1,6 +1,7 @@
 #include "shell/TfrmTamsker.h"
 
 #include "catalogue/TfrmNaturalStones.h"
+#include "fairs/TfrmStoneFairs.h"
 #include "member/Tfrm_ContactUs.h"
 #include "member/TfrmLogin.h"
 #include "member/TfrmContact.h"
@@ -253,8 +254,12 @@ void TfrmTamsker::sbVarnelleClick()
 
 void TfrmTamsker::sbFairClick()
 {
-    showHosted(frmStoneFairs, QStringLiteral("frmStoneFairs"), QStringLiteral("Mui\\1033\\Brisova"),
-               QStringLiteral("Mui\\2052\\StoneFairs"), true);
+    if (!frmStoneFairs) {
+        frmStoneFairs = new TfrmStoneFairs(mainPanel);
+        static_cast<QGridLayout*>(mainPanel->layout())->addWidget(frmStoneFairs, 0, 0);
+    }
+    frmStoneFairs->show();
+    frmStoneFairs->raise();
 }
 
 void TfrmTamsker::BtnMyStonesClick()

@@ -2,6 +2,7 @@
 
 #include "portal/PortalLogging.h"
 #include "portal/PortalServer.h"
+#include "portal/services/FairPages.h"
 #include "portal/services/WsdlWriter.h"
 
 #include <QDir>
@@ -169,6 +170,7 @@ std::shared_ptr<PortalServices> PortalServices::install(PortalServer& server, co
     }
     server.registerHandler(QStringLiteral("__services/messages"),
                            [services](const ReceivedRequest& request) { return services->messagesAnswer(request); });
+    FairPages::install(server, services);
     return services;
 }
 

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+class ClientDataSet;
+
+// Prepares the fair lists of the stone fair service for display. Unlike the
+// shared dataset routines, a date that cannot be read spoils only its own
+// row: the rest is shown, and the window never stays "loading".
+namespace FairDisplay {
+
+// The date part of a service date ("2012-03-05T09:30:00+08:00", "2012-03-05",
+// "2012/03/05 10:00"); invalid when it cannot be read.
+QDate serviceDate(const QString& text);
+
+// "Mar 05,2012"; empty for an invalid date.
+QString displayDate(const QDate& date);
+
+// "<n> days to go" from now to the first day (0 once it has begun); empty
+// for an invalid date.
+QString daysToGo(const QDate& firstDay, const QDateTime& now);
+
+// The dates of a hot fair's text box: "Mar 05,2012-Mar 08,2012".
+QString hotFairDates(const QString& beginText, const QString& endText);
+
+// The flag picture of a country id in the local flag cache (program folder +
+// "country/<id>.jpg"); empty unless the id is a plain number.
+QString flagFile(const QString& countryId);
+
+// Prepares the recent fairs for the card view, in place: Content becomes the
+// countdown, BeginDate the display date followed by "-", EndDate the display
+// date, CountryID the path of the flag. Rows whose dates cannot be read keep
+// their other fields, with empty dates and no countdown. Returns the number
+// of such rows. The change log is merged (display data, not changes).
+int prepareRecentFairs(ClientDataSet& recentFairs, const QDateTime& now);
+
+} // namespace FairDisplay

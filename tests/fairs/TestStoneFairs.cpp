@@ -1,0 +1,615 @@
+// The stone fairs window against the substitute portal on 127.0.0.1.
+
+#include "ServicePortal.h"
+#include "StoneFixture.h"
+
+#include "catalogue/CardRow.h"
+#include "catalogue/CardView.h"
+#include "dovra/Dovra.h"
+#include "fairs/TfrmStoneFairs.h"
+#include "fairs/WebLabel.h"
+#include "imbrel/Imbrel.h"
+#include "platform/Browser.h"
+#include "platform/ClientDataSet.h"
+#include "platform/HttpClient.h"
+#include "services/RGetMainData.h"
+#include "shell/CommonMethod.h"
+#include "shell/FileDialogs.h"
+#include "shell/MessageBox.h"
+#include "shell/SharedState.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int PortalWaitMs = 30000;
+
+QJsonArray parsedEvents(const QString& fileName)
+{
+    QProcess python;
+    // Debian's interpreter, where python3-icalendar is installed, before any other on the path.
+    const QString interpreter = QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                                  : QStringLiteral("python3");
+    python.start(interpreter, {QStringLiteral(VARNELLE_PARSE_ICS), fileName});
+    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
+        qWarning() << python.readAllStandardError();
+        return {};
+    }
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).object().value(QStringLiteral("events")).toArray();
+}
+
+std::unique_ptr<ClientDataSet> dataSet(const QStringList& fields, const QList<QStringList>& rows)
+{
+    auto ds = std::make_unique<ClientDataSet>();
+    for (const QString& f : fields)
+        ds->addField(f, FieldType::String);
+    ds->createDataSet();
+    for (const QStringList& row : rows) {
+        ds->append();
+        for (int i = 0; i < row.size(); ++i)
+            ds->setValue(i, row.at(i));
+        ds->post();
+    }
+    ds->mergeChangeLog();
+    return ds;
+}
+
+QString serviceDate(const QDate& d)
+{
+    return d.toString(Qt::ISODate) + QStringLiteral("T00:00:00+08:00");
+}
+
+// The target after the web-login link's "url=".
+QString targetOf(const QString& link)
+{
+    const int at = link.indexOf(QLatin1String("&url="));
+    return at < 0 ? QString() : link.mid(at + 5);
+}
+
+int visibleCount(const QList<WebLabel*>& labels)
+{
+    int n = 0;
+    for (WebLabel* l : labels)
+        n += l->isVisibleTo(l->parentWidget()) ? 1 : 0;
+    return n;
+}
+
+int visiblePanels(const QList<QGroupBox*>& panels)
+{
+    int n = 0;
+    for (QGroupBox* p : panels)
+        n += p->isVisibleTo(p->parentWidget()) ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+class TestStoneFairs : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void listsFromThePortal();
+    void offlineStartsNoWorker();
+    void closingWhileThePortalHangs();
+    void closingWhilePicturesLoad();
+    void commendedAndHotFairCounts_data();
+    void commendedAndHotFairCounts();
+    void badDatesShowTheRest();
+    void linksAsThePortalReceivesThem();
+    void loginAfterTheListsIsUsed();
+    void calendarFromACard();
+    void chineseFairNameInTheCalendar();
+    void chineseCountries();
+
+private:
+    std::unique_ptr<TfrmStoneFairs> openWindow();
+    void waitForLists(TfrmStoneFairs& w);
+    void closeWindow(std::unique_ptr<TfrmStoneFairs>& w);
+    HttpResponse fetch(const QString& link) const;
+
+    QTemporaryDir m_stoneData;
+    std::unique_ptr<ServicePortal> m_portal;
+    QList<MessageBox::Shown> m_boxes;
+    QStringList m_opened;
+    bool m_answerYes = true;
+    QString m_calendarFile;
+    QTemporaryDir m_calendars;
+};
+
+void TestStoneFairs::init()
+{
+    resetSharedState();
+    const QString stones = m_stoneData.filePath(QStringLiteral("StoneData.db"));
+    StoneFixture::write(stones);
+    PortalServicesSettings settings;
+    settings.stoneDatabase = stones;
+    m_portal = std::make_unique<ServicePortal>(settings);
+    QVERIFY(m_portal->started());
+    m_portal->folder().copyDeliveredData();
+    QDir().mkpath(m_portal->folder().file(QStringLiteral("Data")));
+    QVERIFY(QFile::copy(stones, Dovra::databasePath(0)));
+    // China's flag is in the local cache; the others are not.
+    QImage flag(16, 16, QImage::Format_RGB32);
+    flag.fill(Qt::red);
+    QDir().mkpath(m_portal->folder().file(QStringLiteral("country")));
+    QVERIFY(flag.save(m_portal->folder().file(QStringLiteral("country/0.jpg")), "JPEG"));
+    QVERIFY(flag.save(m_portal->folder().file(QStringLiteral("country/1.jpg")), "JPEG"));
+    m_boxes.clear();
+    m_opened.clear();
+    m_answerYes = true;
+    m_calendarFile = m_calendars.filePath(QStringLiteral("fairs.ics"));
+    QFile::remove(m_calendarFile);
+    MessageBox::setInterceptor([this](const MessageBox::Shown& box) {
+        m_boxes << box;
+        return m_answerYes;
+    });
+    Browser::setOpener([this](const QString& url) { m_opened << url; });
+    FileDialogs::setSaveCalendarChooser([this](QWidget*, const QString&) { return m_calendarFile; });
+}
+
+void TestStoneFairs::cleanup()
+{
+    // Every background piece has ended before the portal and the folder go.
+    QTRY_COMPARE_WITH_TIMEOUT(Imbrel::liveThreadCount(), 0, PortalWaitMs);
+    FileDialogs::setSaveCalendarChooser({});
+    Browser::setOpener({});
+    MessageBox::setInterceptor({});
+    CommonMethod::setClock({});
+    Dovra::closeDatabases();
+    m_portal.reset();
+    resetSharedState();
+}
+
+std::unique_ptr<TfrmStoneFairs> TestStoneFairs::openWindow()
+{
+    auto w = std::make_unique<TfrmStoneFairs>();
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->resize(1200, 800);
+    w->show();
+    return w;
+}
+
+void TestStoneFairs::waitForLists(TfrmStoneFairs& w)
+{
+    QVERIFY(w.info_panel->isVisibleTo(&w));
+    QTRY_VERIFY_WITH_TIMEOUT(!w.info_panel->isVisibleTo(&w), PortalWaitMs);
+}
+
+void TestStoneFairs::closeWindow(std::unique_ptr<TfrmStoneFairs>& w)
+{
+    QTRY_COMPARE_WITH_TIMEOUT(w->pictureLoadsRunning(), 0, PortalWaitMs);
+    w->close();
+    w.reset();
+}
+
+HttpResponse TestStoneFairs::fetch(const QString& link) const
+{
+    HttpRequestOptions options;
+    options.timeoutMs = 10000;
+    return HttpClient::get(QUrl::fromEncoded(link.toUtf8()), options);
+}
+
+void TestStoneFairs::listsFromThePortal()
+{
+    auto w = openWindow();
+    QVERIFY(w->worker());
+    waitForLists(*w);
+    const DemoMarket& market = m_portal->services().market();
+    QCOMPARE(w->FairBox->count(), 1 + int(market.allFairs().size()));
+    QCOMPARE(w->FairBox->itemText(0), QStringLiteral("All Stone Fairs"));
+    // The demo market commends twelve fairs: ten are shown.
+    QCOMPARE(market.commendedFairs(20).size(), 12);
+    QCOMPARE(visibleCount(w->commendedLabels), 10);
+    QCOMPARE(visibleCount(w->reportLabels), 3);
+    QCOMPARE(visiblePanels(w->hotPanels), 6);
+    // The recent fairs as cards: the first began yesterday.
+    ClientDataSet* cards = w->FairView->dataSet();
+    QVERIFY(cards);
+    QCOMPARE(cards->recordCount(), 6);
+    QCOMPARE(cards->textAt(0, cards->fieldIndex(QStringLiteral("Content"))), QStringLiteral("0 days to go"));
+    const QDate yesterday = QDate::currentDate().addDays(-1);
+    QCOMPARE(cards->textAt(0, cards->fieldIndex(QStringLiteral("BeginDate"))),
+             CommonMethod::formatDisplayDate(yesterday) + QLatin1Char('-'));
+    for (int row = 1; row < cards->recordCount(); ++row)
+        QVERIFY(
+            cards->textAt(row, cards->fieldIndex(QStringLiteral("Content"))).endsWith(QLatin1String(" days to go")));
+    // Hot fairs: title, dates, and the flag from the local cache without a download.
+    bool chinaShown = false;
+    for (QGroupBox* panel : std::as_const(w->hotPanels)) {
+        auto* title = panel->findChild<QLabel*>(panel->objectName() + QStringLiteral("_Title"));
+        auto* dates = panel->findChild<QLineEdit*>(panel->objectName() + QStringLiteral("_Dates"));
+        QVERIFY(!title->text().isEmpty());
+        QVERIFY(dates->text().contains(QLatin1Char(',')));
+        auto* flag = panel->findChild<QLabel*>(panel->objectName() + QStringLiteral("_Flag"));
+        if (title->text().startsWith(QLatin1String("Shuitou"))) {
+            chinaShown = true;
+            QVERIFY(!flag->pixmap().isNull());
+        }
+    }
+    QVERIFY(chinaShown);
+    for (const ReceivedRequest& r : m_portal->server()->requests())
+        QVERIFY2(!r.path.endsWith(QLatin1String("Country/0.jpg"), Qt::CaseInsensitive), qPrintable(r.path));
+    // This year and the next, never a fixed year.
+    const int year = QDate::currentDate().year();
+    QCOMPARE(w->sPanelThisYear->title(), QString::number(year));
+    QCOMPARE(w->sPanelNextYear->title(), QString::number(year + 1));
+    closeWindow(w);
+}
+
+void TestStoneFairs::offlineStartsNoWorker()
+{
+    NetFlag = QStringLiteral("N");
+    auto w = openWindow();
+    QVERIFY(!w->worker());
+    QVERIFY(!w->info_panel->isVisibleTo(w.get()));
+    QTest::qWait(200);
+    for (const ReceivedRequest& r : m_portal->server()->requests())
+        QVERIFY2(!r.path.contains(QLatin1String("stonefair"), Qt::CaseInsensitive), qPrintable(r.path));
+    // The country lists come from the local database.
+    QCOMPARE(w->FairCountryBox->count(), 1 + 7);
+    QCOMPARE(w->FairCountryBox->itemText(0), QStringLiteral("All Countries"));
+    QCOMPARE(visiblePanels(w->hotPanels), 0);
+    QCOMPARE(visibleCount(w->commendedLabels), 0);
+    auto* italy = w->findChild<QLabel*>(QStringLiteral("FlagImage0"));
+    QVERIFY(!italy->pixmap().isNull()); // Italy is country 1, in the flag cache
+    auto* uk = w->findChild<WebLabel*>(QStringLiteral("CountryLabel20"));
+    QCOMPARE(uk->property("CountryID").toString(), QStringLiteral("5"));
+    auto* france = w->findChild<WebLabel*>(QStringLiteral("CountryLabel1"));
+    QVERIFY(!france->property("CountryID").isValid()); // not in this database
+    QCOMPARE(w->FairView->recordCount(), 0);
+    QCOMPARE(w->FairView->emptyText(), QStringLiteral("No data to display"));
+    // Nothing chosen, nothing typed: the search opens with its three parameters empty.
+    QTest::mouseClick(w->sBitBtn3, Qt::LeftButton);
+    QCOMPARE(targetOf(m_opened.last()),
+             QStringLiteral("/main.aspx?pid=Fair_ExhibitorsSearch&countryId=&companyName=&searchFairId="));
+    // The exit button closes the window.
+    QTest::mouseClick(w->BtnExit, Qt::LeftButton);
+    QVERIFY(!w->isVisible());
+}
+
+void TestStoneFairs::closingWhileThePortalHangs()
+{
+    m_portal->setBehaviour(QStringLiteral("WebService/StoneFair.asmx"), PortalBehaviour::delayed(2500));
+    auto* w = new TfrmStoneFairs; // frees itself when closed, as in the program
+    w->show();
+    QPointer<TfrmStoneFairs> window(w);
+    QPointer<RGetMainData> worker(w->worker());
+    QVERIFY(worker);
+    auto asked = [this] {
+        for (const ReceivedRequest& r : m_portal->server()->requests()) {
+            if (r.path.contains(QLatin1String("StoneFair.asmx"), Qt::CaseInsensitive))
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(asked(), PortalWaitMs);
+    w->close();
+    QTRY_VERIFY(!window);
+    QTRY_VERIFY_WITH_TIMEOUT(!worker, PortalWaitMs);
+    // Let the portal answer the abandoned call, and anything late arrive.
+    QTest::qWait(3000);
+    QVERIFY(m_opened.isEmpty());
+    QVERIFY(m_boxes.isEmpty());
+}
+
+void TestStoneFairs::closingWhilePicturesLoad()
+{
+    // The hot fairs' pictures and missing flags hang; the window closes meanwhile.
+    m_portal->setBehaviour(QStringLiteral("Picture/"), PortalBehaviour::delayed(2500));
+    m_portal->setBehaviour(QStringLiteral("Images/Country/"), PortalBehaviour::delayed(2500));
+    auto* w = new TfrmStoneFairs;
+    w->show();
+    QPointer<TfrmStoneFairs> window(w);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->info_panel->isVisibleTo(w), PortalWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(w->pictureLoadsRunning() > 0, PortalWaitMs);
+    auto pictureAsked = [this] {
+        for (const ReceivedRequest& r : m_portal->server()->requests()) {
+            if (r.path.contains(QLatin1String("Picture/"), Qt::CaseInsensitive))
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(pictureAsked(), PortalWaitMs);
+    QVERIFY(w->pictureLoadsRunning() > 0);
+    w->close();
+    QTRY_VERIFY(!window);
+    // The portal answers the abandoned downloads; nothing may reach the freed window.
+    QTest::qWait(3000);
+    QVERIFY(m_opened.isEmpty());
+    QVERIFY(m_boxes.isEmpty());
+}
+
+void TestStoneFairs::commendedAndHotFairCounts_data()
+{
+    QTest::addColumn<int>("commended");
+    QTest::addColumn<int>("hot");
+    QTest::addColumn<int>("shownCommended");
+    QTest::addColumn<int>("shownHot");
+    QTest::newRow("twelve and six") << 12 << 6 << 10 << 6;
+    QTest::newRow("three and two") << 3 << 2 << 3 << 2;
+    QTest::newRow("none") << 0 << 0 << 0 << 0;
+    QTest::newRow("ten and seven") << 10 << 7 << 10 << 6;
+}
+
+void TestStoneFairs::commendedAndHotFairCounts()
+{
+    QFETCH(int, commended);
+    QFETCH(int, hot);
+    QFETCH(int, shownCommended);
+    QFETCH(int, shownHot);
+    NetFlag = QStringLiteral("N");
+    auto w = openWindow();
+    QList<QStringList> commendedRows, hotRows;
+    for (int i = 0; i < commended; ++i)
+        commendedRows << QStringList{QStringLiteral("F%1").arg(i), QStringLiteral("Fair %1").arg(i)};
+    const QDate today = QDate::currentDate();
+    for (int i = 0; i < hot; ++i)
+        hotRows << QStringList{QStringLiteral("Hot %1").arg(i),
+                               serviceDate(today.addDays(i)),
+                               serviceDate(today.addDays(i + 3)),
+                               QStringLiteral("-1"),
+                               QString(),
+                               QStringLiteral("/main.aspx?pid=InfoCenterTradeShowDetail&tradeShowID=H%1").arg(i)};
+    auto commendedDs = dataSet({"StoneFairID", "StoneFairName"}, commendedRows);
+    auto hotDs = dataSet({"Title", "BeginDate", "EndDate", "CountryID", "PictureUrl", "TradeShowUrl"}, hotRows);
+    TfrmStoneFairs::FairLists lists;
+    lists.commendedFairs = commendedDs.get();
+    lists.hotFairs = hotDs.get();
+    w->FillFromLists(lists);
+    QCOMPARE(visibleCount(w->commendedLabels), shownCommended);
+    QCOMPARE(visiblePanels(w->hotPanels), shownHot);
+    // Each shown panel holds its own fair, never a repeat of the last one.
+    for (int i = 0; i < shownHot; ++i) {
+        QGroupBox* panel = w->hotPanels.at(i);
+        QCOMPARE(panel->findChild<QLabel*>(panel->objectName() + QStringLiteral("_Title"))->text(),
+                 QStringLiteral("Hot %1").arg(i));
+    }
+    if (shownHot > 0) {
+        QGroupBox* first = w->hotPanels.at(0);
+        QTest::mouseClick(first->findChild<QLabel*>(first->objectName() + QStringLiteral("_Picture")), Qt::LeftButton);
+        QCOMPARE(m_opened.size(), 1);
+        QVERIFY(
+            m_opened.last().endsWith(QLatin1String("&url=/main.aspx?pid=InfoCenterTradeShowDetail&tradeShowID=H0")));
+    }
+}
+
+void TestStoneFairs::badDatesShowTheRest()
+{
+    NetFlag = QStringLiteral("N");
+    auto w = openWindow();
+    w->info_panel->show(); // as while the lists are being fetched
+    const QDate today = QDate::currentDate();
+    CommonMethod::setClock([today] { return QDateTime(today, QTime(0, 0)); });
+    auto recent =
+        dataSet({"Title", "BeginDate", "EndDate", "Content", "TradeShowUrl", "CountryID"},
+                {{"Good one", serviceDate(today.addDays(10)), serviceDate(today.addDays(12)), "", "/a", "0"},
+                 {"Garbled", "someday", "2026-13-45", "", "/b", "1"},
+                 {"Good two", serviceDate(today.addDays(20)), serviceDate(today.addDays(21)), "", "/c", "2"}});
+    auto hot = dataSet({"Title", "BeginDate", "EndDate", "CountryID", "PictureUrl", "TradeShowUrl"},
+                       {{"Hot garbled", "soon", "later", "0", "", "/h"},
+                        {"Hot good", serviceDate(today), serviceDate(today), "0", "", "/g"}});
+    auto all = dataSet({"StoneFairID", "StoneFairName", "City"}, {{"F1", "O'Brien's Fair", "Cork"}});
+    TfrmStoneFairs::FairLists lists;
+    lists.recentFairs = recent.get();
+    lists.hotFairs = hot.get();
+    lists.allFairs = all.get();
+    w->FillFromLists(lists);
+    QVERIFY(!w->info_panel->isVisibleTo(w.get()));
+    ClientDataSet* cards = w->FairView->dataSet();
+    QCOMPARE(cards->recordCount(), 3);
+    const int content = cards->fieldIndex(QStringLiteral("Content"));
+    QCOMPARE(cards->textAt(0, content), QStringLiteral("10 days to go"));
+    QCOMPARE(cards->textAt(1, content), QString());
+    QCOMPARE(cards->textAt(2, content), QStringLiteral("20 days to go"));
+    QCOMPARE(visiblePanels(w->hotPanels), 2);
+    QGroupBox* second = w->hotPanels.at(1);
+    QCOMPARE(second->findChild<QLineEdit*>(second->objectName() + QStringLiteral("_Dates"))->text(),
+             CommonMethod::formatDisplayDate(today) + QLatin1Char('-') + CommonMethod::formatDisplayDate(today));
+    // A name with an apostrophe is an ordinary item; the search takes its id.
+    QCOMPARE(w->FairBox->itemText(1), QStringLiteral("O'Brien's Fair"));
+    w->FairBox->setCurrentIndex(1);
+    QTest::mouseClick(w->sBitBtn3, Qt::LeftButton);
+    QVERIFY(m_opened.last().endsWith(QLatin1String("&searchFairId=F1")));
+    // The garbled fair cannot go into a calendar; the others can.
+    w->AddFairToCalendar(1);
+    QCOMPARE(m_boxes.size(), 1);
+    QVERIFY(!QFile::exists(m_calendarFile));
+}
+
+void TestStoneFairs::linksAsThePortalReceivesThem()
+{
+    LoginPerson = std::make_unique<TPerson>();
+    LoginPerson->AUserName = QStringLiteral("demo");
+    LoginPerson->AUSerPsw = QStringLiteral("stone&2026");
+    auto w = openWindow();
+    waitForLists(*w);
+    const int year = QDate::currentDate().year();
+
+    // Exhibitor search: typed company with an apostrophe, a blank and an ampersand.
+    w->sComboBox6->setText(QStringLiteral("O'Brien Stone & Sons"));
+    w->FairBox->setCurrentIndex(2);
+    const QString fairId = w->FairBox->currentData().toString();
+    QVERIFY(!fairId.isEmpty());
+    w->FairCountryBox->setCurrentIndex(w->FairCountryBox->findText(QStringLiteral("United Kingdom")));
+    QTest::mouseClick(w->sBitBtn3, Qt::LeftButton);
+    QCOMPARE(m_opened.size(), 1);
+    QVERIFY(
+        m_opened.last().startsWith(m_portal->baseUrl() + QStringLiteral("/WinLogin.aspx?uid=demo&pwd=stone%262026")));
+    HttpResponse login = fetch(m_opened.last());
+    QVERIFY2(login.ok(), qPrintable(login.errorText));
+    QVERIFY(login.body.contains("<b id=\"uid\">demo</b>"));
+    HttpResponse page = fetch(m_portal->baseUrl() + targetOf(m_opened.last()).mid(1));
+    QVERIFY2(page.ok(), qPrintable(page.errorText));
+    QVERIFY2(page.body.contains("<b id=\"pid\">Fair_ExhibitorsSearch</b>"), page.body.constData());
+    QVERIFY2(page.body.contains("<li>companyName = O'Brien Stone &amp; Sons</li>"), page.body.constData());
+    QVERIFY(page.body.contains("<li>countryId = 5</li>"));
+    QVERIFY(page.body.contains(("<li>searchFairId = " + fairId + "</li>").toUtf8()));
+
+    // December of next year runs into January of the year after.
+    QTest::mouseClick(w->nextYearButtons.at(11), Qt::LeftButton);
+    page = fetch(m_portal->baseUrl() + targetOf(m_opened.last()).mid(1));
+    QVERIFY2(page.ok(), qPrintable(page.errorText));
+    QVERIFY(page.body.contains("<b id=\"pid\">InfoCenterTradeShow</b>"));
+    QVERIFY(page.body.contains(QStringLiteral("<li>startTime = %1-12-01</li>").arg(year + 1).toUtf8()));
+    QVERIFY(page.body.contains(QStringLiteral("<li>endTime = %1-01-01</li>").arg(year + 2).toUtf8()));
+    QTest::mouseClick(w->thisYearButtons.at(0), Qt::LeftButton);
+    QVERIFY(targetOf(m_opened.last()).endsWith(QStringLiteral("startTime=%1-01-01&endTime=%1-02-01").arg(year)));
+
+    // A country with a blank in its name.
+    QTest::mouseClick(w->findChild<WebLabel*>(QStringLiteral("CountryLabel20")), Qt::LeftButton);
+    QCOMPARE(targetOf(m_opened.last()), QStringLiteral("fairs/United%20Kingdom-stone.htm"));
+    page = fetch(m_portal->baseUrl() + targetOf(m_opened.last()));
+    QVERIFY2(page.ok(), qPrintable(page.errorText));
+    QVERIFY(page.body.contains("<b id=\"country\">United Kingdom</b>"));
+    QTest::mouseClick(w->findChild<WebLabel*>(QStringLiteral("FlagImage2")), Qt::LeftButton);
+    page = fetch(m_portal->baseUrl() + targetOf(m_opened.last()));
+    QVERIFY(page.body.contains("<b id=\"country\">China</b>"));
+    QVERIFY(page.body.contains("Xiamen"));
+
+    // The trailer of next year: the portal's own address.
+    QTest::mouseClick(w->sWebLabel66, Qt::LeftButton);
+    QCOMPARE(m_opened.last(),
+             m_portal->baseUrl() + QStringLiteral("main.aspx?pid=ListTradeShowByDays&year=%1").arg(year + 1));
+    QVERIFY(fetch(m_opened.last()).ok());
+    closeWindow(w);
+}
+
+void TestStoneFairs::loginAfterTheListsIsUsed()
+{
+    auto w = openWindow();
+    waitForLists(*w);
+    QVERIFY(!LoginPerson || LoginPerson->AUserName.isEmpty());
+    LoginPerson->AUserName = QStringLiteral("late member");
+    LoginPerson->AUSerPsw = QStringLiteral("pw");
+    QTest::mouseClick(w->commendedLabels.at(0), Qt::LeftButton);
+    QVERIFY(
+        m_opened.last().contains(QLatin1String("uid=late%20member&pwd=pw&url=/main.aspx?pid=Fair_ExhibitorsSearch")));
+    QTest::mouseClick(w->reportLabels.at(0), Qt::LeftButton);
+    QVERIFY(m_opened.last().contains(QLatin1String("uid=late%20member")));
+    QVERIFY(m_opened.last().contains(QLatin1String("pid=InfoCenterTradeShowDetail&tradeShowID=")));
+    closeWindow(w);
+}
+
+void TestStoneFairs::calendarFromACard()
+{
+    auto w = openWindow();
+    waitForLists(*w);
+    QCOMPARE(w->recentFairEvents().size(), 6);
+    const FairEvent expected = w->recentFairEvents().at(0);
+    // The card's small button.
+    CardRow* button = w->FairView->rowByName(QStringLiteral("FairView_AddToCalendar"));
+    QVERIFY(button);
+    Q_EMIT w->FairView->buttonClicked(0, button);
+    QVERIFY(m_opened.last().startsWith(QLatin1String("file://")));
+    QCOMPARE(QUrl(m_opened.last()).toLocalFile(), m_calendarFile);
+    QJsonArray events = parsedEvents(m_calendarFile);
+    QCOMPARE(events.size(), 1);
+    QJsonObject e = events.at(0).toObject();
+    const ClientDataSet* cards = w->FairView->dataSet();
+    QCOMPARE(e.value(QStringLiteral("summary")).toString(),
+             cards->textAt(0, cards->fieldIndex(QStringLiteral("Title"))));
+    QCOMPARE(e.value(QStringLiteral("dtstart")).toString(), QDate::currentDate().addDays(-1).toString(Qt::ISODate));
+    QCOMPARE(e.value(QStringLiteral("dtend")).toString(), expected.lastDay.addDays(1).toString(Qt::ISODate));
+    QVERIFY(e.value(QStringLiteral("uid")).toString().startsWith(QLatin1String("stonefair-F")));
+    QVERIFY(e.value(QStringLiteral("url")).toString().startsWith(m_portal->baseUrl() + QStringLiteral("main.aspx?")));
+    QVERIFY(!e.value(QStringLiteral("location")).toString().isEmpty());
+
+    // Every upcoming fair; this time the user does not open it.
+    m_answerYes = false;
+    const int opened = m_opened.size();
+    QTest::mouseClick(w->BtnAllFairsToCalendar, Qt::LeftButton);
+    QCOMPARE(m_opened.size(), opened);
+    events = parsedEvents(m_calendarFile);
+    QCOMPARE(events.size(), 6);
+    QStringList uids;
+    for (const QJsonValue& v : events)
+        uids << v.toObject().value(QStringLiteral("uid")).toString();
+    uids.removeDuplicates();
+    QCOMPARE(uids.size(), 6);
+    QCOMPARE(events.at(0).toObject().value(QStringLiteral("uid")).toString(),
+             e.value(QStringLiteral("uid")).toString());
+
+    // Cancelling the file dialog writes nothing.
+    QFile::remove(m_calendarFile);
+    m_calendarFile.clear();
+    const int boxes = m_boxes.size();
+    w->AddFairToCalendar(0);
+    QCOMPARE(m_boxes.size(), boxes);
+    closeWindow(w);
+}
+
+void TestStoneFairs::chineseFairNameInTheCalendar()
+{
+    NetFlag = QStringLiteral("N");
+    auto w = openWindow();
+    const QDate today = QDate::currentDate();
+    const QString name = QStringLiteral("中国厦门国际石材展览会（第二十七届），厦门；") + QString(12, QChar(0x77F3));
+    auto recent = dataSet({"Title", "BeginDate", "EndDate", "Content", "TradeShowUrl", "CountryID"},
+                          {{name, serviceDate(today.addDays(40)), serviceDate(today.addDays(43)), "",
+                            "/main.aspx?pid=InfoCenterTradeShowDetail&tradeShowID=F88", "0"}});
+    auto all = dataSet({"StoneFairID", "StoneFairName", "City"}, {{"F88", name, QStringLiteral("厦门")}});
+    TfrmStoneFairs::FairLists lists;
+    lists.recentFairs = recent.get();
+    lists.allFairs = all.get();
+    w->FillFromLists(lists);
+    // Through the card's context menu.
+    const QPoint card = w->FairView->cardRect(0).center();
+    Q_EMIT w->FairView->customContextMenuRequested(w->FairView->viewport()->mapTo(w->FairView, card));
+    auto* menu = w->findChild<QMenu*>(QStringLiteral("FairViewMenu"));
+    QVERIFY(menu);
+    auto* add = menu->findChild<QAction*>(QStringLiteral("actAddToCalendar"));
+    QVERIFY(add && add->isEnabled());
+    add->trigger();
+    menu->close();
+    const QJsonArray events = parsedEvents(m_calendarFile);
+    QCOMPARE(events.size(), 1);
+    const QJsonObject e = events.at(0).toObject();
+    QCOMPARE(e.value(QStringLiteral("summary")).toString(), name);
+    QCOMPARE(e.value(QStringLiteral("location")).toString(), QStringLiteral("厦门, China"));
+    QCOMPARE(e.value(QStringLiteral("dtstart")).toString(), today.addDays(40).toString(Qt::ISODate));
+    QCOMPARE(e.value(QStringLiteral("dtend")).toString(), today.addDays(44).toString(Qt::ISODate));
+    QCOMPARE(e.value(QStringLiteral("uid")).toString(), QStringLiteral("stonefair-F88@127.0.0.1"));
+    QVERIFY(ICalendarWriter().write(w->recentFairEvents()).contains("\r\n "));
+}
+
+void TestStoneFairs::chineseCountries()
+{
+    LanguageFlag = 1;
+    NetFlag = QStringLiteral("N");
+    auto w = openWindow();
+    QCOMPARE(w->ls_cn_en, QStringLiteral("cn"));
+    QCOMPARE(w->FairCountryBox->itemText(0), QStringLiteral("所有国家"));
+    QVERIFY(w->FairCountryBox->findText(QStringLiteral("联合王国")) > 0);
+    auto* uk = w->findChild<WebLabel*>(QStringLiteral("CountryLabel20"));
+    QCOMPARE(uk->text(), QStringLiteral("英国"));
+    QCOMPARE(uk->property("CountryID").toString(), QStringLiteral("5")); // found through 联合王国
+    QCOMPARE(w->findChild<WebLabel*>(QStringLiteral("CountryLabel0"))->text(), QStringLiteral("意大利"));
+    QCOMPARE(w->sPanel24->title(), QStringLiteral("参展商搜索"));
+    QCOMPARE(w->FairView->emptyText(), QStringLiteral("没有可显示的数据"));
+    QCOMPARE(w->info_panel->text(), QStringLiteral("石材展会数据正在加载，请稍候……"));
+    // The fair pages are named in English: the hint carries the portal's spelling.
+    QTest::mouseClick(uk, Qt::LeftButton);
+    QCOMPARE(targetOf(m_opened.last()), QStringLiteral("fairs/United%20Kingdom-stone.htm"));
+    w->FairCountryBox->setCurrentIndex(w->FairCountryBox->findText(QStringLiteral("意大利")));
+    QTest::mouseClick(w->sBitBtn3, Qt::LeftButton);
+    QVERIFY(m_opened.last().contains(QLatin1String("&countryId=1&")));
+}
+
+QTEST_MAIN(TestStoneFairs)
+#include "TestStoneFairs.moc"
