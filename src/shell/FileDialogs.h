@@ -16,4 +16,16 @@ QString savePictureFileName(QWidget* parent, const QString& suggestedName);
 using Chooser = std::function<QString(QWidget* parent, const QString& suggestedName)>;
 void setSavePictureChooser(Chooser chooser); // empty = the real dialog
 
+// A favourites list file (comma-separated values) to write to or to read from;
+// empty = cancelled.
+enum class ListFile
+{
+    Save,
+    Open,
+};
+QString listFileName(QWidget* parent, ListFile purpose, const QString& suggestedName);
+
+using ListChooser = std::function<QString(QWidget* parent, ListFile purpose, const QString& suggestedName)>;
+void setListFileChooser(ListChooser chooser); // empty = the real dialogs
+
 } // namespace FileDialogs
