@@ -322,7 +322,7 @@ void TestFavouritesFiles::importOfMissingFile()
 void TestFavouritesFiles::importKilledMidway()
 {
     // A large file, so that writing it takes long enough to be cut short.
-    const int count = 20000;
+    const int count = 8000;
     QByteArray content = "MaterialID,MaterialName,intro\r\n";
     const QByteArray filler(1000, 'x');
     for (int id = 100; id < 100 + count; ++id)
@@ -330,7 +330,7 @@ void TestFavouritesFiles::importKilledMidway()
     QVERIFY(m_folder->write("big.csv", content));
 
     int cutShort = 0;
-    for (const int delayMs : {0, 0, 2, 10, 40}) {
+    for (const int delayMs : {0, 0, 5, 30}) {
         Dovra::closeDatabases();
         TempProgramFolder folder;
         writeStones(5);

@@ -16,9 +16,11 @@
 #include "shell/FileDialogs.h"
 #include "shell/MessageBox.h"
 #include "shell/SharedState.h"
+#include "shell/TfrmTamsker.h"
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTest>
 #include <QTimer>
 
@@ -102,6 +104,7 @@ private Q_SLOTS:
     void supplierListReadOnShow();
     void exportAndImportThroughTheWindow();
     void malformedImportThroughTheWindow();
+    void mainWindowButtonsReadAgain();
 
 private:
     template <typename Window>
@@ -481,6 +484,39 @@ void TestFavouritesWindows::malformedImportThroughTheWindow()
     QCOMPARE(m_boxes.last().text, QStringLiteral("Import finished.\nAdded: 1\nSkipped (already in the list): 0\n"
                                                  "Refused: 1\nLine 2: no CompanyID"));
     QCOMPARE(column("MySupplier", "CompanyID"), (QStringList{"C1", "C8"}));
+}
+
+void TestFavouritesWindows::mainWindowButtonsReadAgain()
+{
+    Connectivity::setOverride(true);
+    writeStones(2);
+    writeSuppliers(1);
+    {
+        TfrmTamsker window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* stonesButton = window.findChild<QToolButton*>(QStringLiteral("BtnMyStones"));
+        auto* suppliersButton = window.findChild<QToolButton*>(QStringLiteral("BtnMySuppliers"));
+        QTest::mouseClick(stonesButton, Qt::LeftButton);
+        auto* stones = qobject_cast<TfrmMyStones*>(window.frmMyStones.data());
+        QVERIFY(stones);
+        QVERIFY(stones->isVisible());
+        QCOMPARE(stones->parentWidget(), window.mainPanel);
+        QCOMPARE(stones->pager()->Cds()->recordCount(), 2);
+
+        // A stone added elsewhere shows when the button is clicked again, in the same window.
+        writeStones(1, 3);
+        QTest::mouseClick(suppliersButton, Qt::LeftButton);
+        auto* suppliers = qobject_cast<TfrmMySuppliers*>(window.frmMySuppliers.data());
+        QVERIFY(suppliers);
+        QCOMPARE(suppliers->pager()->Cds()->recordCount(), 1);
+        QTest::mouseClick(stonesButton, Qt::LeftButton);
+        QCOMPARE(window.frmMyStones.data(), stones);
+        QCOMPARE(stones->pager()->Cds()->recordCount(), 3);
+        for (const MessageBox::Shown& box : std::as_const(m_boxes))
+            QVERIFY2(box.text.contains("stone database"), qPrintable(box.text)); // no catalogue here
+    }
+    Connectivity::setOverride(std::nullopt);
 }
 
 QTEST_MAIN(TestFavouritesWindows)
