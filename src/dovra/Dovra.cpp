@@ -178,8 +178,7 @@ void readTable(DataPacket& data, const QString& table, const QString& condition,
     State& s = state();
     const bool withIdentity = hasRowIdentity(s.active, table);
     QString sql = QStringLiteral("select ") + (fields.trimmed().isEmpty() ? QStringLiteral("*") : fields) +
-                  (withIdentity ? QStringLiteral(", rowid as ") + QLatin1String(Dovra::RowIdentityField)
-                                : QString()) +
+                  (withIdentity ? QStringLiteral(", rowid as ") + QLatin1String(Dovra::RowIdentityField) : QString()) +
                   QStringLiteral(" from ") + tableReference(table);
     const QString where = condition.trimmed();
     if (!where.isEmpty()) {
@@ -320,8 +319,8 @@ void SaveDataSet(ClientDataSet*& dataSet, const QString& keyField)
             return identity < 0 ? QVariant() : values.value(identity);
         };
         const QString byIdentity = QStringLiteral("rowid = ? and %1 is ?").arg(keyColumn);
-        const QString byKey = QStringLiteral("rowid = (select rowid from %1 where %2 is ? limit 1)")
-                                  .arg(quotedTable, keyColumn);
+        const QString byKey =
+            QStringLiteral("rowid = (select rowid from %1 where %2 is ? limit 1)").arg(quotedTable, keyColumn);
 
         SqliteDatabase::Transaction transaction(db);
         // Deletions first, so that a record appended with the key of a deleted one survives.
@@ -346,8 +345,8 @@ void SaveDataSet(ClientDataSet*& dataSet, const QString& keyField)
             QStringList assignments;
             for (const QString& name : std::as_const(names))
                 assignments.append(name + QStringLiteral("=?"));
-            const QString set = QStringLiteral("update %1 set %2 where ")
-                                    .arg(quotedTable, assignments.join(QLatin1Char(',')));
+            const QString set =
+                QStringLiteral("update %1 set %2 where ").arg(quotedTable, assignments.join(QLatin1Char(',')));
             SqliteStatement updateRow(db.handle(), set + byIdentity);
             SqliteStatement updateByKey(db.handle(), set + byKey);
             for (const DataRecord& record : packet.records) {

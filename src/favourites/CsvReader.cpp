@@ -10,17 +10,26 @@ qsizetype firstInvalidUtf8(const QByteArray& bytes)
     qsizetype i = 0;
     while (i < n) {
         const uchar b = uchar(bytes[i]);
-        int more = 0;
-        uint min = 0, value = 0;
         if (b < 0x80) {
             ++i;
             continue;
-        } else if ((b & 0xE0) == 0xC0) {
-            more = 1, min = 0x80, value = b & 0x1F;
+        }
+        // Continuation bytes that follow, the least value they may encode, the lead's bits.
+        int more = 0;
+        uint min = 0;
+        uint value = 0;
+        if ((b & 0xE0) == 0xC0) {
+            more = 1;
+            min = 0x80;
+            value = b & 0x1F;
         } else if ((b & 0xF0) == 0xE0) {
-            more = 2, min = 0x800, value = b & 0x0F;
+            more = 2;
+            min = 0x800;
+            value = b & 0x0F;
         } else if ((b & 0xF8) == 0xF0) {
-            more = 3, min = 0x10000, value = b & 0x07;
+            more = 3;
+            min = 0x10000;
+            value = b & 0x07;
         } else {
             return i;
         }

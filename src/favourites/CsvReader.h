@@ -11,8 +11,8 @@
 class CsvError : public Exception
 {
 public:
-    CsvError(int line, const QString& what)
-        : Exception(QStringLiteral("Line %1: %2").arg(line).arg(what)), m_line(line), m_fault(what)
+    CsvError(int line, const QString& fault)
+        : Exception(QStringLiteral("Line %1: %2").arg(line).arg(fault)), m_line(line), m_fault(fault)
     {
     }
 

@@ -8,8 +8,8 @@ QString CsvWriter::field(const QVariant& value)
         return {};
     const QString text = value.toString();
     const bool quote = text.isEmpty() || text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
-                       text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')) ||
-                       text.front().isSpace() || text.back().isSpace();
+                       text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')) || text.front().isSpace() ||
+                       text.back().isSpace();
     if (!quote)
         return text;
     QString quoted = text;

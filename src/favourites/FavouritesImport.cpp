@@ -36,9 +36,8 @@ QVector<Column> checkHeader(const CsvRecord& header, const ClientDataSet& rows, 
         }
         columns.append({rows.fieldDefs()[field].name, field, rows.fieldDefs()[field].type});
     }
-    const bool hasKey = std::any_of(columns.cbegin(), columns.cend(), [&key](const Column& c) {
-        return c.name.compare(key, Qt::CaseInsensitive) == 0;
-    });
+    const bool hasKey = std::any_of(columns.cbegin(), columns.cend(),
+                                    [&key](const Column& c) { return c.name.compare(key, Qt::CaseInsensitive) == 0; });
     if (!hasKey)
         throw CsvError(header.line, QStringLiteral("there is no column \"%1\"").arg(key));
     return columns;
@@ -61,9 +60,9 @@ FavouritesImport::Result FavouritesImport::run(const FavouritesTable& table, con
     // The whole file is checked before anything is written.
     for (int r = 1; r < records.size(); ++r) {
         if (records[r].fields.size() != header)
-            throw CsvError(records[r].line, QStringLiteral("%1 fields where the header names %2")
-                                                .arg(records[r].fields.size())
-                                                .arg(header));
+            throw CsvError(
+                records[r].line,
+                QStringLiteral("%1 fields where the header names %2").arg(records[r].fields.size()).arg(header));
     }
 
     // Keys held by the table or added from the file, compared as the table

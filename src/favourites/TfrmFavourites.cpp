@@ -13,6 +13,7 @@
 #include "shell/MessageBox.h"
 
 #include <QDate>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -196,7 +197,8 @@ void TfrmFavourites::exportClick()
         MessageBox::error(this, e.message());
         return;
     }
-    MessageBox::information(this, translate(QStringLiteral("ExportDone")).arg(m_rows.records.size()).arg(path));
+    MessageBox::information(
+        this, translate(QStringLiteral("ExportDone")).arg(m_rows.records.size()).arg(QDir::toNativeSeparators(path)));
 }
 
 void TfrmFavourites::importClick()
@@ -217,10 +219,8 @@ void TfrmFavourites::importClick()
         return;
     }
     ShowData();
-    QString text = translate(QStringLiteral("ImportDone"))
-                       .arg(result.added)
-                       .arg(result.skipped)
-                       .arg(result.refused.size());
+    QString text =
+        translate(QStringLiteral("ImportDone")).arg(result.added).arg(result.skipped).arg(result.refused.size());
     for (int i = 0; i < result.refused.size() && i < RefusalsShown; ++i)
         text += QStringLiteral("\nLine %1: %2").arg(result.refused[i].line).arg(result.refused[i].reason);
     if (result.refused.size() > RefusalsShown)

@@ -12,10 +12,10 @@
 
 TfrmMyStones::TfrmMyStones(QWidget* parent, QProgressBar* mainProgress)
     : TfrmFavourites(parent, mainProgress, FavouritesTable::stones(),
-                     {QStringLiteral("frmMyStones"), QStringLiteral("CardView_MyStone"),
-                      QStringLiteral("sbMyStoneDel"), QStringLiteral("sbMyStoneExport"),
-                      QStringLiteral("sbMyStoneImport"), QStringLiteral("Pic_Pic"), QStringLiteral("Nodatatodisplay"),
-                      QStringLiteral("No data to display"), QStringLiteral("Pic,CountryID")})
+                     {QStringLiteral("frmMyStones"), QStringLiteral("CardView_MyStone"), QStringLiteral("sbMyStoneDel"),
+                      QStringLiteral("sbMyStoneExport"), QStringLiteral("sbMyStoneImport"), QStringLiteral("Pic_Pic"),
+                      QStringLiteral("Nodatatodisplay"), QStringLiteral("No data to display"),
+                      QStringLiteral("Pic,CountryID")})
 {
     CardView_MyStone = cardView();
     sbMyStoneDel = deleteButton();

@@ -340,8 +340,7 @@ void TestDovraChanges::deleteTouchesOnlyItsRow_data()
     QTest::addColumn<QVariant>("key");
     QTest::addColumn<int>("recNo");
     QTest::addColumn<QStringList>("left");
-    QTest::newRow("key held by three rows, second deleted")
-        << QVariant("P7") << 2 << QStringList{"a", "c", "d"};
+    QTest::newRow("key held by three rows, second deleted") << QVariant("P7") << 2 << QStringList{"a", "c", "d"};
     QTest::newRow("key held by three rows, last deleted") << QVariant("P7") << 3 << QStringList{"a", "b", "d"};
     QTest::newRow("NULL key") << QVariant() << 1 << QStringList{"b", "c", "d"};
     QTest::newRow("empty key") << QVariant("") << 3 << QStringList{"a", "b", "d"};

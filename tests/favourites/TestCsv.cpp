@@ -70,7 +70,8 @@ void TestCsv::writtenForm()
     writer.addRecord(QStringList{"a", "b,c"});
     writer.addRecord(QVector<QVariant>{QVariant(), QVariant(QStringLiteral("x\"y")), QVariant(QString())});
     // A byte-order mark first, CRLF after every record.
-    QCOMPARE(writer.content(), QByteArray("\xEF\xBB\xBF" "a,\"b,c\"\r\n,\"x\"\"y\",\"\"\r\n"));
+    QCOMPARE(writer.content(), QByteArray("\xEF\xBB\xBF"
+                                          "a,\"b,c\"\r\n,\"x\"\"y\",\"\"\r\n"));
 }
 
 void TestCsv::readsWhatOthersWrite_data()
@@ -80,11 +81,10 @@ void TestCsv::readsWhatOthersWrite_data()
     QTest::addColumn<QList<int>>("lines");
     QTest::newRow("no byte-order mark, LF")
         << QByteArray("id,name\n1,Nero\n") << QList<QStringList>{{"id", "name"}, {"1", "Nero"}} << QList<int>{1, 2};
-    QTest::newRow("no final line break")
-        << QByteArray("id,name\r\n1,Nero") << QList<QStringList>{{"id", "name"}, {"1", "Nero"}} << QList<int>{1, 2};
-    QTest::newRow("blank lines passed over")
-        << QByteArray("\xEF\xBB\xBFid,name\r\n\r\n1,Nero\r\n\r\n\r\n")
-        << QList<QStringList>{{"id", "name"}, {"1", "Nero"}} << QList<int>{1, 3};
+    QTest::newRow("no final line break") << QByteArray("id,name\r\n1,Nero")
+                                         << QList<QStringList>{{"id", "name"}, {"1", "Nero"}} << QList<int>{1, 2};
+    QTest::newRow("blank lines passed over") << QByteArray("\xEF\xBB\xBFid,name\r\n\r\n1,Nero\r\n\r\n\r\n")
+                                             << QList<QStringList>{{"id", "name"}, {"1", "Nero"}} << QList<int>{1, 3};
     QTest::newRow("line break inside quotes counts lines")
         << QByteArray("id,name\n1,\"two\nlines\"\n2,x\n")
         << QList<QStringList>{{"id", "name"}, {"1", "two\nlines"}, {"2", "x"}} << QList<int>{1, 2, 4};
@@ -114,12 +114,12 @@ void TestCsv::malformed_data()
     QTest::addColumn<QString>("fault");
     QTest::newRow("quote never closed") << QByteArray("id,name\n1,Nero\n2,\"Black Galaxy,India\n3,x\n") << 3
                                         << "a quoted field is never closed";
-    QTest::newRow("quote inside a plain field") << QByteArray("id,name\n1,Black \"Galaxy\"\n") << 2
-                                                << "a quote inside a field that does not begin with one";
-    QTest::newRow("text after the closing quote") << QByteArray("id,name\n1,x\n2,\"Nero\" Marquina\n") << 3
-                                                  << "text follows a closing quote";
-    QTest::newRow("fault after a quoted line break") << QByteArray("id,name\n1,\"a\nb\"c\n") << 3
-                                                     << "text follows a closing quote";
+    QTest::newRow("quote inside a plain field")
+        << QByteArray("id,name\n1,Black \"Galaxy\"\n") << 2 << "a quote inside a field that does not begin with one";
+    QTest::newRow("text after the closing quote")
+        << QByteArray("id,name\n1,x\n2,\"Nero\" Marquina\n") << 3 << "text follows a closing quote";
+    QTest::newRow("fault after a quoted line break")
+        << QByteArray("id,name\n1,\"a\nb\"c\n") << 3 << "text follows a closing quote";
     QTest::newRow("not UTF-8") << QByteArray("id,name\n1,ok\n2,caf\xE9\n") << 3 << "the text is not UTF-8";
     QTest::newRow("overlong UTF-8") << QByteArray("id\n\xC0\xAF\n") << 2 << "the text is not UTF-8";
     QTest::newRow("lone carriage return") << QByteArray("id,name\r1,x\r") << 1 << "a carriage return outside quotes";

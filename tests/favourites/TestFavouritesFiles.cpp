@@ -154,8 +154,8 @@ void TestFavouritesFiles::exportThenImportIntoEmptyDatabase()
     if (stones) {
         writeStones(12);
         // Texts a file format can trip over.
-        insert("MyStone", {"MaterialID", "MaterialName", "MaterialName_CN", "intro", "Synonyms", "Density",
-                           "InsertTime"},
+        insert("MyStone",
+               {"MaterialID", "MaterialName", "MaterialName_CN", "intro", "Synonyms", "Density", "InsertTime"},
                {40, "Nero \"Marquina\", polished", QStringLiteral("黑金沙，抛光"), "first line\r\nsecond line",
                 QString(""), 0.1 + 0.2, "2024-05-06 "});
     } else {
@@ -226,8 +226,8 @@ void TestFavouritesFiles::malformedFileAddsNothing_data()
     QTest::newRow("empty file") << QByteArray("\xEF\xBB\xBF") << 1 << "the file is empty";
     QTest::newRow("unknown column") << QByteArray("MaterialID,Price\r\n3,12\r\n") << 1
                                     << "the column \"Price\" is not one of this list";
-    QTest::newRow("row identity is no column") << QByteArray("MaterialID,DovraRowID\r\n3,1\r\n") << 1
-                                               << "the column \"DovraRowID\" is not one of this list";
+    QTest::newRow("row identity is no column")
+        << QByteArray("MaterialID,DovraRowID\r\n3,1\r\n") << 1 << "the column \"DovraRowID\" is not one of this list";
     QTest::newRow("no key column") << QByteArray("MaterialName\r\nStone 3\r\n") << 1
                                    << "there is no column \"MaterialID\"";
     QTest::newRow("column twice") << QByteArray("MaterialID,materialid\r\n3,3\r\n") << 1
@@ -378,8 +378,10 @@ void TestFavouritesFiles::supplierAddress_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("opened");
     const QString base = "http://portal.example/";
-    QTest::newRow("web address") << "http://quarry.example/about" << "http://quarry.example/about";
-    QTest::newRow("secure, capitals") << "  HTTPS://Quarry.example/ " << "HTTPS://Quarry.example/";
+    QTest::newRow("web address") << "http://quarry.example/about"
+                                 << "http://quarry.example/about";
+    QTest::newRow("secure, capitals") << "  HTTPS://Quarry.example/ "
+                                      << "HTTPS://Quarry.example/";
     QTest::newRow("relative page") << "Company.aspx?id=C7" << base + "Company.aspx?id=C7";
     QTest::newRow("relative, blanks trimmed") << "  shop/c7.htm  " << base + "shop/c7.htm";
     QTest::newRow("begins with http but is no address") << "httpdocs/c7.htm" << base + "httpdocs/c7.htm";

@@ -107,8 +107,7 @@ private Q_SLOTS:
     void mainWindowButtonsReadAgain();
 
 private:
-    template <typename Window>
-    std::unique_ptr<Window> openWindow();
+    template <typename Window> std::unique_ptr<Window> openWindow();
 
     std::unique_ptr<TempProgramFolder> m_folder;
     QList<MessageBox::Shown> m_boxes;
@@ -148,8 +147,7 @@ void TestFavouritesWindows::cleanup()
     resetSharedState();
 }
 
-template <typename Window>
-std::unique_ptr<Window> TestFavouritesWindows::openWindow()
+template <typename Window> std::unique_ptr<Window> TestFavouritesWindows::openWindow()
 {
     auto window = std::make_unique<Window>();
     window->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -246,8 +244,7 @@ void TestFavouritesWindows::deleteAfterSavingSupplierFromProductWindow()
     tick(w->CardView_MyStone, 1);
     click(w.get(), "sbMyStoneDel");
     QCOMPARE(m_boxes.last().text, QStringLiteral("Delete Success"));
-    QCOMPARE(column("MyStone", "MaterialID"),
-             (QStringList{"1", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"}));
+    QCOMPARE(column("MyStone", "MaterialID"), (QStringList{"1", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"}));
     QCOMPARE(column("MySupplier", "CompanyID"), QStringList{"C2"});
     w.reset();
     Connectivity::setOverride(std::nullopt);
@@ -329,17 +326,22 @@ void TestFavouritesWindows::stoneCards_data()
     QTest::addColumn<QString>("hint");
     QTest::addColumn<QStringList>("buttons");
     QTest::newRow("English") << 0
-                             << QStringList{"Pic_Pic", "MaterialName_1", "Selected", "CountryID_Pic",
-                                            "CountryName_en_2", "CountryName_en_4 (hidden)", "InsertTime (hidden)"}
+                             << QStringList{"Pic_Pic",
+                                            "MaterialName_1",
+                                            "Selected",
+                                            "CountryID_Pic",
+                                            "CountryName_en_2",
+                                            "CountryName_en_4 (hidden)",
+                                            "InsertTime (hidden)"}
                              << "Stone 1"
                              << "China -  Granite"
                              << "Added on 2024-05-02 " << QStringList{"Delete", "Export…", "Import…"};
-    QTest::newRow("Chinese") << 1
-                             << QStringList{"Pic_Pic", "MaterialName_1", "Selected", "CountryID_Pic", "CountryName_2",
-                                            "CountryName_4 (hidden)", "InsertTime (hidden)"}
-                             << "石材1号 Stone 1"
-                             << "中国 -  花岗岩"
-                             << "添加时间：2024-05-02 " << QStringList{"删除", "导出…", "导入…"};
+    QTest::newRow("Chinese")
+        << 1 << QStringList{"Pic_Pic",       "MaterialName_1",         "Selected",           "CountryID_Pic",
+                            "CountryName_2", "CountryName_4 (hidden)", "InsertTime (hidden)"}
+        << "石材1号 Stone 1"
+        << "中国 -  花岗岩"
+        << "添加时间：2024-05-02 " << QStringList{"删除", "导出…", "导入…"};
 }
 
 void TestFavouritesWindows::stoneCards()
@@ -412,8 +414,8 @@ void TestFavouritesWindows::supplierAddresses()
     const QString base = PortalConfig::baseUrl();
     for (int card = 0; card < 4; ++card)
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cellCentre(*view, card, "Picture_Pic"));
-    QCOMPARE(m_opened, (QStringList{base + "Company.aspx?id=C1", "HTTPS://Quarry2.example/about",
-                                    base + "file:///etc/passwd"}));
+    QCOMPARE(m_opened,
+             (QStringList{base + "Company.aspx?id=C1", "HTTPS://Quarry2.example/about", base + "file:///etc/passwd"}));
     // Only the picture opens the address.
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cellCentre(*view, 1, "ProductName_1"));
     QCOMPARE(m_opened.size(), 3);
