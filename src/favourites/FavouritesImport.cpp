@@ -78,6 +78,13 @@ FavouritesImport::Result FavouritesImport::run(const FavouritesTable& table, con
 
     Result result;
     std::unique_ptr<ClientDataSet> change = LocalDb::changeDataSet();
+    // Where each column goes in the change dataset; ticks are never taken over.
+    QVector<int> targets;
+    for (const Column& c : std::as_const(columns)) {
+        const bool tick = c.name.compare(QLatin1String("Selected"), Qt::CaseInsensitive) == 0;
+        targets.append(tick ? -1 : change->fieldIndex(c.name));
+    }
+    const int insertTime = change->fieldIndex(QStringLiteral("InsertTime"));
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd "));
     for (int r = 1; r < records.size(); ++r) {
         const CsvRecord& record = records[r];
@@ -109,11 +116,9 @@ FavouritesImport::Result FavouritesImport::run(const FavouritesTable& table, con
         keys.insert(keyText(key));
         change->append();
         for (int c = 0; c < header; ++c) {
-            if (columns[c].name.compare(QLatin1String("Selected"), Qt::CaseInsensitive) == 0)
-                continue;
-            change->setValue(columns[c].name, values[c]);
+            if (targets[c] >= 0)
+                change->setValue(targets[c], values[c]);
         }
-        const int insertTime = change->fieldIndex(QStringLiteral("InsertTime"));
         if (insertTime >= 0 && change->value(insertTime).toString().trimmed().isEmpty())
             change->setValue(insertTime, today);
         change->post();
