@@ -18,11 +18,13 @@
 #include "shell/SharedState.h"
 #include "shell/TfrmTamsker.h"
 
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 #include <memory>
 
@@ -366,6 +368,12 @@ void TestFavouritesWindows::stoneCards()
     QCOMPARE(cardText(view, 0, rows[4]), country);
     QCOMPARE(w->GridGetCellHint(0, view->row(0)), hint);
     QCOMPARE(w->GridGetCellHint(0, view->row(1)), QString()); // only the picture has the hint
+    // Hovering the picture shows it.
+    const QPoint at = cellCentre(*view, 0, QStringLiteral("Pic_Pic"));
+    QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(view->viewport(), &help);
+    QTRY_COMPARE(QToolTip::text(), hint);
+    QToolTip::hideText();
     QCOMPARE((QStringList{w->sbMyStoneDel->text(), w->exportButton()->text(), w->importButton()->text()}), buttons);
 
     // Read again (the tool button): the arrangement is kept, not done twice.
