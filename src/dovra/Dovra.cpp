@@ -13,6 +13,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <sqlite3.h>
+
 namespace {
 
 const char* const kTableProperty = "dovraTable";
@@ -157,11 +159,26 @@ void runQuery(DataPacket& packet, const QString& sql, const QVariantList& params
     }
 }
 
+// True for a table of the user database, whose rows carry SQLite's rowid
+// (views and the read-only stone data have no row identity to save by).
+bool hasRowIdentity(int database, const QString& table)
+{
+    if (database != 1)
+        return false;
+    return connection(database)
+               .scalar(QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = ? "
+                                      "collate nocase"),
+                       {tableName(table)})
+               .toLongLong() > 0;
+}
+
 void readTable(DataPacket& data, const QString& table, const QString& condition, const QString& fields,
                const QVariantList& params)
 {
     State& s = state();
+    const bool withIdentity = hasRowIdentity(s.active, table);
     QString sql = QStringLiteral("select ") + (fields.trimmed().isEmpty() ? QStringLiteral("*") : fields) +
+                  (withIdentity ? QStringLiteral(", rowid as ") + QLatin1String(Dovra::RowIdentityField) : QString()) +
                   QStringLiteral(" from ") + tableReference(table);
     const QString where = condition.trimmed();
     if (!where.isEmpty()) {
@@ -175,7 +192,17 @@ void readTable(DataPacket& data, const QString& table, const QString& condition,
     }
     DataPacket packet;
     runQuery(packet, sql, params);
-    data = packet;
+    // The caller sees the table's own columns; the change dataset also keeps
+    // each row's identity, so that a save changes exactly the rows it was given.
+    if (withIdentity) {
+        DataPacket visible = packet;
+        visible.fields.removeLast();
+        for (DataRecord& record : visible.records)
+            record.values.removeLast();
+        data = visible;
+    } else {
+        data = packet;
+    }
     s.lastRead.valid = true;
     s.lastRead.database = s.active;
     s.lastRead.table = tableName(table);
@@ -281,36 +308,62 @@ void SaveDataSet(ClientDataSet*& dataSet, const QString& keyField)
             throw DovraError(QStringLiteral("Key field '%1' not found in table %2").arg(keyField, table));
         const QString keyColumn = QLatin1Char('"') + keyField + QLatin1Char('"');
 
+        // A record read through GetChangeCds() carries its row's identity: it
+        // changes that row only, and only while the row still holds the key it
+        // was read with. A record without one (a dataset the caller built)
+        // changes the first row holding its key, never every such row.
+        const int identity = dataSet->property(kTableProperty).toString().isEmpty()
+                                 ? -1
+                                 : packet.fieldIndex(QLatin1String(Dovra::RowIdentityField));
+        auto identityOf = [identity](const QVector<QVariant>& values) {
+            return identity < 0 ? QVariant() : values.value(identity);
+        };
+        const QString byIdentity = QStringLiteral("rowid = ? and %1 is ?").arg(keyColumn);
+        const QString byKey =
+            QStringLiteral("rowid = (select rowid from %1 where %2 is ? limit 1)").arg(quotedTable, keyColumn);
+
         SqliteDatabase::Transaction transaction(db);
         // Deletions first, so that a record appended with the key of a deleted one survives.
         if (!packet.deleted.isEmpty()) {
-            SqliteStatement remove(db.handle(),
-                                   QStringLiteral("delete from %1 where %2 is ?").arg(quotedTable, keyColumn));
+            SqliteStatement removeRow(db.handle(),
+                                      QStringLiteral("delete from %1 where %2").arg(quotedTable, byIdentity));
+            SqliteStatement removeByKey(db.handle(), QStringLiteral("delete from %1 where %2").arg(quotedTable, byKey));
             for (const QVector<QVariant>& original : packet.deleted) {
-                remove.bind(1, original.value(key));
+                const QVariant row = identityOf(original);
+                SqliteStatement& remove = row.isNull() ? removeByKey : removeRow;
+                int p = 1;
+                if (!row.isNull())
+                    remove.bind(p++, row);
+                remove.bind(p, original.value(key));
                 while (remove.step()) {
                 }
+                deleted += sqlite3_changes(db.handle());
                 remove.reset();
-                ++deleted;
             }
         }
         if (needsKey) {
             QStringList assignments;
             for (const QString& name : std::as_const(names))
                 assignments.append(name + QStringLiteral("=?"));
-            SqliteStatement update(db.handle(), QStringLiteral("update %1 set %2 where %3 is ?")
-                                                    .arg(quotedTable, assignments.join(QLatin1Char(',')), keyColumn));
+            const QString set =
+                QStringLiteral("update %1 set %2 where ").arg(quotedTable, assignments.join(QLatin1Char(',')));
+            SqliteStatement updateRow(db.handle(), set + byIdentity);
+            SqliteStatement updateByKey(db.handle(), set + byKey);
             for (const DataRecord& record : packet.records) {
                 if (record.status != RecordStatus::Modified)
                     continue;
+                const QVariant row = identityOf(record.original);
+                SqliteStatement& update = row.isNull() ? updateByKey : updateRow;
                 int p = 1;
                 for (const int i : std::as_const(fieldIndexes))
                     update.bind(p++, record.values.value(i));
+                if (!row.isNull())
+                    update.bind(p++, row);
                 update.bind(p, record.original.value(key));
                 while (update.step()) {
                 }
+                updated += sqlite3_changes(db.handle());
                 update.reset();
-                ++updated;
             }
         }
         QStringList marks;

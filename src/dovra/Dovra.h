@@ -46,16 +46,25 @@ DOVRA_EXPORT void GetAccessDataSetByTableNameParams(DataPacket& data, const QStr
 
 // A new dataset, owned by the caller, holding the rows of the last table read
 // in that read's order (record number n is the n-th row of that read), ready
-// for changes. Raises when no table has been read.
+// for changes. Raises when no table has been read. For a table of the user
+// database it has one field more than the read: Dovra::RowIdentityField, last,
+// the identity of each row, by which SaveDataSet() finds exactly that row.
 DOVRA_EXPORT ClientDataSet* GetChangeCds();
 
 // Writes the posted changes of a dataset from GetChangeCds() to its table in
-// one transaction: deleted records are removed by the value of keyField,
-// changed records updated by it, appended records inserted. The dataset's
-// change log is merged afterwards; on failure nothing is written.
+// one transaction: deleted records are removed and changed records updated,
+// appended records inserted. Each deleted or changed record touches one row
+// at most: the row it was read from (by its identity, and only while that row
+// still holds the record's original keyField value), or, for a record without
+// an identity, the first row holding that keyField value. An empty or NULL
+// key, or a key that several rows share, never touches more than that one row.
+// The dataset's change log is merged afterwards; on failure nothing is written.
 DOVRA_EXPORT void SaveDataSet(ClientDataSet*& dataSet, const QString& keyField);
 
 namespace Dovra {
+
+// The field of a change dataset that holds each row's identity (SQLite's rowid).
+inline constexpr const char* RowIdentityField = "DovraRowID";
 
 DOVRA_EXPORT int activeDatabase();
 // Absolute path of database 0 or 1 below the current program folder.

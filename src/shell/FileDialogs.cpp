@@ -13,6 +13,11 @@ FileDialogs::Chooser& calendarChooser()
     static FileDialogs::Chooser c;
     return c;
 }
+FileDialogs::ListChooser& listChooser()
+{
+    static FileDialogs::ListChooser c;
+    return c;
+}
 } // namespace
 
 namespace FileDialogs {
@@ -41,6 +46,21 @@ QString saveCalendarFileName(QWidget* parent, const QString& suggestedName)
 void setSaveCalendarChooser(Chooser c)
 {
     calendarChooser() = std::move(c);
+}
+
+QString listFileName(QWidget* parent, ListFile purpose, const QString& suggestedName)
+{
+    if (listChooser())
+        return listChooser()(parent, purpose, suggestedName);
+    const QString filter = QStringLiteral("CSV (*.csv);;All files (*)");
+    if (purpose == ListFile::Save)
+        return QFileDialog::getSaveFileName(parent, QStringLiteral("Export"), suggestedName, filter);
+    return QFileDialog::getOpenFileName(parent, QStringLiteral("Import"), suggestedName, filter);
+}
+
+void setListFileChooser(ListChooser c)
+{
+    listChooser() = std::move(c);
 }
 
 } // namespace FileDialogs

@@ -20,4 +20,16 @@ void setSavePictureChooser(Chooser chooser); // empty = the real dialog
 QString saveCalendarFileName(QWidget* parent, const QString& suggestedName);
 void setSaveCalendarChooser(Chooser chooser); // empty = the real dialog
 
+// A favourites list file (comma-separated values) to write to or to read from;
+// empty = cancelled.
+enum class ListFile
+{
+    Save,
+    Open,
+};
+QString listFileName(QWidget* parent, ListFile purpose, const QString& suggestedName);
+
+using ListChooser = std::function<QString(QWidget* parent, ListFile purpose, const QString& suggestedName)>;
+void setListFileChooser(ListChooser chooser); // empty = the real dialogs
+
 } // namespace FileDialogs

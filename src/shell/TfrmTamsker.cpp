@@ -2,6 +2,8 @@
 
 #include "catalogue/TfrmNaturalStones.h"
 #include "fairs/TfrmStoneFairs.h"
+#include "favourites/TfrmMyStones.h"
+#include "favourites/TfrmMySuppliers.h"
 #include "member/Tfrm_ContactUs.h"
 #include "member/TfrmLogin.h"
 #include "member/TfrmContact.h"
@@ -262,16 +264,29 @@ void TfrmTamsker::sbFairClick()
     frmStoneFairs->raise();
 }
 
+// The favourites windows read their list at creation and again each time the
+// user opens them here, so that favourites added meanwhile appear.
+template <typename Window>
+static void showFavourites(QPointer<TfrmInherit>& window, QWidget* host, QProgressBar* progress)
+{
+    if (!window) {
+        window = new Window(host, progress);
+        static_cast<QGridLayout*>(host->layout())->addWidget(window, 0, 0);
+    } else {
+        static_cast<Window*>(window.data())->ShowData();
+    }
+    window->show();
+    window->raise();
+}
+
 void TfrmTamsker::BtnMyStonesClick()
 {
-    showHosted(frmMyStones, QStringLiteral("frmMyStones"), QStringLiteral("Mui\\1033\\EnBrisova"),
-               QStringLiteral("Mui\\2052\\Brisova"), true);
+    showFavourites<TfrmMyStones>(frmMyStones, mainPanel, RzProgressStatus1);
 }
 
 void TfrmTamsker::BtnMySuppliersClick()
 {
-    showHosted(frmMySuppliers, QStringLiteral("frmMySuppliers"), QStringLiteral("Mui\\1033\\EnBrisova"),
-               QStringLiteral("Mui\\2052\\Brisova"), true);
+    showFavourites<TfrmMySuppliers>(frmMySuppliers, mainPanel, RzProgressStatus1);
 }
 
 void TfrmTamsker::BtnChineseToEnglishClick()

@@ -26,6 +26,12 @@ private Q_SLOTS:
     void failedSaveWritesNothing();
     void stoneDataCannotBeSaved();
     void changeSetNeedsARead();
+    void deleteTouchesOnlyItsRow_data();
+    void deleteTouchesOnlyItsRow();
+    void updateTouchesOnlyItsRow();
+    void callerBuiltDataSetDeletesOneRow();
+    void reusedRowIsNotDeleted();
+    void changeSetCarriesRowIdentity();
 
 private:
     std::unique_ptr<TempProgramFolder> m_folder;
@@ -299,6 +305,142 @@ void TestDovraChanges::changeSetNeedsARead()
     ClientDataSet* raw = cds.get();
     QVERIFY_THROWS_EXCEPTION(DovraError, SaveDataSet(raw, "NoSuchKey"));
     QCOMPARE(materialIds(), QStringList{"1"});
+}
+
+namespace {
+
+// Rows written straight into the user database, duplicates and NULLs included,
+// as an older program or an import from elsewhere may have left them.
+void writeSupplierRows(const QList<QVariantList>& rows)
+{
+    SetActiveDB(1);
+    DataPacket none;
+    GetAccessDataSetByTableName(none, "MySupplier", QString(), "*"); // creates the database
+    SqliteDatabase db;
+    db.open(Dovra::databasePath(1), SqliteDatabase::Mode::ReadWrite);
+    for (const QVariantList& row : rows)
+        db.execute("insert into MySupplier (CompanyID, ProductID, Name) values (?, ?, ?)", row);
+}
+
+QStringList supplierNames()
+{
+    SetActiveDB(1);
+    DataPacket data;
+    GetAccessDataSetBySQL(data, "select Name from MySupplier order by rowid");
+    QStringList names;
+    for (const DataRecord& r : data.records)
+        names.append(r.values.value(0).toString());
+    return names;
+}
+
+} // namespace
+
+void TestDovraChanges::deleteTouchesOnlyItsRow_data()
+{
+    QTest::addColumn<QVariant>("key");
+    QTest::addColumn<int>("recNo");
+    QTest::addColumn<QStringList>("left");
+    QTest::newRow("key held by three rows, second deleted") << QVariant("P7") << 2 << QStringList{"a", "c", "d"};
+    QTest::newRow("key held by three rows, last deleted") << QVariant("P7") << 3 << QStringList{"a", "b", "d"};
+    QTest::newRow("NULL key") << QVariant() << 1 << QStringList{"b", "c", "d"};
+    QTest::newRow("empty key") << QVariant("") << 3 << QStringList{"a", "b", "d"};
+}
+
+void TestDovraChanges::deleteTouchesOnlyItsRow()
+{
+    QFETCH(QVariant, key);
+    QFETCH(int, recNo);
+    QFETCH(QStringList, left);
+    // Three rows share the key; a fourth holds another one.
+    writeSupplierRows({{"C1", key, "a"}, {"C2", key, "b"}, {"C3", key, "c"}, {"C4", "P9", "d"}});
+
+    SetActiveDB(1);
+    DataPacket data;
+    GetAccessDataSetByTableName(data, "MySupplier", QString(), "*");
+    std::unique_ptr<ClientDataSet> cds(GetChangeCds());
+    cds->setRecNo(recNo);
+    cds->deleteRecord();
+    ClientDataSet* raw = cds.get();
+    SaveDataSet(raw, "ProductID");
+    QCOMPARE(supplierNames(), left);
+}
+
+void TestDovraChanges::updateTouchesOnlyItsRow()
+{
+    writeSupplierRows({{"C1", "P7", "a"}, {"C2", "P7", "b"}, {"C3", QVariant(), "c"}, {"C4", QVariant(), "d"}});
+    SetActiveDB(1);
+    DataPacket data;
+    GetAccessDataSetByTableName(data, "MySupplier", QString(), "*");
+    std::unique_ptr<ClientDataSet> cds(GetChangeCds());
+    for (const int recNo : {2, 4}) {
+        cds->setRecNo(recNo);
+        cds->edit();
+        cds->setValue("Name", cds->text("Name").toUpper());
+        cds->post();
+    }
+    ClientDataSet* raw = cds.get();
+    SaveDataSet(raw, "ProductID");
+    QCOMPARE(supplierNames(), (QStringList{"a", "B", "c", "D"}));
+}
+
+void TestDovraChanges::callerBuiltDataSetDeletesOneRow()
+{
+    // A dataset the caller built has no row identities: it still deletes one
+    // row per deleted record, the first holding the key.
+    writeSupplierRows({{"C1", "P7", "a"}, {"C2", "P7", "b"}, {"C3", "P8", "c"}});
+    SetActiveDB(1);
+    DataPacket data;
+    GetAccessDataSetByTableName(data, "MySupplier", QString(), "*");
+    ClientDataSet own;
+    own.setData(data); // the visible columns only
+    QCOMPARE(own.recordCount(), 3);
+    own.setRecNo(2);
+    own.deleteRecord();
+    ClientDataSet* raw = &own;
+    SaveDataSet(raw, "ProductID");
+    QCOMPARE(supplierNames(), (QStringList{"b", "c"}));
+}
+
+void TestDovraChanges::reusedRowIsNotDeleted()
+{
+    // The change set was read before the last row was deleted and its rowid
+    // given to a new favourite: deleting the old record leaves the new one.
+    addStones(3);
+    materialIds();
+    std::unique_ptr<ClientDataSet> stale(GetChangeCds());
+    {
+        SqliteDatabase db;
+        db.open(Dovra::databasePath(1), SqliteDatabase::Mode::ReadWrite);
+        db.execute("delete from MyStone where MaterialID = 3");
+        db.execute("insert into MyStone (MaterialID, MaterialName) values (99, 'New')");
+        QCOMPARE(db.scalar("select rowid from MyStone where MaterialID = 99").toLongLong(), 3);
+    }
+    stale->setRecNo(3);
+    stale->deleteRecord();
+    ClientDataSet* raw = stale.get();
+    SaveDataSet(raw, "MaterialID");
+    QCOMPARE(materialIds(), (QStringList{"1", "2", "99"}));
+}
+
+void TestDovraChanges::changeSetCarriesRowIdentity()
+{
+    addStones(2);
+    SetActiveDB(1);
+    DataPacket data;
+    GetAccessDataSetByTableName(data, "MyStone", "MaterialID = 2", "*");
+    QCOMPARE(data.fieldIndex(Dovra::RowIdentityField), -1); // the caller sees the table's columns
+    std::unique_ptr<ClientDataSet> cds(GetChangeCds());
+    QCOMPARE(cds->fieldCount(), data.fields.size() + 1);
+    QCOMPARE(cds->fieldDefs().last().name, QString(Dovra::RowIdentityField));
+    QCOMPARE(cds->value(Dovra::RowIdentityField).toLongLong(), 2);
+    // Appended records get their identity from the table, not from the field.
+    cds->append();
+    cds->setValue("MaterialID", 3);
+    cds->setValue(Dovra::RowIdentityField, 1);
+    cds->post();
+    ClientDataSet* raw = cds.get();
+    SaveDataSet(raw, "MaterialID");
+    QCOMPARE(materialIds(), (QStringList{"1", "2", "3"}));
 }
 
 QTEST_GUILESS_MAIN(TestDovraChanges)

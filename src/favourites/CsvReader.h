@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/Exception.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+
+// A file that is not well-formed comma-separated text; line() is the line of
+// the file (from 1) where the fault lies, message() names it and the line.
+class CsvError : public Exception
+{
+public:
+    CsvError(int line, const QString& fault)
+        : Exception(QStringLiteral("Line %1: %2").arg(line).arg(fault)), m_line(line), m_fault(fault)
+    {
+    }
+
+    int line() const noexcept { return m_line; }
+    const QString& fault() const noexcept { return m_fault; } // without the line
+
+private:
+    int m_line;
+    QString m_fault;
+};
+
+struct CsvField
+{
+    QString text;
+    bool quoted = false; // written between double quotes ("" is an empty text, nothing at all is no value)
+};
+
+struct CsvRecord
+{
+    int line = 0; // the file line the record begins on
+    QVector<CsvField> fields;
+};
+
+// Reads comma-separated text as RFC 4180 has it: records end in CRLF or LF;
+// a field is either plain (no double quote in it) or enclosed in double
+// quotes, with "" standing for one quote and line breaks allowed inside. The
+// text is UTF-8, with or without a byte-order mark. Blank lines between
+// records are passed over. Anything else raises CsvError naming the line:
+// a quote inside a plain field, text after a closing quote, a quoted field
+// never closed, bytes that are not UTF-8.
+class CsvReader
+{
+public:
+    static QVector<CsvRecord> read(const QByteArray& content);
+};

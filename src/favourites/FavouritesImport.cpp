@@ -1,0 +1,151 @@
+#include "favourites/FavouritesImport.h"
+
+#include "favourites/CsvReader.h"
+#include "localdb/LocalDb.h"
+#include "platform/ClientDataSet.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QSet>
+
+#include <memory>
+
+namespace {
+
+struct Column
+{
+    QString name;
+    int field; // in the table's dataset
+    FieldType type;
+};
+
+QVector<Column> checkHeader(const CsvRecord& header, const ClientDataSet& rows, const QString& key)
+{
+    QVector<Column> columns;
+    for (const CsvField& f : header.fields) {
+        const QString name = f.text.trimmed();
+        if (name.isEmpty())
+            throw CsvError(header.line, QStringLiteral("a column without a name"));
+        const int field = rows.fieldIndex(name);
+        if (field < 0)
+            throw CsvError(header.line, QStringLiteral("the column \"%1\" is not one of this list").arg(name));
+        for (const Column& c : std::as_const(columns)) {
+            if (c.field == field)
+                throw CsvError(header.line, QStringLiteral("the column \"%1\" appears twice").arg(name));
+        }
+        columns.append({rows.fieldDefs()[field].name, field, rows.fieldDefs()[field].type});
+    }
+    const bool hasKey = std::any_of(columns.cbegin(), columns.cend(),
+                                    [&key](const Column& c) { return c.name.compare(key, Qt::CaseInsensitive) == 0; });
+    if (!hasKey)
+        throw CsvError(header.line, QStringLiteral("there is no column \"%1\"").arg(key));
+    return columns;
+}
+
+} // namespace
+
+FavouritesImport::Result FavouritesImport::run(const FavouritesTable& table, const QByteArray& content,
+                                               const Progress& progress)
+{
+    const QVector<CsvRecord> records = CsvReader::read(content);
+    if (records.isEmpty())
+        throw CsvError(1, QStringLiteral("the file is empty"));
+
+    ClientDataSet rows;
+    LocalDb::readTable(LocalDb::UserData, rows, SqlSelect(table.table));
+    const QVector<Column> columns = checkHeader(records.first(), rows, table.addKey);
+    const int header = int(columns.size());
+
+    // The whole file is checked before anything is written.
+    for (int r = 1; r < records.size(); ++r) {
+        if (records[r].fields.size() != header)
+            throw CsvError(
+                records[r].line,
+                QStringLiteral("%1 fields where the header names %2").arg(records[r].fields.size()).arg(header));
+    }
+
+    // Keys held by the table or added from the file, compared as the table
+    // compares them (without regard to letter case).
+    QSet<QString> keys;
+    auto keyText = [](const QVariant& key) { return key.toString().toCaseFolded(); };
+    const int tableKey = rows.fieldIndex(table.addKey);
+    for (int row = 0; row < rows.recordCount(); ++row) {
+        const QVariant key = rows.valueAt(row, tableKey);
+        if (!key.isNull())
+            keys.insert(keyText(key));
+    }
+
+    Result result;
+    std::unique_ptr<ClientDataSet> change = LocalDb::changeDataSet();
+    // Where each column goes in the change dataset; ticks are never taken over.
+    QVector<int> targets;
+    for (const Column& c : std::as_const(columns)) {
+        const bool tick = c.name.compare(QLatin1String("Selected"), Qt::CaseInsensitive) == 0;
+        targets.append(tick ? -1 : change->fieldIndex(c.name));
+    }
+    const int insertTime = change->fieldIndex(QStringLiteral("InsertTime"));
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd "));
+    for (int r = 1; r < records.size(); ++r) {
+        const CsvRecord& record = records[r];
+        QVector<QVariant> values(header);
+        QVariant key;
+        QString refusal;
+        for (int c = 0; c < header && refusal.isEmpty(); ++c) {
+            const CsvField& f = record.fields[c];
+            // Nothing between the commas is no value; "" is an empty text.
+            const QVariant text = (f.text.isEmpty() && !f.quoted) ? QVariant() : QVariant(f.text);
+            try {
+                values[c] = ClientDataSet::convert(text, columns[c].type, columns[c].name);
+            } catch (const DataSetError& e) {
+                refusal = e.message();
+            }
+            if (columns[c].name.compare(table.addKey, Qt::CaseInsensitive) == 0)
+                key = values[c];
+        }
+        if (refusal.isEmpty() && (key.isNull() || key.toString().trimmed().isEmpty()))
+            refusal = QStringLiteral("no %1").arg(table.addKey);
+        if (!refusal.isEmpty()) {
+            result.refused.append({record.line, refusal});
+            continue;
+        }
+        if (keys.contains(keyText(key))) {
+            ++result.skipped;
+            continue;
+        }
+        keys.insert(keyText(key));
+        change->append();
+        for (int c = 0; c < header; ++c) {
+            if (targets[c] >= 0)
+                change->setValue(targets[c], values[c]);
+        }
+        if (insertTime >= 0 && change->value(insertTime).toString().trimmed().isEmpty())
+            change->setValue(insertTime, today);
+        change->post();
+        ++result.added;
+    }
+    if (progress)
+        progress(Stage::Checked);
+    if (result.added > 0) {
+        if (progress)
+            progress(Stage::Saving);
+        LocalDb::save(*change, table.addKey);
+    }
+    return result;
+}
+
+FavouritesImport::Result FavouritesImport::runFile(const FavouritesTable& table, const QString& path,
+                                                   const Progress& progress)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    if (file.size() > MaxFileSize)
+        throw Exception(QStringLiteral("%1 is too large for a favourites list (more than %2 MB).")
+                            .arg(QDir::toNativeSeparators(path))
+                            .arg(MaxFileSize / (1024 * 1024)));
+    const QByteArray content = file.read(MaxFileSize + 1);
+    if (file.error() != QFileDevice::NoError)
+        throw Exception(QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    return run(table, content, progress);
+}

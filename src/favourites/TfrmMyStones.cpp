@@ -1,0 +1,88 @@
+#include "favourites/TfrmMyStones.h"
+
+#include "catalogue/CardView.h"
+#include "catalogue/SetViewPage.h"
+#include "catalogue/TproductForm.h"
+#include "platform/Exception.h"
+#include "shell/CommonMethod.h"
+#include "shell/MessageBox.h"
+#include "shell/SharedState.h"
+
+#include <QPushButton>
+
+TfrmMyStones::TfrmMyStones(QWidget* parent, QProgressBar* mainProgress)
+    : TfrmFavourites(parent, mainProgress, FavouritesTable::stones(),
+                     {QStringLiteral("frmMyStones"), QStringLiteral("CardView_MyStone"), QStringLiteral("sbMyStoneDel"),
+                      QStringLiteral("sbMyStoneExport"), QStringLiteral("sbMyStoneImport"), QStringLiteral("Pic_Pic"),
+                      QStringLiteral("Nodatatodisplay"), QStringLiteral("No data to display"),
+                      QStringLiteral("Pic,CountryID")})
+{
+    CardView_MyStone = cardView();
+    sbMyStoneDel = deleteButton();
+    ShowData();
+}
+
+TfrmMyStones::~TfrmMyStones() = default;
+
+void TfrmMyStones::prepare(ClientDataSet& data) const
+{
+    if (LanguageFlag == 1)
+        CommonMethod::AddDisplayFields(data, QStringLiteral("MaterialName"), QStringLiteral("CountryName"), QString(),
+                                       QStringLiteral("MaterialName_CN"));
+    else
+        CommonMethod::AddDisplayFields(data, QStringLiteral("MaterialName"), QStringLiteral("CountryName_en"));
+}
+
+QString TfrmMyStones::shownFields() const
+{
+    return LanguageFlag == 1 ? QStringLiteral("MaterialName_1,CountryName_2,CountryName_4,Selected,InsertTime")
+                             : QStringLiteral("MaterialName_1,CountryName_en_2,CountryName_en_4,Selected,InsertTime");
+}
+
+void TfrmMyStones::ArrangeCards()
+{
+    CardView* view = CardView_MyStone;
+    CardRow* picture = view->rowByField(QStringLiteral("Pic_Pic"));
+    if (!picture || view->rowIndex(picture) == 0)
+        return; // arranged already
+    // Resulting order: picture, stone name, check box, flag, country and
+    // catalogue, then the two hidden rows (the empty fourth field, InsertTime).
+    view->moveRow(picture, 0);
+    if (CardRow* added = view->rowByField(QStringLiteral("InsertTime")))
+        added->visible = false;
+    if (CardRow* flag = view->rowByField(QStringLiteral("CountryID_Pic"))) {
+        view->moveRow(flag, 2);
+        flag->width = 30;
+    }
+    const QString empty = LanguageFlag == 1 ? QStringLiteral("CountryName_4") : QStringLiteral("CountryName_en_4");
+    if (CardRow* hidden = view->rowByField(empty))
+        hidden->visible = false;
+    if (CardRow* selected = view->rowByField(QStringLiteral("Selected"))) {
+        view->moveRow(selected, 2);
+        selected->width = 30;
+    }
+    view->row(0)->lineCount = 11;
+    if (view->rowCount() > 1)
+        view->row(1)->beginsLayer = true;
+    view->rowsChanged();
+}
+
+void TfrmMyStones::CardView_MyStoneCellClick(int record, int rowIndex)
+{
+    CardRow* row = CardView_MyStone->row(rowIndex);
+    if (!row || row->kind != CardRow::Kind::Picture)
+        return;
+    if (!moveToCard(record))
+        return;
+    auto* product = new TproductForm(this);
+    try {
+        product->init(pager()->Cds(), OnLine);
+    } catch (const Exception& e) {
+        product->deleteLater();
+        MessageBox::error(this, e.message());
+        return;
+    }
+    // Modal without a nested event loop: this window stays safe to close.
+    product->setWindowModality(Qt::ApplicationModal);
+    product->show();
+}
