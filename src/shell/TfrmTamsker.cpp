@@ -1,5 +1,6 @@
 #include "shell/TfrmTamsker.h"
 
+#include "catalogue/TfrmChineseEnglish.h"
 #include "catalogue/TfrmNaturalStones.h"
 #include "member/Tfrm_ContactUs.h"
 #include "member/TfrmContact.h"
@@ -269,6 +270,16 @@ void TfrmTamsker::BtnMySuppliersClick()
 
 void TfrmTamsker::BtnChineseToEnglishClick()
 {
+    if (!frmChineseEnglish) {
+        auto* dictionary = new TfrmChineseEnglish(mainPanel);
+        // "View" shows the stone in the catalogue, opening the catalogue again if it was closed.
+        connect(dictionary, &TfrmChineseEnglish::viewStone, this, [this](const QString& englishName) {
+            if (!frmNaturalStones)
+                sbVarnelleClick();
+            TfrmChineseEnglish::ViewInCatalogue(*frmNaturalStones, englishName);
+        });
+        frmChineseEnglish = dictionary;
+    }
     showHosted(frmChineseEnglish, QStringLiteral("frmChineseEnglish"), QStringLiteral("Mui\\1033\\EnBrisova"),
                QStringLiteral("Mui\\2052\\ChineseEnglish"), true);
 }
