@@ -109,6 +109,9 @@ TfrmChineseEnglish::TfrmChineseEnglish(QWidget* parent)
         captions.append(textOf(QString::fromLatin1(c.field), QString::fromLatin1(c.field)));
     captions.append(QString()); // the button column has no header text
     m_model->setColumns(gridFields(), captions);
+    setColumnWidths();
+    // A new page resets the model, and with it the header's sections.
+    connect(m_model, &QAbstractItemModel::modelReset, this, &TfrmChineseEnglish::setColumnWidths);
     m_model->setButtonCaption(textOf(QStringLiteral("View"), QStringLiteral("View")));
     for (int i = 0; i < int(std::size(kStoneTypes)); ++i)
         cbbCatalog->setItemText(i, textOf(QString::fromLatin1(kStoneTypes[i].key),
@@ -184,9 +187,6 @@ void TfrmChineseEnglish::buildWindow()
     CardView_Search->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     CardView_Search->horizontalHeader()->setSectionsMovable(false);
     CardView_Search->horizontalHeader()->setHighlightSections(false);
-    for (int i = 0; i < int(std::size(kColumns)); ++i)
-        CardView_Search->setColumnWidth(i, kColumns[i].width);
-    CardView_Search->setColumnWidth(int(std::size(kColumns)), kButtonWidth);
     CardView_Search->setItemDelegateForColumn(int(std::size(kColumns)), new ViewButtonDelegate(CardView_Search));
     CardView_Search->setContextMenuPolicy(Qt::CustomContextMenu);
     column->addWidget(CardView_Search, 1);
@@ -245,6 +245,13 @@ void TfrmChineseEnglish::buildWindow()
     connect(CardView_Search, &QTableView::customContextMenuRequested, this,
             &TfrmChineseEnglish::CardView_SearchMouseDown);
     connect(N1, &QAction::triggered, this, &TfrmChineseEnglish::N1Click);
+}
+
+void TfrmChineseEnglish::setColumnWidths()
+{
+    for (int i = 0; i < int(std::size(kColumns)); ++i)
+        CardView_Search->setColumnWidth(i, kColumns[i].width);
+    CardView_Search->setColumnWidth(int(std::size(kColumns)), kButtonWidth);
 }
 
 void TfrmChineseEnglish::placeSearchBar(bool chinese)

@@ -76,6 +76,7 @@ public Q_SLOTS:
 private:
     void buildWindow();
     void placeSearchBar(bool chinese);
+    void setColumnWidths();
     QString textOf(const QString& key, const QString& fallback) const;
     DictionarySearch::Criteria criteria() const;
     void ButtonClick(QPushButton* button);

@@ -61,6 +61,13 @@ void clickCell(QTableView* view, int row, int column)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
 }
 
+// Typing character by character, Chinese characters included.
+void typeText(QWidget* box, const QString& text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
 QString buttonStates(TfrmChineseEnglish& w)
 {
     QString s;
@@ -340,7 +347,7 @@ void TestChineseEnglish::typingSearchesAfterPause()
 
     QTest::keyClicks(w->edt_Code, QStringLiteral("ff-0"));
     QTRY_COMPARE(w->IndexEdit->text(), QStringLiteral("1/9")); // FF-01 .. FF-09
-    QTest::keyClicks(w->edt_Chinese, QStringLiteral("不存在"));
+    typeText(w->edt_Chinese, QStringLiteral("不存在"));
     QTRY_COMPARE(w->IndexEdit->text(), QStringLiteral("0/0"));
 }
 
@@ -351,7 +358,7 @@ void TestChineseEnglish::enterSearchesAtOnce()
     QTest::keyClick(w->edt_English, Qt::Key_Return);
     QCOMPARE(w->IndexEdit->text(), QStringLiteral("1/22"));
     QVERIFY(!w->findChild<QTimer*>(QStringLiteral("typingTimer"))->isActive());
-    QTest::keyClicks(w->edt_Chinese, QStringLiteral("特殊"));
+    typeText(w->edt_Chinese, QStringLiteral("特殊"));
     QTest::keyClick(w->edt_Chinese, Qt::Key_Enter);
     QCOMPARE(w->IndexEdit->text(), QStringLiteral("0/0")); // both conditions hold
 }
@@ -469,7 +476,7 @@ void TestChineseEnglish::copySelectedRows()
 
     // A right click opens the menu holding the copy item.
     QSignalSpy menu(grid, &QTableView::customContextMenuRequested);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, firstRow.center());
+    QContextMenuEvent event(QContextMenuEvent::Mouse, firstRow.center(), grid->viewport()->mapToGlobal(firstRow.center()));
     QApplication::sendEvent(grid->viewport(), &event);
     QCOMPARE(menu.count(), 1);
     QTRY_VERIFY(w->PopupMenu1->isVisible());
