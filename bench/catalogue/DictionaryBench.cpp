@@ -28,31 +28,59 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <functional>
 #include <vector>
 
 namespace {
 
+// One measurement: the time that passed, and the processor time this thread
+// used (the machine may be shared: the second shows the work itself).
+struct Sample
+{
+    double wall = 0;
+    double cpu = 0;
+};
+
 struct Figures
 {
     double median = 0;
     double worst = 0;
+    double cpuMedian = 0;
     int samples = 0;
 };
 
-Figures summarise(std::vector<double> times)
+double median(std::vector<double> values)
 {
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], times.back(), int(times.size())};
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
-double timed(const std::function<void()>& work)
+Figures summarise(const std::vector<Sample>& samples)
+{
+    std::vector<double> wall, cpu;
+    for (const Sample& s : samples) {
+        wall.push_back(s.wall);
+        cpu.push_back(s.cpu);
+    }
+    return {median(wall), *std::max_element(wall.begin(), wall.end()), median(cpu), int(samples.size())};
+}
+
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+Sample timed(const std::function<void()>& work)
 {
     QElapsedTimer timer;
+    const double cpuStart = threadCpuMs();
     timer.start();
     work();
-    return double(timer.nsecsElapsed()) / 1e6;
+    return {double(timer.nsecsElapsed()) / 1e6, threadCpuMs() - cpuStart};
 }
 
 void paintNow(QWidget* widget)
@@ -71,7 +99,8 @@ struct Typing
 
 void print(const char* what, const Figures& f, const char* goal)
 {
-    std::printf("  %-44s median %7.2f ms  worst %7.2f ms  (%d samples)%s\n", what, f.median, f.worst, f.samples, goal);
+    std::printf("  %-40s median %7.2f ms  worst %7.2f ms  processor median %6.2f ms  (%d)%s\n", what, f.median,
+                f.worst, f.cpuMedian, f.samples, goal);
 }
 
 } // namespace
@@ -130,8 +159,8 @@ int main(int argc, char* argv[])
     };
 
     // Keystrokes: every prefix of every text, each run ending with the page painted.
-    std::vector<double> keystrokes;
-    std::vector<double> plainKeystrokes;
+    std::vector<Sample> keystrokes;
+    std::vector<Sample> plainKeystrokes;
     int firstRows = 0;
     for (const Typing& typing : typings) {
         QLineEdit* box = window.*typing.box;
@@ -168,7 +197,7 @@ int main(int argc, char* argv[])
         }
     }
     // A type chosen alone.
-    std::vector<double> typeChoice;
+    std::vector<Sample> typeChoice;
     window.cbbCatalog->setCurrentIndex(window.cbbCatalog->findData(QStringLiteral("Marble")));
     window.BtnSearchClick();
     for (int r = 0; r < runs * 4; ++r)
@@ -177,10 +206,11 @@ int main(int argc, char* argv[])
             paintNow(grid);
         }));
     const int marbles = window.dictionarySearch().matchCount();
+    window.cbbCatalog->setCurrentIndex(0);
 
     // Page turns within broad searches: next page by page from the first, the
     // last page, and Go to a middle page.
-    std::vector<double> nextTurns, lastTurns, goTurns, plainTurns;
+    std::vector<Sample> nextTurns, lastTurns, goTurns, plainTurns;
     const QString broad[] = {QString(), QStringLiteral("white"), QStringLiteral("a")};
     int broadest = 0;
     for (const QString& text : broad) {
@@ -216,7 +246,7 @@ int main(int argc, char* argv[])
         }
     }
 
-    std::vector<double> allTurns = nextTurns;
+    std::vector<Sample> allTurns = nextTurns;
     allTurns.insert(allTurns.end(), lastTurns.begin(), lastTurns.end());
     allTurns.insert(allTurns.end(), goTurns.begin(), goTurns.end());
 

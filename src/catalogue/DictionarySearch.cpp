@@ -27,12 +27,14 @@ SqlCondition DictionarySearch::condition(const Criteria& criteria)
     const QString english = criteria.englishName.trimmed();
     const QString chinese = criteria.chineseName.trimmed();
     const QString code = criteria.code.trimmed();
+    // LIKE with the text escaped: SQLite's own matching, which reads the
+    // search indexes several times faster than the InStr and LCase functions.
     if (!english.isEmpty())
-        where &= SqlCondition::contains(QStringLiteral("EnglishName"), english);
+        where &= SqlCondition::like(QStringLiteral("EnglishName"), english);
     if (!chinese.isEmpty())
-        where &= SqlCondition::contains(QStringLiteral("ChineseName"), chinese);
+        where &= SqlCondition::like(QStringLiteral("ChineseName"), chinese);
     if (!code.isEmpty())
-        where &= SqlCondition::contains(QStringLiteral("Code"), code);
+        where &= SqlCondition::like(QStringLiteral("Code"), code);
     if (!criteria.stoneType.isEmpty())
         where &= SqlCondition::equals(QStringLiteral("StoneType"), criteria.stoneType);
     return where;
@@ -63,9 +65,12 @@ int DictionarySearch::countMatches(const SqlCondition& condition)
 void DictionarySearch::search(const Criteria& criteria, ClientDataSet& rows)
 {
     const SqlCondition where = condition(criteria);
-    const int count = countMatches(where);
     const SqlSelect query = pageQuery(where, 0);
-    LocalDb::read(LocalDb::StoneData, rows, query);
+    ClientDataSet firstPage;
+    LocalDb::read(LocalDb::StoneData, firstPage, query);
+    // A first page that is not full holds every match: no need to count them again.
+    const int count = firstPage.recordCount() < PageSize ? firstPage.recordCount() : countMatches(where);
+    rows.setData(firstPage.packet());
     // Both reads succeeded: the new search replaces the old one.
     m_condition = where;
     m_count = count;

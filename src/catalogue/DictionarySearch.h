@@ -46,14 +46,15 @@ public:
     // The columns a page holds.
     static const QStringList& columns();
     // Each non-empty name or code (trimmed) contained in its column, letter
-    // case ignored; the type compared with the stored type.
+    // case ignored for Latin letters; the type compared with the stored type.
     static SqlCondition condition(const Criteria& criteria);
     // Page page (from 0) of the matches of condition, by English name.
     static SqlSelect pageQuery(const SqlCondition& condition, int page);
     // The number of matches of condition.
     static int countMatches(const SqlCondition& condition);
 
-    // A new search: counts the matches and reads the first page into rows.
+    // A new search: reads the first page into rows and counts the matches
+    // (with count(*) when the first page is full).
     void search(const Criteria& criteria, ClientDataSet& rows);
 
     // Paging within the last search; nothing happens before a search or

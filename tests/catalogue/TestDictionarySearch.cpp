@@ -196,15 +196,20 @@ void TestDictionarySearch::typedTextIsLiteral()
     QFETCH(QString, field);
     QFETCH(QString, typed);
     QFETCH(QStringList, found);
-    DictionarySearch::Criteria criteria;
-    (field == QLatin1String("english") ? criteria.englishName
-                                       : field == QLatin1String("code") ? criteria.code : criteria.chineseName) = typed;
+    auto criteriaWith = [&field](const QString& text) {
+        DictionarySearch::Criteria criteria;
+        (field == QLatin1String("english") ? criteria.englishName
+                                           : field == QLatin1String("code") ? criteria.code : criteria.chineseName) = text;
+        return criteria;
+    };
     DictionarySearch search;
     ClientDataSet rows;
-    search.search(criteria, rows);
+    search.search(criteriaWith(typed), rows);
     QCOMPARE(column(rows, QStringLiteral("EnglishName")), found);
     QCOMPARE(search.matchCount(), found.size());
-    QVERIFY(!search.lastQuery().contains(typed.trimmed()));
+    // The query's text is the same whatever was typed.
+    QCOMPARE(search.lastQuery(),
+             DictionarySearch::pageQuery(DictionarySearch::condition(criteriaWith(QStringLiteral("x"))), 0).sql());
     // The table is whole.
     QCOMPARE(DictionarySearch::countMatches({}), 50 + 22 + 44 + 45 + int(DictionaryFixture::literalNames().size()));
 }
