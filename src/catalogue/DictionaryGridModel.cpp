@@ -12,6 +12,7 @@ void DictionaryGridModel::setDataSet(ClientDataSet* dataSet)
     if (dataSet)
         m_resetConnection = connect(dataSet, &ClientDataSet::dataReset, this, &DictionaryGridModel::reset);
     lookUpFields();
+    m_rows = rowCount();
     endResetModel();
 }
 
@@ -21,6 +22,7 @@ void DictionaryGridModel::setColumns(const QStringList& fields, const QStringLis
     m_fields = fields;
     m_captions = captions;
     lookUpFields();
+    m_rows = rowCount();
     endResetModel();
 }
 
@@ -31,11 +33,21 @@ void DictionaryGridModel::setButtonCaption(const QString& caption)
         Q_EMIT dataChanged(index(0, buttonColumn()), index(rowCount() - 1, buttonColumn()));
 }
 
-// A page replaces the whole list: the field positions are looked up once per page.
+// A page replaces the whole list: the field positions are looked up once per
+// page. A page of as many rows as the last (most page turns) only changes the
+// cells, which spares the view rebuilding its rows and header.
 void DictionaryGridModel::reset()
 {
-    beginResetModel();
+    QVector<int> previous = m_indexes;
+    const int previousRows = m_rows;
     lookUpFields();
+    const int rows = rowCount();
+    if (rows == previousRows && m_indexes == previous && rows > 0) {
+        Q_EMIT dataChanged(index(0, 0), index(rows - 1, columnCount() - 1));
+        return;
+    }
+    beginResetModel();
+    m_rows = rows;
     endResetModel();
 }
 

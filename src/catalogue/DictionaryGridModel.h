@@ -42,5 +42,6 @@ private:
     QStringList m_fields;
     QStringList m_captions;
     QVector<int> m_indexes; // field positions in the dataset, -1 when absent
+    int m_rows = 0;         // the rows the view was last told of
     QString m_buttonCaption;
 };

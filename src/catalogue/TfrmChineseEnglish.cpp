@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyledItemDelegate>
@@ -63,7 +64,8 @@ const Column kColumns[] = {{"ChineseName", 130}, {"EnglishName", 150}, {"Country
                            {"StoneType", 65},    {"origin", 130},      {"SourceStandard", 200}};
 const int kButtonWidth = 80;
 
-// Draws every cell of the button column as a push button with the cell's text.
+// Draws every cell of the button column as a push button with the cell's
+// text. All the buttons look alike: one is drawn and copied into each cell.
 class ViewButtonDelegate final : public QStyledItemDelegate
 {
 public:
@@ -71,15 +73,36 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QStyleOptionButton button;
-        button.rect = option.rect.adjusted(2, 2, -2, -2);
-        button.text = index.data().toString();
-        button.state = QStyle::State_Enabled | QStyle::State_Raised;
-        button.palette = option.palette;
-        const QWidget* widget = option.widget;
-        QStyle* style = widget ? widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_PushButton, &button, painter, widget);
+        const QRect place = option.rect.adjusted(2, 2, -2, -2);
+        const QString text = index.data().toString();
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        if (m_picture.isNull() || m_size != place.size() || m_text != text || m_ratio != ratio) {
+            QPixmap picture(place.size() * ratio);
+            picture.setDevicePixelRatio(ratio);
+            picture.fill(Qt::transparent);
+            QPainter buttonPainter(&picture);
+            QStyleOptionButton button;
+            button.rect = QRect(QPoint(0, 0), place.size());
+            button.text = text;
+            button.state = QStyle::State_Enabled | QStyle::State_Raised;
+            button.palette = option.palette;
+            button.fontMetrics = option.fontMetrics;
+            const QWidget* widget = option.widget;
+            QStyle* style = widget ? widget->style() : QApplication::style();
+            style->drawControl(QStyle::CE_PushButton, &button, &buttonPainter, widget);
+            m_picture = picture;
+            m_size = place.size();
+            m_text = text;
+            m_ratio = ratio;
+        }
+        painter->drawPixmap(place.topLeft(), m_picture);
     }
+
+private:
+    mutable QPixmap m_picture;
+    mutable QSize m_size;
+    mutable QString m_text;
+    mutable qreal m_ratio = 0;
 };
 
 } // namespace
