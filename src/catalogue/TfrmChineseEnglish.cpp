@@ -287,9 +287,9 @@ void TfrmChineseEnglish::placeSearchBar(bool chinese)
         int width;
     };
     const Place places[] = {
-        {lblChineseName, 6, 6, 0},  {edt_Chinese, 92, 60, 140}, {lblEnglishName, 242, 210, 0},
-        {edt_English, 330, 258, 140}, {lblCode, 480, 410, 0},     {edt_Code, 520, 450, 130},
-        {lblType, 660, 590, 0},       {cbbCatalog, 700, 628, 124}, {BtnSearch, 834, 760, 80},
+        {lblChineseName, 6, 6, 0},    {edt_Chinese, 100, 60, 130}, {lblEnglishName, 240, 210, 0},
+        {edt_English, 330, 258, 130}, {lblCode, 470, 410, 0},      {edt_Code, 510, 450, 120},
+        {lblType, 640, 590, 0},       {cbbCatalog, 680, 628, 124}, {BtnSearch, 820, 760, 80},
     };
     for (const Place& p : places) {
         const int width = p.width > 0 ? p.width : p.widget->sizeHint().width();

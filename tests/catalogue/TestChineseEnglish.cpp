@@ -181,7 +181,7 @@ void TestChineseEnglish::texts_data()
     QTest::newRow("English") << 0
                              << QStringList{"Chinese Name", "English Name", "Country", "Code", "Type", "Origin",
                                             "Standard", ""}
-                             << "View" << "Marble" << "Copy" << 92 << 834;
+                             << "View" << "Marble" << "Copy" << 100 << 820;
     QTest::newRow("Chinese") << 1 << QStringList{"中文名称", "英文名称", "国家", "编号", "类别", "产地", "标准", ""}
                              << "查看" << "大理石" << "复制" << 60 << 760;
 }
