@@ -86,6 +86,10 @@ void createStoneTables(SqliteDatabase& db)
     )"));
 }
 
+// The dictionary's two indexes hold every searched column in page order
+// (EnglishName, ID), with or without the type in front: a search is then
+// answered from the index alone, and a page skips the rows before it without
+// reading them.
 // No index on ReleaseDate: the catalogue reads whole rows, and walking that
 // index fetches them in random order, several times slower than a scan and a
 // sort. Country and colour go together because the filters combine them.
@@ -98,8 +102,8 @@ void createStoneIndexes(SqliteDatabase& db)
         create index StoneInfo_CatalogName_en on StoneInfo_View (CatalogName_en);
         create index StoneInfo_ColorName on StoneInfo_View (ColorName);
         create index StoneInfo_ColorName_en on StoneInfo_View (ColorName_en);
-        create index Dictionary_EnglishName on Varnelle_ChineseToEnglish (EnglishName);
-        create index Dictionary_StoneType on Varnelle_ChineseToEnglish (StoneType);
+        create index Dictionary_EnglishName on Varnelle_ChineseToEnglish (EnglishName, ID, ChineseName, Code, StoneType);
+        create index Dictionary_StoneType on Varnelle_ChineseToEnglish (StoneType, EnglishName, ID, ChineseName, Code);
         analyze;
     )"));
 }

@@ -1,5 +1,6 @@
 #include "shell/TfrmTamsker.h"
 
+#include "catalogue/TfrmChineseEnglish.h"
 #include "catalogue/TfrmNaturalStones.h"
 #include "fairs/TfrmStoneFairs.h"
 #include "favourites/TfrmMyStones.h"
@@ -291,6 +292,16 @@ void TfrmTamsker::BtnMySuppliersClick()
 
 void TfrmTamsker::BtnChineseToEnglishClick()
 {
+    if (!frmChineseEnglish) {
+        auto* dictionary = new TfrmChineseEnglish(mainPanel);
+        // "View" shows the stone in the catalogue, opening the catalogue again if it was closed.
+        connect(dictionary, &TfrmChineseEnglish::viewStone, this, [this](const QString& englishName) {
+            if (!frmNaturalStones)
+                sbVarnelleClick();
+            TfrmChineseEnglish::ViewInCatalogue(*frmNaturalStones, englishName);
+        });
+        frmChineseEnglish = dictionary;
+    }
     showHosted(frmChineseEnglish, QStringLiteral("frmChineseEnglish"), QStringLiteral("Mui\\1033\\EnBrisova"),
                QStringLiteral("Mui\\2052\\ChineseEnglish"), true);
 }

@@ -254,6 +254,18 @@ void CatalogueWriter::writeDatabase(const QString& path)
                     categories()[n.category].english, n.country);
             }
         }
+        // Synthetic entries for measurements: a trade name, a grade, a finish and a serial.
+        for (int k = 0; m_dictionaryRows < m_dictionaryTarget; ++k) {
+            const int i = k % int(names.size());
+            const int grade = (k / int(names.size())) % int(kVariantsEnglish.size());
+            const int serial = k / int(names.size() * kVariantsEnglish.size()) + 1;
+            const StoneName& n = names[i];
+            const Finish& f = finishes[k % 3];
+            add(QStringLiteral("%1 %2 %3 %4").arg(n.english, kVariantsEnglish[grade], QLatin1String(f.english)).arg(serial),
+                n.chinese + kVariantsChinese[grade] + QString::fromUtf8(f.chinese) + QString::number(serial),
+                QStringLiteral("%1-%2").arg(codes[i]).arg(serial), m_stones[i].origin, standardOf(n.country),
+                categories()[n.category].english, n.country);
+        }
 
         DatabaseSchema::createStoneIndexes(db);
         transaction.commit();

@@ -33,6 +33,9 @@ public:
 
     const QVector<DemoStone>& stones() const { return m_stones; }
     int dictionarySize() const { return m_dictionaryRows; }
+    // Fills the dictionary with variants of the trade names until it holds
+    // this many entries (for measurements); below the demo's size it changes nothing.
+    void setDictionarySize(int rows) { m_dictionaryTarget = rows; }
 
     // Writes the database to path (replacing it once complete); raises DovraError.
     void writeDatabase(const QString& path);
@@ -45,4 +48,5 @@ private:
 
     QVector<DemoStone> m_stones;
     int m_dictionaryRows = 0;
+    int m_dictionaryTarget = 0;
 };

@@ -2,7 +2,7 @@
 // the files the portal serves (pictures, flags, the stone data package) into
 // the portal's web root. The output is the same on every run.
 //
-//   varnelle-demodata --program-dir DIR --portal-dir DIR [--synthetic N]
+//   varnelle-demodata --program-dir DIR --portal-dir DIR [--synthetic N] [--dictionary N]
 //
 // Program folder:  Data/StoneData.db (the user's Data/UserData.db is left alone)
 // Portal web root: Picture/Stone/<name>-<id>B.jpg and ...S.jpg  (the Pic references)
@@ -10,6 +10,8 @@
 //                  Images/Country/<0..237>.jpg
 //                  Varnelle/Data/Stones.rar  (length + zlib stream of the stone database)
 // --synthetic N writes a catalogue of N stones for measurements, without stone pictures.
+// --dictionary N fills the dictionary to N entries for measurements.
+// With either of them the portal folder may be left out.
 #include "CatalogueWriter.h"
 #include "DemoData.h"
 #include "PictureMaker.h"
@@ -92,7 +94,9 @@ int main(int argc, char** argv)
     const QCommandLineOption synthetic(QStringLiteral("synthetic"),
                                        QStringLiteral("Write a catalogue of N stones, without stone pictures."),
                                        QStringLiteral("N"));
-    parser.addOptions({programDir, portalDir, synthetic});
+    const QCommandLineOption dictionary(QStringLiteral("dictionary"),
+                                        QStringLiteral("Fill the dictionary to N entries."), QStringLiteral("N"));
+    parser.addOptions({programDir, portalDir, synthetic, dictionary});
     parser.process(app);
 
     int count = 0;
@@ -104,7 +108,17 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    if (!parser.isSet(programDir) || (!parser.isSet(portalDir) && count == 0)) {
+    int dictionaryRows = 0;
+    if (parser.isSet(dictionary)) {
+        bool ok = false;
+        dictionaryRows = parser.value(dictionary).toInt(&ok);
+        if (!ok || dictionaryRows < 1) {
+            std::fprintf(stderr, "--dictionary needs a positive number\n");
+            return 2;
+        }
+    }
+    const bool measuring = count > 0 || dictionaryRows > 0;
+    if (!parser.isSet(programDir) || (!parser.isSet(portalDir) && !measuring)) {
         std::fprintf(stderr, "%s", qPrintable(parser.helpText()));
         return 2;
     }
@@ -113,6 +127,7 @@ int main(int argc, char** argv)
     timer.start();
     try {
         CatalogueWriter catalogue(count);
+        catalogue.setDictionarySize(dictionaryRows);
         const QString database = QDir(parser.value(programDir)).absoluteFilePath(DatabaseSchema::stoneDataFile());
         catalogue.writeDatabase(database);
         say(QStringLiteral("%1: %2 stones, %3 countries, %4 dictionary entries (%5 ms)")
