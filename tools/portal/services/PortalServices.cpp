@@ -104,6 +104,9 @@ void writeDataSet(QXmlStreamWriter& w, const QVector<MarketRow>& rows)
         }
     }
 
+    // Closing the result's start tag first puts the declarations on the
+    // schema element, where the web service writes them.
+    w.writeCharacters(QString());
     w.writeNamespace(xs, QStringLiteral("xs"));
     w.writeNamespace(msdata, QStringLiteral("msdata"));
     w.writeStartElement(xs, QStringLiteral("schema"));
@@ -158,6 +161,26 @@ QString hostAddress(const ReceivedRequest& request)
 }
 
 } // namespace
+
+QByteArray PortalServices::listAnswer(const QString& operation, const QString& namespaceUri, bool soap12,
+                                      const QVector<MarketRow>* rows, bool plain)
+{
+    return envelope(soap12, [&](QXmlStreamWriter& w, const QString&) {
+        w.writeStartElement(operation + QStringLiteral("Response"));
+        w.writeDefaultNamespace(namespaceUri);
+        if (plain || rows) {
+            w.writeStartElement(operation + QStringLiteral("Result"));
+            if (rows) {
+                if (plain)
+                    writeRows(w, *rows);
+                else
+                    writeDataSet(w, *rows);
+            }
+            w.writeEndElement();
+        }
+        w.writeEndElement();
+    });
+}
 
 PortalServicesSettings PortalServicesSettings::fromDataFolder(const QString& dataFolder)
 {
@@ -417,21 +440,7 @@ PortalResponse PortalServices::dispatch(const ServiceTable::Service& service, co
     const bool plain = answersPlain(service.name);
     auto table = [&](const QVector<MarketRow>& rows, bool withRows = true) {
         return PortalResponse::make(200, contentTypeOf(call.soap12),
-                                    envelope(call.soap12, [&](QXmlStreamWriter& w, const QString&) {
-                                        w.writeStartElement(op + QStringLiteral("Response"));
-                                        w.writeDefaultNamespace(ns);
-                                        if (plain || withRows) {
-                                            w.writeStartElement(op + QStringLiteral("Result"));
-                                            if (withRows) {
-                                                if (plain)
-                                                    writeRows(w, rows);
-                                                else
-                                                    writeDataSet(w, rows);
-                                            }
-                                            w.writeEndElement();
-                                        }
-                                        w.writeEndElement();
-                                    }));
+                                    listAnswer(op, ns, call.soap12, withRows ? &rows : nullptr, plain));
     };
     auto scalar = [&](const QString& value) {
         return PortalResponse::make(200, contentTypeOf(call.soap12),

@@ -93,6 +93,12 @@ public:
 
     PortalResponse answer(const ServiceTable::Service& service, const ReceivedRequest& request);
 
+    // The envelope of a list operation's answer: the rows as a dataset in the
+    // web service's form, or plain; rows null = no dataset (a null result in
+    // the web service's form, an empty result element in the plain one).
+    static QByteArray listAnswer(const QString& operation, const QString& namespaceUri, bool soap12,
+                                 const QVector<MarketRow>* rows, bool plain = false);
+
 private:
     struct Call;
     PortalResponse dispatch(const ServiceTable::Service& service, const Call& call);
