@@ -1,11 +1,15 @@
-// services_bench: a GetProductList call with a 20-row answer against the
+// services_bench: a GetProductList call with a 20-row answer in the portal's
+// dataset form (inline schema, then a diffgram around the rows) against the
 // substitute portal on 127.0.0.1, converted into a dataset through the
-// "Supplier" transformation file, end to end; and the client's own work
-// (request message, answer reading, conversion) without the network.
+// "Supplier" transformation file, end to end, from one worker thread as the
+// windows call it; how many connections the worker's calls opened; and the
+// client's own work (request message, answer reading, conversion) without
+// the network.
 //
 //   services_bench [calls]      (default 500)
 
 #include "platform/ClientDataSet.h"
+#include "platform/Exception.h"
 #include "platform/PortalConfig.h"
 #include "platform/ProgramFolder.h"
 #include "portal/PortalBehaviour.h"
@@ -22,11 +26,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
-#include <QXmlStreamWriter>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -49,33 +55,15 @@ void report(const char* what, const Figures& f)
     std::printf("%-44s median %8.3f ms   p90 %8.3f ms   min %8.3f ms\n", what, f.median, f.p90, f.min);
 }
 
-// A GetProductList answer of exactly `rows` suppliers in the portal's form, from the demo market.
+// A GetProductList answer of exactly `rows` suppliers, from the demo market,
+// in the form the portal's web service writes it.
 QByteArray answerOf(const DemoMarket& market, int rows)
 {
     QVector<MarketRow> all;
     for (const DemoMarket::Stone& stone : market.stones())
         all += market.products(stone);
     all.resize(rows);
-    QByteArray out;
-    QXmlStreamWriter w(&out);
-    const QString env = QStringLiteral("http://www.w3.org/2003/05/soap-envelope");
-    w.writeStartDocument();
-    w.writeNamespace(env, QStringLiteral("soap12"));
-    w.writeStartElement(env, QStringLiteral("Envelope"));
-    w.writeStartElement(env, QStringLiteral("Body"));
-    w.writeStartElement(QStringLiteral("GetProductListResponse"));
-    w.writeDefaultNamespace(PortalConfig::namespaceUri());
-    w.writeStartElement(QStringLiteral("GetProductListResult"));
-    w.writeStartElement(QStringLiteral("NewDataSet"));
-    w.writeDefaultNamespace(QString());
-    for (const MarketRow& row : all) {
-        w.writeStartElement(QStringLiteral("Table"));
-        for (const auto& [column, value] : row)
-            w.writeTextElement(column, value);
-        w.writeEndElement();
-    }
-    w.writeEndDocument();
-    return out;
+    return PortalServices::listAnswer(QStringLiteral("GetProductList"), PortalConfig::namespaceUri(), true, &all);
 }
 
 } // namespace
@@ -83,6 +71,8 @@ QByteArray answerOf(const DemoMarket& market, int rows)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    // The portal's debug lines per request are not the client's cost (QT_LOGGING_RULES still wins).
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     const int calls = argc > 1 ? qMax(20, QString::fromLocal8Bit(argv[1]).toInt()) : 500;
 
     QTemporaryDir programDir;
@@ -105,25 +95,45 @@ int main(int argc, char* argv[])
     portal.server()->setBehaviour(QStringLiteral("WebService/CorvantaService.asmx"),
                                   PortalBehaviour::replaceBody(answer, "application/soap+xml; charset=utf-8"));
 
-    // End to end, as the product window does it: call, capture, convert (no answer copy).
-    auto rio = std::make_shared<SoapProxy>();
-    const auto service = GetCorvantaServiceSoap(false, QString(), rio);
-    ClientDataSet suppliers;
-    rio->setOnAfterExecute([&](const QString&, const QByteArray& response) {
-        ConvertAnswer(response, QStringLiteral("Supplier"), suppliers);
-    });
+    // End to end, as the product window does it, from a worker thread: call,
+    // capture, convert (no answer copy). The first 20 calls show how many
+    // connections one worker opens.
     std::vector<double> endToEnd;
-    QElapsedTimer timer;
-    for (int i = 0; i < calls + 10; ++i) {
-        timer.start();
-        service->GetProductList(20, QStringLiteral("Carrara White"), QStringLiteral("100"));
-        if (i >= 10) // the first calls open the connection path and warm the caches
-            endToEnd.push_back(double(timer.nsecsElapsed()) / 1e6);
-        if (suppliers.recordCount() != 20) {
-            std::fprintf(stderr, "expected 20 rows, got %d\n", suppliers.recordCount());
-            return 1;
+    int connectionsFor20 = -1;
+    QString failure;
+    portal.server()->resetConnectionCount();
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        auto rio = std::make_shared<SoapProxy>();
+        const auto service = GetCorvantaServiceSoap(false, QString(), rio);
+        ClientDataSet suppliers;
+        rio->setOnAfterExecute([&](const QString&, const QByteArray& response) {
+            ConvertAnswer(response, QStringLiteral("Supplier"), suppliers);
+        });
+        QElapsedTimer timer;
+        try {
+            for (int i = 0; i < calls + 20; ++i) {
+                timer.start();
+                service->GetProductList(20, QStringLiteral("Carrara White"), QStringLiteral("100"));
+                if (i >= 20) // the first calls open the connection and warm the caches
+                    endToEnd.push_back(double(timer.nsecsElapsed()) / 1e6);
+                if (i == 19)
+                    connectionsFor20 = portal.server()->connectionsAccepted();
+                if (suppliers.recordCount() != 20) {
+                    failure = QStringLiteral("expected 20 rows, got %1").arg(suppliers.recordCount());
+                    return;
+                }
+            }
+        } catch (const Exception& e) {
+            failure = e.message();
         }
+    }));
+    worker->start();
+    worker->wait();
+    if (!failure.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(failure));
+        return 1;
     }
+    const int connectionsForAll = portal.server()->connectionsAccepted();
 
     // The client's own work, without the network.
     const auto contract = InvRegistry::lookup(QStringLiteral("CorvantaServiceSoap"));
@@ -148,13 +158,16 @@ int main(int argc, char* argv[])
         own.push_back(double(c) / 1e6);
     }
 
-    std::printf("GetProductList, 20 rows, answer %lld bytes, %d calls, %d rounds of client work\n",
+    std::printf("GetProductList, 20 rows in the dataset form, answer %lld bytes, %d calls from one worker, "
+                "%d rounds of client work\n",
                 static_cast<long long>(answer.size()), calls, rounds);
+    std::printf("connections opened: %d for the first 20 calls, %d for all %d\n", connectionsFor20,
+                connectionsForAll, calls + 20);
     report("end to end (call + capture + conversion)", figures(endToEnd));
     report("client work: request message", figures(message));
     report("client work: answer reading", figures(reading));
     report("client work: conversion (file + rows)", figures(conversion));
     report("client work: total", figures(own));
-    std::printf("goals: end to end median <= 5 ms, client work <= 1 ms\n");
+    std::printf("goals: 20 calls from one worker open 1 connection; end to end median <= 1.5 ms\n");
     return 0;
 }

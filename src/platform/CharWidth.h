@@ -2,17 +2,17 @@
 
 #include <QString>
 
-// Character width as the system's 8-bit code page sees it: a character is
-// double-width when it takes more than one byte in that code page (Chinese
-// characters on a Chinese or UTF-8 system), single-width otherwise.
+// Character width by script: the characters of the East Asian scripts
+// (Chinese characters, kana, hangul, and the full-width punctuation and forms
+// typed with them) are double-width; every other character, accented Latin
+// letters included, is single-width. The judgement does not depend on the
+// system's code page, so "Marrón" stays one Latin word on any system.
 namespace CharWidth {
 
-// Keeps, in order, the double-width characters when mode is "A" and the
-// single-width ones for any other mode. encoding names the code page; empty
-// means the system's own.
-QString splitByCharWidth(const QString& text, const QString& mode, const QByteArray& encoding = {});
+bool isDoubleWidth(char32_t codePoint);
 
-// True when a code page of that name can be used on this system.
-bool encodingAvailable(const QByteArray& encoding);
+// Keeps, in order, the double-width characters when mode is "A" and the
+// single-width ones for any other mode.
+QString splitByCharWidth(const QString& text, const QString& mode);
 
 } // namespace CharWidth

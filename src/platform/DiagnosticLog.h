@@ -12,11 +12,24 @@ Q_DECLARE_LOGGING_CATEGORY(lcDiagnostic)
 // standard error; the helpers below write the fixed message forms the workers
 // use. Logging never changes behaviour: a log file that cannot be written is
 // silently skipped. Passwords are never passed to these functions.
+//
+// The file is capped: once a message would take it past maxBytes it becomes
+// "<file>.1" (the older ones move to ".2", ".3", ...; the oldest beyond keep
+// is deleted) and a new file begins. Debug messages, and the information
+// lines of the picture-set library (its failures are warnings), are off
+// unless asked for: VARNELLE_DEBUG=1 in the environment,
+// setDebugEnabled(true), or rules in QT_LOGGING_RULES (which win over ours).
 namespace DiagnosticLog {
 
-void install(const QString& logFile);
+inline constexpr qint64 DefaultMaxBytes = 5 * 1024 * 1024;
+inline constexpr int DefaultKeep = 3;
+
+void install(const QString& logFile, qint64 maxBytes = DefaultMaxBytes, int keep = DefaultKeep);
 void uninstall();
 QString logFile();
+
+void setDebugEnabled(bool enabled);
+bool debugEnabled();
 
 void enterMethod(const QString& name); // name like "Tamsker.exe::RGetMainData.Execute"
 void exitMethod(const QString& name);

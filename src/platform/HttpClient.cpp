@@ -1,10 +1,13 @@
 #include "platform/HttpClient.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QThread>
+#include <QThreadStorage>
 #include <QTimer>
 
 Q_LOGGING_CATEGORY(lcHttp, "varnelle.http")
@@ -19,6 +22,40 @@ QByteArray HttpResponse::header(const QByteArray& name) const
 }
 
 namespace {
+
+QThreadStorage<QNetworkAccessManager*>& managers()
+{
+    static QThreadStorage<QNetworkAccessManager*> storage;
+    return storage;
+}
+
+void releaseThreadManager()
+{
+    if (managers().hasLocalData())
+        managers().setLocalData(nullptr); // deletes the manager, closing its idle connections
+}
+
+// The calling thread's network manager. It lives as long as the thread, so
+// that calls in a row reuse its open connections (with TLS a new connection
+// costs several round trips). A worker's manager goes when its thread
+// finishes, still inside the thread, before the thread's last deferred
+// deletions run; the main thread's goes with the application object.
+QNetworkAccessManager& threadManager()
+{
+    QThreadStorage<QNetworkAccessManager*>& storage = managers();
+    if (storage.hasLocalData() && storage.localData())
+        return *storage.localData();
+    auto* manager = new QNetworkAccessManager;
+    storage.setLocalData(manager);
+    QThread* thread = QThread::currentThread();
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (app && thread == app->thread())
+        qAddPostRoutine(releaseThreadManager);
+    else
+        QObject::connect(thread, &QThread::finished, manager, &releaseThreadManager, Qt::DirectConnection);
+    return *manager;
+}
+
 enum class Verb
 {
     Get,
@@ -35,9 +72,12 @@ HttpResponse run(Verb verb, const QUrl& url, const QByteArray& body, const QByte
         return response;
     }
 
-    QNetworkAccessManager manager;
+    QNetworkAccessManager& manager = threadManager();
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // Each call stands alone, as with a fresh client: no cookies carried from one call to the next.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setTransferTimeout(options.timeoutMs);
     request.setRawHeader("User-Agent", HttpClient::UserAgent);
     request.setRawHeader("Accept", HttpClient::Accept);
@@ -88,9 +128,11 @@ HttpResponse run(Verb verb, const QUrl& url, const QByteArray& body, const QByte
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // A status line may have arrived before the transfer broke: only the errors
     // that merely restate an HTTP error status (content 201-299, server
-    // 401-499) leave the answer usable.
+    // 401-499, and 400 Bad Request, which the network layer files as an
+    // invalid operation) leave the answer usable, e.g. a SOAP fault sent with 400.
     const int error = int(reply->error());
-    const bool statusError = (error >= 201 && error <= 299) || (error >= 401 && error <= 499);
+    const bool statusError = (error >= 201 && error <= 299) || (error >= 401 && error <= 499) ||
+                             (error == QNetworkReply::ProtocolInvalidOperationError && status.toInt() >= 400);
     const bool transferBroken = error != QNetworkReply::NoError && !statusError;
     response.transportOk = status.isValid() && !tooLarge && !transferBroken;
     response.status = status.toInt();
@@ -139,6 +181,11 @@ HttpResponse post(const QUrl& url, const QByteArray& body, const QByteArray& con
                   const HttpRequestOptions& options)
 {
     return run(Verb::Post, url, body, contentType, options);
+}
+
+void clearConnections()
+{
+    threadManager().clearConnectionCache();
 }
 
 } // namespace HttpClient

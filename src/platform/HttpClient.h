@@ -9,8 +9,10 @@
 #include <atomic>
 
 // Blocking HTTP for worker threads (and the few main-thread calls that wait
-// for an answer): each call runs its own network access manager in a local
-// event loop, so it may be used from any thread.
+// for an answer): each call runs in a local event loop on the calling thread's
+// own network access manager, so it may be used from any thread. The manager
+// is kept for the thread's life and keeps its connections alive: a worker's
+// calls in a row share one connection per server.
 //
 // Network configuration has one owner, here: every request gets a transfer
 // time-out, follows no redirect (a 302 is an answer of its own), verifies
@@ -46,5 +48,9 @@ HttpResponse get(const QUrl& url, const HttpRequestOptions& options = {});
 HttpResponse head(const QUrl& url, const HttpRequestOptions& options = {});
 HttpResponse post(const QUrl& url, const QByteArray& body, const QByteArray& contentType,
                   const HttpRequestOptions& options = {});
+
+// Closes the calling thread's kept connections, e.g. after the trusted
+// certificates changed: the next call connects (and verifies) anew.
+void clearConnections();
 
 } // namespace HttpClient

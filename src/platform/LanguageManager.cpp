@@ -3,10 +3,13 @@
 #include "platform/ProgramFolder.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 #include <QMetaProperty>
 #include <QObject>
 #include <QRegularExpression>
 #include <QVariant>
+
+Q_LOGGING_CATEGORY(lcLanguage, "varnelle.language")
 
 namespace {
 QString resolve(const QString& file)
@@ -14,6 +17,21 @@ QString resolve(const QString& file)
     if (file.isEmpty())
         return {};
     return ProgramFolder::file(file + QStringLiteral(".txt"));
+}
+
+// The properties a language file may set: the texts a user reads. Anything
+// else (names, sizes, visibility, style sheets, ...) is the program's own.
+bool isTextProperty(const QMetaProperty& property)
+{
+    static const char* const texts[] = {"text", "toolTip", "windowTitle", "placeholderText", "title", "statusTip",
+                                        "whatsThis"};
+    if (property.metaType().id() != QMetaType::QString)
+        return false;
+    for (const char* name : texts) {
+        if (qstricmp(property.name(), name) == 0)
+            return true;
+    }
+    return false;
 }
 
 QString withLineBreaks(QString text)
@@ -111,10 +129,14 @@ void LanguageManager::translateComponents(QObject* root) const
             // Property names are matched without regard to case, like object names.
             const QMetaObject* meta = target->metaObject();
             for (int p = 0; p < meta->propertyCount(); ++p) {
-                if (QByteArray(meta->property(p).name()).toLower() == property) {
-                    meta->property(p).write(target, it.value());
-                    break;
-                }
+                const QMetaProperty metaProperty = meta->property(p);
+                if (QByteArray(metaProperty.name()).toLower() != property)
+                    continue;
+                if (isTextProperty(metaProperty))
+                    metaProperty.write(target, it.value());
+                else
+                    qCWarning(lcLanguage).noquote() << "language entry" << it.key() << "ignored: not a text";
+                break;
             }
         }
     }

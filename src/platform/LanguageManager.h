@@ -15,7 +15,10 @@ class QObject;
 //     TfrmTamsker.windowTitle=Varnelle
 // An entry whose key holds a '.' sets that property of the object of that
 // name (the window itself or any descendant); "window.child.property" does so
-// only inside the window of that name. Every other entry is a key translated
+// only inside the window of that name. Only texts are set: text, toolTip,
+// windowTitle, placeholderText, title, statusTip, whatsThis; an entry for any
+// other property is ignored (and logged), so a language file cannot rename,
+// hide, move or restyle a component. Every other entry is a key translated
 // at run time. "<BR>" in any letter case becomes a line break.
 //
 // A missing file leaves the texts built into the window alone and makes every

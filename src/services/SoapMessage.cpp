@@ -241,11 +241,12 @@ std::optional<QString> faultMessage(const QByteArray& body)
             reader.skipCurrentElement();
             continue;
         }
-        while (reader.readNextStartElement()) {
-            if (reader.name() == QLatin1String("Fault"))
-                return readFault(reader);
-            reader.skipCurrentElement();
-        }
+        // A fault is the body's only entry: the first one decides, so that an
+        // answer is not read twice just to learn it is none.
+        if (reader.readNextStartElement() && reader.name() == QLatin1String("Fault") &&
+            isEnvelopeNs(reader.namespaceUri()))
+            return readFault(reader);
+        return std::nullopt;
     }
     return std::nullopt;
 }

@@ -46,7 +46,7 @@ struct Answer
 Answer parse(const QByteArray& body, const SoapContract& contract, const SoapOperation& operation);
 
 // The fault's message when body is a SOAP envelope with a fault (of either
-// version), for answers that came with an HTTP error status.
+// version), whatever the HTTP status it came with.
 std::optional<QString> faultMessage(const QByteArray& body);
 
 } // namespace SoapMessage

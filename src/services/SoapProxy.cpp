@@ -166,6 +166,10 @@ SoapMessage::Answer SoapProxy::invoke(const SoapContract& contract, const QStrin
             throw SoapError(SoapError::Kind::BadAnswer, QStringLiteral("The answer to %1 is empty").arg(operationName));
         return {};
     }
+    // A fault may come with status 200 as well: its reason goes to the caller,
+    // never into a conversion that would call it a list that does not fit.
+    if (const auto fault = SoapMessage::faultMessage(response.body))
+        throw SoapError(SoapError::Kind::Fault, *fault);
     if (m_afterExecute)
         m_afterExecute(operationName, response.body);
     SoapMessage::Answer answer = SoapMessage::parse(response.body, contract, *operation);

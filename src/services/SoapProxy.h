@@ -19,9 +19,10 @@
 // A call is synchronous on the calling thread and goes through HttpClient
 // (time-out, no redirects, certificates verified). The after-execute handler
 // receives the operation name and the raw answer of every successful (2xx,
-// non-empty) exchange, inside the call and before the answer is read; what it
-// raises fails the call. Transport failures, HTTP error statuses and SOAP
-// faults raise SoapError with a readable message.
+// non-empty) exchange that is not a SOAP fault, inside the call and before
+// the answer is read; what it raises fails the call. Transport failures, HTTP
+// error statuses and SOAP faults (whatever the status: 200, 400 or 500) raise
+// SoapError with a readable message, a fault's being its reason text.
 //
 // A proxy is used by one thread at a time; it may be handed from the thread
 // that configured it to a worker.

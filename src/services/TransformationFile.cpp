@@ -25,6 +25,9 @@ QStringList splitPath(const QString& path)
     return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
 }
 
+const char* const XmlSchemaNs = "http://www.w3.org/2001/XMLSchema";
+const char* const DiffgramNs = "urn:schemas-microsoft-com:xml-diffgram-v1";
+
 bool stackEndsWith(const QStringList& stack, int from, const QStringList& steps)
 {
     if (stack.size() - from != steps.size())
@@ -105,53 +108,67 @@ DataPacket TransformationFile::apply(const QByteArray& answer, DataPacket* parti
         packet.fields.append(field.def);
 
     QXmlStreamReader reader(answer);
-    QStringList names;          // local names of the open elements
-    int containerDepth = -1;    // depth of the open container element
+    QStringList names;         // local names of the open elements down to the container
+    int containerDepth = -1;   // depth of the open container element
     bool sawContainer = false;
+    bool sawContainerParent = m_container.size() == 1; // the response element that holds the result
+    // Below the container: the logical path (the diffgram wrapper does not
+    // count) and, per open element, whether it is such a wrapper.
+    QStringList logical;
+    QVector<bool> wrapper;
+    QString unmatched; // the first element (or text) below the container that is no row
     QString badValue;
 
     auto readRecord = [&]() {
         DataRecord record;
         record.values.resize(m_fields.size());
         const QXmlStreamAttributes attrs = reader.attributes();
+        // The record's children as they come; fields look for their source among them.
+        QVector<std::pair<QString, QString>> children;
+        while (reader.readNextStartElement()) {
+            QString child = reader.name().toString();
+            children.append({std::move(child), reader.readElementText(QXmlStreamReader::IncludeChildElements)});
+        }
         for (qsizetype f = 0; f < m_fields.size(); ++f) {
             const Field& field = m_fields.at(f);
-            if (field.attribute && attrs.hasAttribute(field.source))
-                record.values[f] = attrs.value(field.source).toString();
-        }
-        while (reader.readNextStartElement()) {
-            const QString child = reader.name().toString();
-            bool wanted = false;
-            for (const Field& field : m_fields)
-                wanted = wanted || (!field.attribute && !field.none && field.source == child);
-            if (!wanted) {
-                reader.skipCurrentElement();
+            if (field.none)
                 continue;
-            }
-            const QString text = reader.readElementText(QXmlStreamReader::IncludeChildElements);
-            // One child may feed several fields (a date shown and a date rewritten for display).
-            for (qsizetype f = 0; f < m_fields.size(); ++f) {
-                const Field& field = m_fields.at(f);
-                if (field.attribute || field.none || field.source != child)
-                    continue;
-                if (text.isEmpty() && field.def.type != FieldType::String && field.def.type != FieldType::Memo)
-                    continue;
-                try {
-                    record.values[f] = ClientDataSet::convert(text, field.def.type, field.def.name);
-                } catch (const Exception& e) {
-                    if (badValue.isEmpty())
-                        badValue = e.message();
+            QVariant raw;
+            if (field.attribute) {
+                if (attrs.hasAttribute(field.source)) {
+                    raw = attrs.value(field.source).toString();
+                } else {
+                    for (const QXmlStreamAttribute& a : attrs) {
+                        if (a.qualifiedName().compare(field.source, Qt::CaseInsensitive) == 0) {
+                            raw = a.value().toString();
+                            break;
+                        }
+                    }
                 }
+                if (!raw.isValid())
+                    continue;
+            } else {
+                // An exact name first; otherwise the same name in another letter case.
+                const QString* text = nullptr;
+                for (auto it = children.crbegin(); it != children.crend() && !text; ++it) {
+                    if (it->first == field.source)
+                        text = &it->second;
+                }
+                for (auto it = children.crbegin(); it != children.crend() && !text; ++it) {
+                    if (it->first.compare(field.source, Qt::CaseInsensitive) == 0)
+                        text = &it->second;
+                }
+                if (!text)
+                    continue;
+                if (text->isEmpty() && field.def.type != FieldType::String && field.def.type != FieldType::Memo)
+                    continue;
+                raw = *text;
             }
-        }
-        for (qsizetype f = 0; f < m_fields.size(); ++f) {
-            const FieldDef& def = m_fields.at(f).def;
-            if (m_fields.at(f).attribute && record.values[f].isValid() && badValue.isEmpty()) {
-                try {
-                    record.values[f] = ClientDataSet::convert(record.values[f], def.type, def.name);
-                } catch (const Exception& e) {
+            try {
+                record.values[f] = ClientDataSet::convert(raw, field.def.type, field.def.name);
+            } catch (const Exception& e) {
+                if (badValue.isEmpty())
                     badValue = e.message();
-                }
             }
         }
         return record;
@@ -160,17 +177,44 @@ DataPacket TransformationFile::apply(const QByteArray& answer, DataPacket* parti
     while (!reader.atEnd()) {
         const auto token = reader.readNext();
         if (token == QXmlStreamReader::StartElement) {
-            names.append(reader.name().toString());
             if (containerDepth < 0) {
+                names.append(reader.name().toString());
                 if (stackEndsWith(names, 0, m_container)) {
                     containerDepth = int(names.size());
                     sawContainer = true;
+                    logical.clear();
+                    wrapper.clear();
+                } else if (names.size() + 1 == m_container.size() &&
+                           stackEndsWith(names, 0, m_container.mid(0, names.size()))) {
+                    sawContainerParent = true;
                 }
                 continue;
             }
-            if (stackEndsWith(names, containerDepth, m_record)) {
+            // Inside the container: a dataset as a web service writes it is an
+            // inline schema followed by a diffgram around the rows.
+            const QStringView ns = reader.namespaceUri();
+            const QStringView name = reader.name();
+            if (ns == QLatin1String(XmlSchemaNs) && name == QLatin1String("schema")) {
+                reader.skipCurrentElement();
+                continue;
+            }
+            if (ns == QLatin1String(DiffgramNs)) {
+                if (name == QLatin1String("diffgram")) {
+                    wrapper.append(true);
+                } else {
+                    reader.skipCurrentElement(); // original values and errors of changed rows
+                }
+                continue;
+            }
+            logical.append(name.toString());
+            wrapper.append(false);
+            const qsizetype k = logical.size();
+            if (k <= m_record.size() && stackEndsWith(logical, 0, m_record.mid(0, k))) {
+                if (k < m_record.size())
+                    continue; // on the way down to the rows
                 DataRecord record = readRecord(); // consumes the end element of the record
-                names.removeLast();
+                logical.removeLast();
+                wrapper.removeLast();
                 if (!badValue.isEmpty()) {
                     if (partial)
                         *partial = packet;
@@ -178,12 +222,27 @@ DataPacket TransformationFile::apply(const QByteArray& answer, DataPacket* parti
                         QStringLiteral("The answer does not fit the transformation %1: %2").arg(m_name, badValue));
                 }
                 packet.records.append(std::move(record));
+            } else {
+                if (unmatched.isEmpty())
+                    unmatched = logical.join(QLatin1Char('/'));
+                reader.skipCurrentElement();
+                logical.removeLast();
+                wrapper.removeLast();
             }
         } else if (token == QXmlStreamReader::EndElement) {
-            if (containerDepth == int(names.size()))
+            if (containerDepth < 0) {
+                if (!names.isEmpty())
+                    names.removeLast();
+            } else if (wrapper.isEmpty()) { // the container ends
                 containerDepth = -1;
-            if (!names.isEmpty())
                 names.removeLast();
+            } else {
+                if (!wrapper.takeLast())
+                    logical.removeLast();
+            }
+        } else if (token == QXmlStreamReader::Characters && containerDepth >= 0 && logical.isEmpty() &&
+                   !reader.isWhitespace() && unmatched.isEmpty()) {
+            unmatched = QStringLiteral("text");
         }
     }
     if (reader.hasError()) {
@@ -191,10 +250,16 @@ DataPacket TransformationFile::apply(const QByteArray& answer, DataPacket* parti
                                  .arg(reader.errorString())
                                  .arg(reader.lineNumber()));
     }
-    if (!sawContainer) {
+    if (!unmatched.isEmpty()) {
+        throw TransformError(QStringLiteral("The answer does not fit the transformation %1: it holds %2 where %3 "
+                                            "rows were expected")
+                                 .arg(m_name, unmatched, recordPath()));
+    }
+    if (!sawContainer && !sawContainerParent) {
         throw TransformError(QStringLiteral("The answer does not fit the transformation %1: it has no %2 element")
                                  .arg(m_name, containerPath()));
     }
+    // A result left out (a null dataset) is no rows.
     return packet;
 }
 

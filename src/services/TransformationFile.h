@@ -22,11 +22,30 @@
 // namespaces do not count, so one file serves SOAP 1.1 and 1.2 answers).
 // Every element at `record` below every `container` element is one row; a
 // field's source is a child element's local name or "@name" for an attribute
-// of the record element (default: the field's name). Types: string, memo,
-// integer, float, boolean, datetime. A missing child gives a null value.
+// of the record element (default: the field's name), matched in another
+// letter case when no name matches exactly. Types: string, memo, integer,
+// float, boolean, datetime. A missing child gives a null value.
 //
-// The answer fits when it is well-formed and has the container element; a
-// container without records is an empty result (a refused login).
+// The portal's web services write a dataset as an inline schema followed by
+// a diffgram around the rows:
+//
+//   <GetProductListResult>
+//     <xs:schema id="NewDataSet">...</xs:schema>
+//     <diffgr:diffgram xmlns:diffgr="urn:schemas-microsoft-com:xml-diffgram-v1" xmlns:msdata="...">
+//       <NewDataSet xmlns=""><Table diffgr:id="Table1" msdata:rowOrder="0">...</Table></NewDataSet>
+//     </diffgr:diffgram>
+//   </GetProductListResult>
+//
+// The schema and the diffgram's own sections (original values, errors) are
+// passed over and the diffgram wrapper does not count in the record path, so
+// that answer and the plain one (rows straight below the container) convert
+// alike.
+//
+// The answer fits when it is well-formed, holds the container element or at
+// least the element around it, and everything below the container is on the
+// way to a row. A container without rows, or one left out (a null result),
+// is an empty result (a refused login, an empty list); rows under another
+// path are an error, never an empty result.
 class TransformationFile
 {
 public:

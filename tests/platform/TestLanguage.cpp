@@ -9,6 +9,27 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+// Stands in for a widget: a few text properties and a few that are not texts.
+class Component : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString text MEMBER text)
+    Q_PROPERTY(QString toolTip MEMBER toolTip)
+    Q_PROPERTY(QString placeholderText MEMBER placeholderText)
+    Q_PROPERTY(QString styleSheet MEMBER styleSheet)
+    Q_PROPERTY(bool visible MEMBER visible)
+    Q_PROPERTY(int maximum MEMBER maximum)
+
+public:
+    using QObject::QObject;
+    QString text;
+    QString toolTip;
+    QString placeholderText;
+    QString styleSheet;
+    bool visible = true;
+    int maximum = 10;
+};
+
 class TestLanguage : public QObject
 {
     Q_OBJECT
@@ -90,8 +111,10 @@ void TestLanguage::translatesKeysAndComponents()
     TempProgramFolder folder;
     QVERIFY(folder.write(QStringLiteral("Mui/1033/EnBrisova.txt"),
                          "# main window\nNotloggedin=Not logged in\nPrompt = Prompt\n"
-                         "Two=first<br>second<BR>third\nwin.objectName=ignored-case-test\n"
-                         "child.toolTip=Natural stones\nwin.label.objectName=scoped\nother.label.objectName=elsewhere\n"));
+                         "Two=first<br>second<BR>third\nwin.objectName=renamed\n"
+                         "child.toolTip=Natural stones\nCHILD.TEXT=Stones<br>here\nchild.placeholderText=Name\n"
+                         "win.label.text=scoped\nother.label.text=elsewhere\n"
+                         "child.styleSheet=color: red\nchild.visible=false\nchild.maximum=0\nchild.objectName=x\n"));
     QVERIFY(folder.write(QStringLiteral("Mui/2052/Tamsker.txt"), "Notloggedin=未登录\n"));
 
     LanguageManager manager(QStringLiteral("Mui\\1033\\EnBrisova"), QStringLiteral("Mui\\2052\\Tamsker"));
@@ -104,15 +127,22 @@ void TestLanguage::translatesKeysAndComponents()
 
     QObject root;
     root.setObjectName(QStringLiteral("win"));
-    QObject child(&root);
+    Component child(&root);
     child.setObjectName(QStringLiteral("Child"));
-    child.setProperty("toolTip", QString()); // a dynamic property stands in for a widget's
-    QObject label(&root);
+    Component label(&root);
     label.setObjectName(QStringLiteral("label"));
     manager.translateComponents(&root);
-    QCOMPARE(root.objectName(), QStringLiteral("ignored-case-test"));
+    QCOMPARE(child.toolTip, QStringLiteral("Natural stones"));
+    QCOMPARE(child.text, QStringLiteral("Stones\nhere"));
+    QCOMPARE(child.placeholderText, QStringLiteral("Name"));
     // A key scoped to the window applies inside it; one scoped to another window does not.
-    QCOMPARE(label.objectName(), QStringLiteral("scoped"));
+    QCOMPARE(label.text, QStringLiteral("scoped"));
+    // Only texts: names, style, visibility and numbers stay as the program set them.
+    QCOMPARE(root.objectName(), QStringLiteral("win"));
+    QCOMPARE(child.objectName(), QStringLiteral("Child"));
+    QCOMPARE(child.styleSheet, QString());
+    QCOMPARE(child.visible, true);
+    QCOMPARE(child.maximum, 10);
 
     manager.setCurrentLanguageIndex(LanguageManager::Chinese);
     QCOMPARE(manager.translate(QStringLiteral("Notloggedin")), QStringLiteral("未登录"));
@@ -134,33 +164,40 @@ void TestLanguage::missingFileKeepsBuiltInTexts()
 
 void TestLanguage::splitByCharWidth_data()
 {
-    QTest::addColumn<QByteArray>("encoding");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("mode");
-    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("chinesePart"); // mode "A"
+    QTest::addColumn<QString>("latinPart");   // mode "B"
 
-    const QString mixed = QStringLiteral("Granite 花岗");
-    QTest::newRow("UTF-8, Chinese part") << QByteArray("UTF-8") << mixed << "A" << QStringLiteral("花岗");
-    QTest::newRow("UTF-8, Latin part") << QByteArray("UTF-8") << mixed << "B" << QStringLiteral("Granite ");
-    QTest::newRow("UTF-8, other mode is B") << QByteArray("UTF-8") << mixed << "x" << QStringLiteral("Granite ");
-    QTest::newRow("GB18030, Chinese part") << QByteArray("GB18030") << mixed << "A" << QStringLiteral("花岗");
-    QTest::newRow("GB18030, Latin part") << QByteArray("GB18030") << mixed << "B" << QStringLiteral("Granite ");
-    QTest::newRow("Western, Chinese is single") << QByteArray("ISO-8859-1") << mixed << "A" << QString();
-    QTest::newRow("Western, all kept by B") << QByteArray("ISO-8859-1") << mixed << "B" << mixed;
-    QTest::newRow("empty text") << QByteArray("UTF-8") << QString() << "A" << QString();
-    QTest::newRow("outside the basic plane") << QByteArray("UTF-8") << QStringLiteral("a\U00020000b") << "A"
-                                             << QStringLiteral("\U00020000");
+    // Accented Latin letters take two bytes in UTF-8 but are Latin: they stay in the Latin part.
+    QTest::newRow("Marrón") << QStringLiteral("Marrón") << QString() << QStringLiteral("Marrón");
+    QTest::newRow("Café Brown") << QStringLiteral("Café Brown") << QString() << QStringLiteral("Café Brown");
+    QTest::newRow("Blanco Ibérico") << QStringLiteral("Blanco Ibérico") << QString() << QStringLiteral("Blanco Ibérico");
+    QTest::newRow("Latin word and Chinese") << QStringLiteral("Granite 花岗") << QStringLiteral("花岗")
+                                            << QStringLiteral("Granite ");
+    QTest::newRow("accents and Chinese") << QStringLiteral("Crema Marfil 西班牙米黄 Ñ") << QStringLiteral("西班牙米黄")
+                                         << QStringLiteral("Crema Marfil  Ñ");
+    QTest::newRow("Chinese only") << QStringLiteral("大花白") << QStringLiteral("大花白") << QString();
+    QTest::newRow("full-width punctuation is Chinese") << QStringLiteral("米黄，白") << QStringLiteral("米黄，白")
+                                                       << QString();
+    QTest::newRow("ideographic space") << QStringLiteral("黑\u3000金沙") << QStringLiteral("黑\u3000金沙") << QString();
+    QTest::newRow("Greek, Cyrillic, German") << QStringLiteral("Ωmega Гранит Straße") << QString()
+                                             << QStringLiteral("Ωmega Гранит Straße");
+    QTest::newRow("kana and hangul are wide") << QStringLiteral("aカ한b") << QStringLiteral("カ한") << QStringLiteral("ab");
+    QTest::newRow("empty text") << QString() << QString() << QString();
+    QTest::newRow("outside the basic plane") << QStringLiteral("a\U00020000b") << QStringLiteral("\U00020000")
+                                             << QStringLiteral("ab");
+    QTest::newRow("emoji is not Chinese") << QStringLiteral("a\U0001F600") << QString()
+                                          << QStringLiteral("a\U0001F600");
 }
 
 void TestLanguage::splitByCharWidth()
 {
-    QFETCH(QByteArray, encoding);
     QFETCH(QString, text);
-    QFETCH(QString, mode);
-    QFETCH(QString, expected);
-    if (!CharWidth::encodingAvailable(encoding))
-        QSKIP("code page not available on this system");
-    QCOMPARE(CharWidth::splitByCharWidth(text, mode, encoding), expected);
+    QFETCH(QString, chinesePart);
+    QFETCH(QString, latinPart);
+    QCOMPARE(CharWidth::splitByCharWidth(text, QStringLiteral("A")), chinesePart);
+    QCOMPARE(CharWidth::splitByCharWidth(text, QStringLiteral("B")), latinPart);
+    QCOMPARE(CharWidth::splitByCharWidth(text, QStringLiteral("x")), latinPart); // any other mode is "B"
 }
 
 QTEST_GUILESS_MAIN(TestLanguage)

@@ -10,9 +10,24 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
+
+// The picture-set library's category, as the log sees it.
+Q_LOGGING_CATEGORY(lcPictures, "varnelle.imbrel")
+Q_LOGGING_CATEGORY(lcSomeService, "varnelle.services")
+
+namespace {
+QString readText(const QString& name)
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+} // namespace
 
 class TestPlatform : public QObject
 {
@@ -29,6 +44,9 @@ private Q_SLOTS:
     void startProgramIsInterceptable();
     void recycleBinRemoves();
     void diagnosticLogWritesFile();
+    void diagnosticLogRotates();
+    void diagnosticLogRotatesAFullLogAtStart();
+    void diagnosticLogQuietUnlessAsked();
     void connectivityOverride();
 
 private:
@@ -190,6 +208,97 @@ void TestPlatform::diagnosticLogWritesFile()
     DiagnosticLog::note(QStringLiteral("goes to stderr only"));
     QCOMPARE(DiagnosticLog::logFile(), QString());
     DiagnosticLog::uninstall();
+}
+
+void TestPlatform::diagnosticLogRotates()
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("Varnelle.log"));
+    const qint64 cap = 4096;
+    DiagnosticLog::install(log, cap, 3);
+    const int lines = 400; // about 100 bytes each: ten files' worth
+    for (int i = 0; i < lines; ++i)
+        DiagnosticLog::note(QStringLiteral("line %1 ").arg(i, 4, 10, QLatin1Char('0')) + QString(40, QLatin1Char('x')));
+    DiagnosticLog::uninstall();
+
+    // The live file and three older ones, none past the cap; nothing older kept.
+    const QStringList files{log, log + QStringLiteral(".1"), log + QStringLiteral(".2"), log + QStringLiteral(".3")};
+    for (const QString& name : files) {
+        QVERIFY2(QFileInfo::exists(name), qPrintable(name));
+        QVERIFY2(QFileInfo(name).size() <= cap, qPrintable(name));
+        if (name != log) // rotated when full, not before
+            QVERIFY2(QFileInfo(name).size() > cap / 2, qPrintable(name));
+    }
+    QVERIFY(!QFileInfo::exists(log + QStringLiteral(".4")));
+
+    // No line lost between the files, newest in the live file: ".3" .. ".1", then the live one.
+    QString all;
+    for (auto it = files.crbegin(); it != files.crend(); ++it)
+        all += readText(*it);
+    QVERIFY(readText(log).contains(QStringLiteral("line %1 ").arg(lines - 1, 4, 10, QLatin1Char('0'))));
+    int previous = -1;
+    int count = 0;
+    for (const QString& line : all.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const int at = line.indexOf(QLatin1String("line "));
+        QVERIFY2(at >= 0, qPrintable(line));
+        const int number = line.mid(at + 5, 4).toInt();
+        if (previous >= 0)
+            QCOMPARE(number, previous + 1);
+        previous = number;
+        ++count;
+    }
+    QCOMPARE(previous, lines - 1);
+    QVERIFY(count < lines); // the oldest lines went with the oldest file
+}
+
+void TestPlatform::diagnosticLogRotatesAFullLogAtStart()
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("Varnelle.log"));
+    {
+        QFile full(log);
+        QVERIFY(full.open(QIODevice::WriteOnly));
+        full.write(QByteArray(5000, 'o') + '\n');
+    }
+    DiagnosticLog::install(log, 4096, 3);
+    DiagnosticLog::note(QStringLiteral("first of this run"));
+    DiagnosticLog::uninstall();
+    QCOMPARE(QFileInfo(log + QStringLiteral(".1")).size(), qint64(5001));
+    QVERIFY(readText(log).contains(QStringLiteral("first of this run")));
+    QVERIFY(QFileInfo(log).size() < 200);
+}
+
+void TestPlatform::diagnosticLogQuietUnlessAsked()
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("Varnelle.log"));
+    qunsetenv("VARNELLE_DEBUG");
+    DiagnosticLog::install(log);
+    QVERIFY(!DiagnosticLog::debugEnabled());
+    qCDebug(lcSomeService) << "a debug message";
+    qCInfo(lcSomeService) << "a service call";
+    qCInfo(lcPictures) << "picture 1 loaded";
+    qCWarning(lcPictures) << "picture 2 failed";
+    DiagnosticLog::setDebugEnabled(true);
+    qCInfo(lcPictures) << "picture 3 loaded, asked for";
+    DiagnosticLog::setDebugEnabled(false);
+    DiagnosticLog::uninstall();
+
+    const QString text = readText(log);
+    QVERIFY(!text.contains(QStringLiteral("a debug message")));
+    QVERIFY(text.contains(QStringLiteral("a service call")));
+    QVERIFY(!text.contains(QStringLiteral("picture 1 loaded")));
+    QVERIFY(text.contains(QStringLiteral("picture 2 failed")));
+    QVERIFY(text.contains(QStringLiteral("picture 3 loaded, asked for")));
+
+    // Asked for from the environment at start.
+    qputenv("VARNELLE_DEBUG", "1");
+    DiagnosticLog::install(log);
+    QVERIFY(DiagnosticLog::debugEnabled());
+    qCInfo(lcPictures) << "picture 4 loaded";
+    DiagnosticLog::uninstall();
+    qunsetenv("VARNELLE_DEBUG");
+    QVERIFY(readText(log).contains(QStringLiteral("picture 4 loaded")));
 }
 
 void TestPlatform::connectivityOverride()

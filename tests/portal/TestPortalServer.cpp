@@ -132,6 +132,7 @@ private Q_SLOTS:
     void controlPathRejects();
 
     void requestLog();
+    void countsConnections();
     void registeredHandler();
 
     void rawProtocol_data();
@@ -213,6 +214,33 @@ Fetched TestPortalServer::fetch(const QString& pathOrUrl, const QByteArray& meth
     reply->abort();
     reply->deleteLater();
     return result;
+}
+
+void TestPortalServer::countsConnections()
+{
+    QCOMPARE(m_server->connectionsAccepted(), 0);
+    // One keep-alive client asking five times: one connection.
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(fetch(QStringLiteral("Picture/stone.png")).status, 200);
+    QCOMPARE(m_server->connectionsAccepted(), 1);
+    // Clients that close after each answer: one each.
+    for (int i = 0; i < 2; ++i) {
+        const RawAnswer raw = rawExchange(m_server->port(), "GET /Picture/stone.png HTTP/1.1\r\nHost: x\r\n"
+                                                             "Connection: close\r\n\r\n");
+        QCOMPARE(statusOf(raw.bytes), 200);
+    }
+    QCOMPARE(m_server->connectionsAccepted(), 3);
+
+    // The control path reports it (on the keep-alive client's connection) and resets it.
+    const Fetched count = fetch(QStringLiteral("__control/connections"));
+    QCOMPARE(QJsonDocument::fromJson(count.body).object().value(QLatin1String("connections")).toInt(), 3);
+    const Fetched reset = fetch(QStringLiteral("__control/connections"), "DELETE");
+    QCOMPARE(QJsonDocument::fromJson(reset.body).object().value(QLatin1String("connections")).toInt(), 3);
+    QCOMPARE(m_server->connectionsAccepted(), 0);
+    rawExchange(m_server->port(), "GET /Picture/stone.png HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    QCOMPARE(m_server->connectionsAccepted(), 1);
+    QCOMPARE(fetch(QStringLiteral("__control/reset"), "POST").status, 200);
+    QCOMPARE(m_server->connectionsAccepted(), 0);
 }
 
 // ---- files ---------------------------------------------------------------

@@ -48,6 +48,9 @@ private Q_SLOTS:
     void transformationFile();
     void fixtures_data();
     void fixtures();
+    void fieldNamesMatchInAnotherCase();
+    void portalAnswersInEitherShape_data();
+    void portalAnswersInEitherShape();
     void badValueKeepsTheRowsBeforeIt();
     void brokenTransformationFile();
     void twoCallsOnOneProxyFillTwoDatasets();
@@ -177,6 +180,22 @@ void TestConversion::fixtures_data()
     QTest::newRow("a fault is no list") << "Supplier" << "fault12.xml" << -1 << "does not fit";
     QTest::newRow("unknown and missing children") << "Supplier" << "supplier-partial.xml" << 2 << "Name=Alpha & Sons";
     QTest::newRow("empty answer") << "fair" << "no-such-fixture.xml" << -1 << "not well-formed";
+    // Recorded in the form the portal's web services write: schema, then a diffgram around the rows.
+    QTest::newRow("dataset: login") << "User" << "aspnet-login.xml" << 1 << "companyid=C20417";
+    QTest::newRow("dataset: login, e-mail in another case") << "User" << "aspnet-login.xml" << 1
+                                                            << "email=sales@marmi-apuani.test";
+    QTest::newRow("dataset: refused login, null result") << "User" << "aspnet-login-null.xml" << 0 << "";
+    QTest::newRow("dataset: list with rows") << "Supplier" << "aspnet-products.xml" << 3
+                                             << "Name=Marmi Apuani S.r.l.";
+    QTest::newRow("dataset: empty list") << "Supplier" << "aspnet-products-empty.xml" << 0 << "";
+    QTest::newRow("dataset: null list") << "Supplier" << "aspnet-products-null.xml" << 0 << "";
+    QTest::newRow("dataset: rows of another table") << "Supplier" << "aspnet-products-other-table.xml" << -1
+                                                    << "does not fit";
+    QTest::newRow("dataset: originals of changed rows") << "Supplier" << "aspnet-products-changed.xml" << 1
+                                                        << "ProductID=5101";
+    QTest::newRow("plain: rows of another table") << "Supplier" << "plain-products-other-table.xml" << -1
+                                                  << "does not fit";
+    QTest::newRow("text where rows belong") << "Supplier" << "products-text-result.xml" << -1 << "does not fit";
 }
 
 void TestConversion::fixtures()
@@ -207,12 +226,93 @@ void TestConversion::fixtures()
         const QString field = message.section(QLatin1Char('='), 0, 0);
         QCOMPARE(ds.text(field), message.section(QLatin1Char('='), 1));
     }
+    if (answer == QLatin1String("aspnet-products.xml")) {
+        ds.last(); // every row, every column, entities decoded; the schema gave no row of its own
+        QCOMPARE(ds.text(QStringLiteral("ProductID")), QStringLiteral("5103"));
+        QCOMPARE(ds.text(QStringLiteral("companyurl")), QStringLiteral("company/C40021.html"));
+        ds.prior();
+        QCOMPARE(ds.text(QStringLiteral("Name")), QStringLiteral("Xiamen Stone & Co."));
+    }
     if (answer == QLatin1String("supplier-partial.xml")) {
         QVERIFY(ds.isNull(QStringLiteral("ProductName"))); // missing in the first row
         ds.next();
         QCOMPARE(ds.text(QStringLiteral("ProductName")), QStringLiteral("Tiles 60x60")); // nested text kept
         QVERIFY(ds.isNull(QStringLiteral("Selected")));
     }
+}
+
+void TestConversion::fieldNamesMatchInAnotherCase()
+{
+    const TransformationFile t = TransformationFile::parse(
+        "<Transformation><Rows container=\"R\" record=\"NewDataSet/Table\"/>"
+        "<Field name=\"Name\"/><Field name=\"CountryID\" type=\"integer\"/><Field name=\"Id\" source=\"@id\"/>"
+        "<Field name=\"Missing\"/></Transformation>",
+        QStringLiteral("inline"));
+    // An exact name wins over one in another case, whichever comes first.
+    const DataPacket packet = t.apply("<R><NewDataSet><Table ID=\"7\"><name>lower</name><Name>exact</Name>"
+                                      "<COUNTRYID>41</COUNTRYID></Table>"
+                                      "<Table><NAME>upper only</NAME></Table></NewDataSet></R>");
+    ClientDataSet ds;
+    ds.setData(packet);
+    QCOMPARE(ds.recordCount(), 2);
+    ds.first();
+    QCOMPARE(ds.text(QStringLiteral("Name")), QStringLiteral("exact"));
+    QCOMPARE(ds.value(QStringLiteral("CountryID")).toInt(), 41);
+    QCOMPARE(ds.text(QStringLiteral("Id")), QStringLiteral("7"));
+    QVERIFY(ds.isNull(QStringLiteral("Missing")));
+    ds.next();
+    QCOMPARE(ds.text(QStringLiteral("Name")), QStringLiteral("upper only"));
+    QVERIFY(ds.isNull(QStringLiteral("CountryID")));
+}
+
+void TestConversion::portalAnswersInEitherShape_data()
+{
+    QTest::addColumn<bool>("plain");
+    QTest::newRow("web service's dataset (default)") << false;
+    QTest::newRow("plain rows") << true;
+}
+
+void TestConversion::portalAnswersInEitherShape()
+{
+    QFETCH(bool, plain);
+    ServicePortal portal;
+    if (plain)
+        portal.services().setPlainShape(QStringLiteral("CorvantaService"), true);
+    const DemoMarket& market = portal.services().market();
+    const DemoMarket::Stone& stone = richStone(market);
+    auto rio = std::make_shared<SoapProxy>();
+    const auto service = GetCorvantaServiceSoap(false, QString(), rio);
+    QByteArray raw;
+    ClientDataSet suppliers;
+    rio->setOnAfterExecute([&](const QString&, const QByteArray& answer) {
+        raw = answer;
+        ConvertAnswer(answer, QStringLiteral("Supplier"), suppliers);
+    });
+    service->GetProductList(20, stone.name, QString());
+    QCOMPARE(raw.contains("diffgr:diffgram"), !plain);
+    QCOMPARE(raw.contains("<xs:schema"), !plain);
+    QCOMPARE(raw.contains("msdata:rowOrder=\"0\""), !plain);
+    QCOMPARE(suppliers.recordCount(), int(market.products(stone).size()));
+
+    // A stone nobody offers: an empty list, in the dataset form the schema and an empty diffgram.
+    service->GetProductList(20, QStringLiteral("No such stone at all"), QString());
+    QCOMPARE(suppliers.recordCount(), 0);
+    QVERIFY(suppliers.isActive());
+    QCOMPARE(raw.contains("diffgr:diffgram"), !plain);
+
+    // A refused login: in the dataset form the result is left out.
+    ClientDataSet login;
+    AttachResponseHook(*rio, &login, QStringLiteral("User"));
+    service->MemberLogin(QStringLiteral("demo"), QStringLiteral("wrong"));
+    QVERIFY(login.isActive());
+    QCOMPARE(login.recordCount(), 0);
+    const QByteArray copy = readFile(portal.folder().file(QStringLiteral("XML/MemberLogin.xml")));
+    QVERIFY(copy.contains("MemberLoginResponse"));
+    QCOMPARE(copy.contains("MemberLoginResult"), plain);
+    service->MemberLogin(QStringLiteral("demo"), QStringLiteral("stone2026"));
+    QCOMPARE(login.recordCount(), 1);
+    login.first();
+    QVERIFY(!login.text(QStringLiteral("companyid")).isEmpty());
 }
 
 void TestConversion::badValueKeepsTheRowsBeforeIt()

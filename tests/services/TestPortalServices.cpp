@@ -9,6 +9,7 @@
 #include "services/TWebServerDone.h"
 #include "services/CorvantaServiceSoap.h"
 #include "services/SoapProxy.h"
+#include "services/StoneFairSoap.h"
 #include "services/WebInfoSoap.h"
 
 #include <QJsonArray>
@@ -142,11 +143,12 @@ void TestPortalServices::memberFromTheSettings()
     QTemporaryDir data;
     QFile ini(data.filePath(QStringLiteral("services.ini")));
     QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write("[Member]\nUserName=alice\nPassword=granite-9\nEmail=alice@x.test\n");
+    ini.write("[Member]\nUserName=alice\nPassword=granite-9\nEmail=alice@x.test\n[Services]\nPlainShape=StoneFair\n");
     ini.close();
     const PortalServicesSettings settings = PortalServicesSettings::fromDataFolder(data.path());
     QCOMPARE(settings.memberUserName, QStringLiteral("alice"));
     QCOMPARE(settings.memberPassword, QStringLiteral("granite-9"));
+    QCOMPARE(settings.plainServices, QStringList{QStringLiteral("StoneFair")});
 
     ServicePortal portal(settings);
     ClientDataSet ds;
@@ -159,6 +161,16 @@ void TestPortalServices::memberFromTheSettings()
     service->MemberLogin(QStringLiteral("alice"), QStringLiteral("granite-9"));
     QCOMPARE(ds.recordCount(), 1);
     QCOMPARE(ds.text(QStringLiteral("email")), QStringLiteral("alice@x.test"));
+
+    // The fair service answers in the plain shape, the product service as a dataset.
+    QVERIFY(portal.services().answersPlain(QStringLiteral("StoneFair")));
+    QVERIFY(!portal.services().answersPlain(QStringLiteral("CorvantaService")));
+    auto fairProxy = std::make_shared<SoapProxy>();
+    QByteArray fairAnswer;
+    fairProxy->setOnAfterExecute([&](const QString&, const QByteArray& answer) { fairAnswer = answer; });
+    GetStoneFairSoap(false, QString(), fairProxy)->GetCommendStoneFairs(2);
+    QVERIFY(fairAnswer.contains("<GetCommendStoneFairsResult><NewDataSet"));
+    QVERIFY(!fairAnswer.contains("diffgram"));
 }
 
 void TestPortalServices::messagesAreRecorded()

@@ -4,6 +4,7 @@
 
 #include "ServicePortal.h"
 #include "platform/ClientDataSet.h"
+#include "platform/HttpClient.h"
 #include "platform/PortalConfig.h"
 #include "services/CorvantaServiceSoap.h"
 #include "services/SoapError.h"
@@ -119,7 +120,11 @@ void TestServiceFaults::windowCallRaises_data()
     QTest::newRow("dropped") << "drop" << true << "failed" << false;
     QTest::newRow("HTTP 500") << "500" << true << "HTTP 500" << false;
     QTest::newRow("redirect not followed") << "302" << true << "HTTP 302" << false;
-    QTest::newRow("SOAP fault") << "fault" << true << "Database is down" << false;
+    QTest::newRow("SOAP fault, HTTP 500") << "fault" << true << "Database is down" << false;
+    QTest::newRow("SOAP fault, HTTP 400") << "fault400" << true << "Database is down" << false;
+    QTest::newRow("SOAP fault, HTTP 200, converted") << "fault12" << true << "Database is down" << false;
+    QTest::newRow("SOAP fault, HTTP 200, not converted") << "fault12" << false << "Database is down" << false;
+    QTest::newRow("HTTP 400 without a fault") << "400" << true << "HTTP 400" << false;
     QTest::newRow("malformed, converted") << "malformed" << true << "not well-formed" << true;
     QTest::newRow("malformed, not converted") << "malformed" << false << "not well-formed" << false;
     QTest::newRow("answer of another operation") << "login-refused" << true << "does not fit" << true;
@@ -148,6 +153,10 @@ void TestServiceFaults::windowCallRaises()
         portal.setBehaviour(path, PortalBehaviour::httpStatus(302, QByteArray("moved")));
     else if (misbehaviour == QLatin1String("fault"))
         portal.setBehaviour(path, PortalBehaviour::httpStatus(500, ServicePortal::fixture("fault12.xml"), soap));
+    else if (misbehaviour == QLatin1String("fault400"))
+        portal.setBehaviour(path, PortalBehaviour::httpStatus(400, ServicePortal::fixture("fault12.xml"), soap));
+    else if (misbehaviour == QLatin1String("400"))
+        portal.setBehaviour(path, PortalBehaviour::httpStatus(400, QByteArray("Bad Request")));
     else if (misbehaviour == QLatin1String("huge"))
         portal.setBehaviour(path, PortalBehaviour::replaceBody(QByteArray(10 * 1024 * 1024, 'x'), soap));
     else
@@ -165,6 +174,8 @@ void TestServiceFaults::windowCallRaises()
     } catch (const SoapError& e) {
         QVERIFY2(!isTransform, qPrintable(e.message()));
         QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+        if (misbehaviour.startsWith(QLatin1String("fault"))) // the fault's own reason, as it stands
+            QCOMPARE(e.message(), QStringLiteral("Server was unable to process request. ---> Database is down"));
     } catch (const TransformError& e) {
         QVERIFY2(isTransform, qPrintable(e.message()));
         QVERIFY2(e.message().contains(message), qPrintable(e.message()));
@@ -216,6 +227,7 @@ void TestServiceFaults::httpsIsVerified()
     QSslConfiguration trusting = before;
     trusting.addCaCertificates(QSslCertificate::fromPath(QStringLiteral(VARNELLE_SERVICES_FIXTURES "/tls-cert.pem")));
     QSslConfiguration::setDefaultConfiguration(trusting);
+    HttpClient::clearConnections(); // kept connections were set up under the old trust
     auto rio = std::make_shared<SoapProxy>();
     ClientDataSet ds;
     AttachResponseHook(*rio, &ds, QStringLiteral("User"));

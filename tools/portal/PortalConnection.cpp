@@ -17,6 +17,7 @@ PortalConnection::PortalConnection(QTcpSocket* socket, Callback callback, QObjec
     : QObject(parent), m_socket(socket), m_callback(std::move(callback))
 {
     m_socket->setParent(this);
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(m_socket, &QTcpSocket::readyRead, this, &PortalConnection::onReadyRead);
     connect(m_socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
     if (m_socket->state() != QAbstractSocket::ConnectedState)

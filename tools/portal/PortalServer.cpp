@@ -66,6 +66,7 @@ bool PortalServer::start(quint16 port)
         return false;
     }
     m_port = m_listener->serverPort();
+    m_connections = 0;
     qCDebug(lcPortal).noquote() << "serving" << m_data.path() << "at" << baseUrl();
     return true;
 }
@@ -131,6 +132,7 @@ void PortalServer::unregisterHandler(const QString& path)
 void PortalServer::onNewConnections()
 {
     while (QTcpSocket* socket = m_listener->nextPendingConnection()) {
+        ++m_connections;
         new PortalConnection(
             socket,
             [this](const ReceivedRequest& request, PortalConnection* connection) { onRequest(request, connection); },
@@ -235,7 +237,15 @@ PortalResponse PortalServer::controlAnswer(const ReceivedRequest& request, const
         const QMutexLocker lock(&m_mutex);
         m_behaviours.clear();
         m_requests.clear();
+        m_connections = 0;
         return jsonAnswer(200, QJsonObject{{QStringLiteral("ok"), true}});
+    }
+    if (cmd == QLatin1String("connections")) {
+        // Counts the connection this request came on too.
+        const int count = connectionsAccepted();
+        if (request.method == "DELETE")
+            resetConnectionCount();
+        return jsonAnswer(200, QJsonObject{{QStringLiteral("connections"), count}});
     }
     if (cmd == QLatin1String("requests")) {
         if (request.method == "DELETE") {

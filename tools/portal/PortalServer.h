@@ -62,6 +62,11 @@ public:
     QList<ReceivedRequest> requests() const; // the latest 10,000
     void clearRequests();
 
+    // How many client connections the server accepted since it started or
+    // since the last reset (keep-alive clients reuse theirs).
+    int connectionsAccepted() const { return m_connections.load(); }
+    void resetConnectionCount() { m_connections = 0; }
+
     // One handler per path; the path compares without regard to letter case
     // and to leading or doubled slashes, the query is not part of it. The
     // handler receives every method.
@@ -79,6 +84,7 @@ private:
     const DataFolder m_data;
     std::unique_ptr<QTcpServer> m_listener; // parent of the connections
     std::atomic<quint16> m_port{0};
+    std::atomic<int> m_connections{0};
 
     mutable QMutex m_mutex; // guards the members below
     BehaviourTable m_behaviours;

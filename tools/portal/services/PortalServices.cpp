@@ -75,6 +75,7 @@ PortalResponse fault(bool soap12, const QString& code, const QString& message)
     return PortalResponse::make(500, contentTypeOf(soap12), body);
 }
 
+// The plain form: the rows straight inside the result element.
 void writeRows(QXmlStreamWriter& w, const QVector<MarketRow>& rows)
 {
     w.writeStartElement(QStringLiteral("NewDataSet"));
@@ -88,6 +89,71 @@ void writeRows(QXmlStreamWriter& w, const QVector<MarketRow>& rows)
     w.writeEndElement();
 }
 
+// A dataset as an ASP.NET web service writes it: an inline schema, then a
+// diffgram around the rows, each row with its diffgram id and row order. An
+// empty dataset is the schema and an empty diffgram.
+void writeDataSet(QXmlStreamWriter& w, const QVector<MarketRow>& rows)
+{
+    const QString xs = QStringLiteral("http://www.w3.org/2001/XMLSchema");
+    const QString msdata = QStringLiteral("urn:schemas-microsoft-com:xml-msdata");
+    const QString diffgr = QStringLiteral("urn:schemas-microsoft-com:xml-diffgram-v1");
+    QStringList columns;
+    for (const MarketRow& row : rows) {
+        for (const auto& [column, value] : row) {
+            if (!columns.contains(column))
+                columns.append(column);
+        }
+    }
+
+    // Closing the result's start tag first puts the declarations on the
+    // schema element, where the web service writes them.
+    w.writeCharacters(QString());
+    w.writeNamespace(xs, QStringLiteral("xs"));
+    w.writeNamespace(msdata, QStringLiteral("msdata"));
+    w.writeStartElement(xs, QStringLiteral("schema"));
+    w.writeDefaultNamespace(QString());
+    w.writeAttribute(QStringLiteral("id"), QStringLiteral("NewDataSet"));
+    w.writeStartElement(xs, QStringLiteral("element"));
+    w.writeAttribute(QStringLiteral("name"), QStringLiteral("NewDataSet"));
+    w.writeAttribute(msdata, QStringLiteral("IsDataSet"), QStringLiteral("true"));
+    w.writeAttribute(msdata, QStringLiteral("UseCurrentLocale"), QStringLiteral("true"));
+    w.writeStartElement(xs, QStringLiteral("complexType"));
+    w.writeStartElement(xs, QStringLiteral("choice"));
+    w.writeAttribute(QStringLiteral("minOccurs"), QStringLiteral("0"));
+    w.writeAttribute(QStringLiteral("maxOccurs"), QStringLiteral("unbounded"));
+    w.writeStartElement(xs, QStringLiteral("element"));
+    w.writeAttribute(QStringLiteral("name"), QStringLiteral("Table"));
+    w.writeStartElement(xs, QStringLiteral("complexType"));
+    w.writeStartElement(xs, QStringLiteral("sequence"));
+    for (const QString& column : std::as_const(columns)) {
+        w.writeEmptyElement(xs, QStringLiteral("element"));
+        w.writeAttribute(QStringLiteral("name"), column);
+        w.writeAttribute(QStringLiteral("type"), QStringLiteral("xs:string"));
+        w.writeAttribute(QStringLiteral("minOccurs"), QStringLiteral("0"));
+    }
+    for (int level = 0; level < 6; ++level) // sequence, complexType, element, choice, complexType, element
+        w.writeEndElement();
+    w.writeEndElement(); // schema
+
+    w.writeNamespace(msdata, QStringLiteral("msdata"));
+    w.writeNamespace(diffgr, QStringLiteral("diffgr"));
+    w.writeStartElement(diffgr, QStringLiteral("diffgram"));
+    if (!rows.isEmpty()) {
+        w.writeStartElement(QStringLiteral("NewDataSet"));
+        w.writeDefaultNamespace(QString());
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            w.writeStartElement(QStringLiteral("Table"));
+            w.writeAttribute(diffgr, QStringLiteral("id"), QStringLiteral("Table%1").arg(i + 1));
+            w.writeAttribute(msdata, QStringLiteral("rowOrder"), QString::number(i));
+            for (const auto& [column, value] : rows.at(i))
+                w.writeTextElement(column, value);
+            w.writeEndElement();
+        }
+        w.writeEndElement();
+    }
+    w.writeEndElement(); // diffgram
+}
+
 QString hostAddress(const ReceivedRequest& request)
 {
     const QByteArray host = request.header("Host");
@@ -96,6 +162,26 @@ QString hostAddress(const ReceivedRequest& request)
 }
 
 } // namespace
+
+QByteArray PortalServices::listAnswer(const QString& operation, const QString& namespaceUri, bool soap12,
+                                      const QVector<MarketRow>* rows, bool plain)
+{
+    return envelope(soap12, [&](QXmlStreamWriter& w, const QString&) {
+        w.writeStartElement(operation + QStringLiteral("Response"));
+        w.writeDefaultNamespace(namespaceUri);
+        if (plain || rows) {
+            w.writeStartElement(operation + QStringLiteral("Result"));
+            if (rows) {
+                if (plain)
+                    writeRows(w, *rows);
+                else
+                    writeDataSet(w, *rows);
+            }
+            w.writeEndElement();
+        }
+        w.writeEndElement();
+    });
+}
 
 PortalServicesSettings PortalServicesSettings::fromDataFolder(const QString& dataFolder)
 {
@@ -108,6 +194,7 @@ PortalServicesSettings PortalServicesSettings::fromDataFolder(const QString& dat
         settings.memberPassword = ini.value(QStringLiteral("Member/Password"), settings.memberPassword).toString();
         settings.memberEmail = ini.value(QStringLiteral("Member/Email"), settings.memberEmail).toString();
         settings.namespaceUri = ini.value(QStringLiteral("Services/NamespaceUri"), settings.namespaceUri).toString();
+        settings.plainServices = ini.value(QStringLiteral("Services/PlainShape")).toStringList();
         const QString database = ini.value(QStringLiteral("Services/StoneDatabase")).toString();
         if (!database.isEmpty())
             settings.stoneDatabase = folder.absoluteFilePath(database);
@@ -153,7 +240,8 @@ PortalServices::PortalServices(const PortalServicesSettings& settings, const QDa
       m_market(DemoMarket::load(settings.stoneDatabase, today,
                                 DemoMarket::Member{settings.memberUserName, settings.memberPassword, QString(),
                                                    settings.memberEmail},
-                                &m_source))
+                                &m_source)),
+      m_plainServices(settings.plainServices)
 {
 }
 
@@ -172,6 +260,20 @@ std::shared_ptr<PortalServices> PortalServices::install(PortalServer& server, co
                            [services](const ReceivedRequest& request) { return services->messagesAnswer(request); });
     FairPages::install(server, services);
     return services;
+}
+
+void PortalServices::setPlainShape(const QString& serviceName, bool plain)
+{
+    QMutexLocker lock(&m_mutex);
+    m_plainServices.removeAll(serviceName);
+    if (plain)
+        m_plainServices.append(serviceName);
+}
+
+bool PortalServices::answersPlain(const QString& serviceName) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_plainServices.contains(serviceName, Qt::CaseInsensitive);
 }
 
 QList<ReceivedMessage> PortalServices::messages() const
@@ -332,21 +434,15 @@ PortalResponse PortalServices::answer(const ServiceTable::Service& service, cons
 
 PortalResponse PortalServices::dispatch(const ServiceTable::Service& service, const Call& call)
 {
-    Q_UNUSED(service)
     const QString& op = call.operation->name;
     const QString ns = m_settings.namespaceUri;
 
-    auto table = [&](const QVector<MarketRow>& rows, bool withFragment = true) {
+    // withRows false = no dataset: a null result (left out) in the web service's
+    // form, an empty result element in the plain one.
+    const bool plain = answersPlain(service.name);
+    auto table = [&](const QVector<MarketRow>& rows, bool withRows = true) {
         return PortalResponse::make(200, contentTypeOf(call.soap12),
-                                    envelope(call.soap12, [&](QXmlStreamWriter& w, const QString&) {
-                                        w.writeStartElement(op + QStringLiteral("Response"));
-                                        w.writeDefaultNamespace(ns);
-                                        w.writeStartElement(op + QStringLiteral("Result"));
-                                        if (withFragment)
-                                            writeRows(w, rows);
-                                        w.writeEndElement();
-                                        w.writeEndElement();
-                                    }));
+                                    listAnswer(op, ns, call.soap12, withRows ? &rows : nullptr, plain));
     };
     auto scalar = [&](const QString& value) {
         return PortalResponse::make(200, contentTypeOf(call.soap12),

@@ -11,6 +11,7 @@
 #include <QMutex>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -26,6 +27,7 @@ class PortalServer;
 //   [Services]
 //   NamespaceUri=http://www.corvanta-stone.com/
 //   StoneDatabase=../program/Data/StoneData.db   ; relative to the data folder
+//   PlainShape=StoneFair                         ; services that answer lists in the plain shape
 //
 // Without StoneDatabase the data folder's "Data/StoneData.db" is used when it
 // exists; otherwise the built-in catalogue.
@@ -36,6 +38,9 @@ struct PortalServicesSettings
     QString memberEmail = QStringLiteral("demo@varnelle-demo.test");
     QString namespaceUri = QStringLiteral("http://www.corvanta-stone.com/");
     QString stoneDatabase; // empty = the built-in catalogue
+    // Services (by WSDL name: "CorvantaService", "StoneFair", "WebInfo") whose
+    // list answers carry the bare rows; the others answer as the real portal does.
+    QStringList plainServices;
 
     static PortalServicesSettings fromDataFolder(const QString& dataFolder);
 };
@@ -53,7 +58,11 @@ struct ReceivedMessage
 
 // The portal's side of the three SOAP services, answered from the demo
 // market: CorvantaService (SOAP 1.2), StoneFair (SOAP 1.1), WebInfo
-// (SOAP 1.2). Each endpoint answers POSTed requests and "?wsdl"; a request
+// (SOAP 1.2). List answers are datasets as an ASP.NET web service writes
+// them (inline schema, then a diffgram around the rows; a refused login is a
+// null result, left out), or, for the services set to the plain shape, just
+// the rows inside the result element (a refused login: an empty result).
+// Each endpoint answers POSTed requests and "?wsdl"; a request
 // in the wrong SOAP version, with the wrong SOAPAction or namespace, or with
 // a parameter that does not fit its type gets a SOAP fault, as a strict
 // server would answer.
@@ -75,10 +84,20 @@ public:
     QString dataSource() const { return m_source; }
     const PortalServicesSettings& settings() const { return m_settings; }
 
+    // Switches a service (by WSDL name) between the plain and the web service's shape.
+    void setPlainShape(const QString& serviceName, bool plain);
+    bool answersPlain(const QString& serviceName) const;
+
     QList<ReceivedMessage> messages() const;
     void clearMessages();
 
     PortalResponse answer(const ServiceTable::Service& service, const ReceivedRequest& request);
+
+    // The envelope of a list operation's answer: the rows as a dataset in the
+    // web service's form, or plain; rows null = no dataset (a null result in
+    // the web service's form, an empty result element in the plain one).
+    static QByteArray listAnswer(const QString& operation, const QString& namespaceUri, bool soap12,
+                                 const QVector<MarketRow>* rows, bool plain = false);
 
 private:
     struct Call;
@@ -89,6 +108,7 @@ private:
     const PortalServicesSettings m_settings;
     QString m_source;
     const DemoMarket m_market;
-    mutable QMutex m_mutex;
+    mutable QMutex m_mutex; // guards the members below
+    QStringList m_plainServices;
     QList<ReceivedMessage> m_messages;
 };
