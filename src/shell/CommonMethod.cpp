@@ -90,6 +90,8 @@ QDateTime parseDisplayDate(const QString& text)
 
 QString formatDisplayDate(const QDate& date)
 {
+    if (!date.isValid())
+        return QString();
     static const char* const months[] = {"Jan", "Feb", "Mar", "Apr",  "May", "June",
                                          "July", "Aug", "Sep", "Oct", "Nov", "Dec"};
     return QStringLiteral("%1 %2,%3")
@@ -291,7 +293,16 @@ void FormatDisplayDates(ClientDataSet* dataSet, const QString& fieldName)
         const int t = text.indexOf(QLatin1Char('T'));
         if (t >= 0)
             text = text.left(t);
-        dataSet->setValue(field, formatDisplayDate(parseDisplayDate(text).date()));
+        // A record whose date cannot be read keeps its text: one bad or empty
+        // date from the portal must not cost the page its other records.
+        try {
+            const QDate date = parseDisplayDate(text).date();
+            if (!date.isValid())
+                throw Exception(QStringLiteral("'%1' is not a valid date").arg(text));
+            dataSet->setValue(field, formatDisplayDate(date));
+        } catch (const Exception& e) {
+            DiagnosticLog::error(QStringLiteral("CommonMethod.FormatDisplayDates"), e);
+        }
         dataSet->next();
     }
     dataSet->checkBrowseMode();
