@@ -155,7 +155,7 @@ void Tfrmsender_Email::sendFinished(bool sent, const QString& error)
         return;
     }
     // The portal refused the message: say so, the window stays open for another try.
-    MessageBox::error(this, translate(QStringLiteral("Sendfailed")));
+    MessageBox::error(this, translate(QStringLiteral("Sendfailed")) + translate(QStringLiteral("Sendrefused")));
 }
 
 void Tfrmsender_Email::closeEvent(QCloseEvent* event)
