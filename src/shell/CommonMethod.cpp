@@ -8,7 +8,9 @@
 #include "services/RGetImage.h"
 #include "shell/MessageBox.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextDocument>
@@ -410,9 +412,42 @@ void FetchCountryFlags(int boundMs)
                             .arg(clock.elapsed()));
 }
 
+namespace {
+// The single-picture workers started here; main thread only.
+QList<QPointer<RGetImage>>& pictureLoads()
+{
+    static QList<QPointer<RGetImage>> loads;
+    return loads;
+}
+} // namespace
+
 void StartPictureLoad(QLabel* image, const QString& url, const QString& folder, const QString& fileName)
 {
-    new RGetImage(image, url, folder, fileName);
+    QList<QPointer<RGetImage>>& loads = pictureLoads();
+    loads.removeAll(nullptr);
+    loads.append(new RGetImage(image, url, folder, fileName));
+}
+
+bool StopPictureLoads(int waitMs)
+{
+    QList<QPointer<RGetImage>> loads = pictureLoads();
+    pictureLoads().clear();
+    for (const QPointer<RGetImage>& load : loads) {
+        if (load)
+            load->stop();
+    }
+    QDeadlineTimer deadline(waitMs);
+    bool allEnded = true;
+    for (const QPointer<RGetImage>& load : loads) {
+        if (!load)
+            continue;
+        if (!load->wait(deadline)) {
+            allEnded = false;
+            continue;
+        }
+        delete load.data();
+    }
+    return allEnded;
 }
 
 } // namespace CommonMethod

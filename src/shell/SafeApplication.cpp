@@ -3,6 +3,7 @@
 #include "imbrel/Imbrel.h"
 #include "platform/DiagnosticLog.h"
 #include "services/PortalCall.h"
+#include "shell/CommonMethod.h"
 #include "shell/MessageBox.h"
 
 #include <QDeadlineTimer>
@@ -46,5 +47,6 @@ bool SafeApplication::stopBackgroundWork(int waitMs)
     QDeadlineTimer deadline(waitMs);
     const bool callsEnded = PortalCall::stopAll(int(deadline.remainingTime()));
     const bool picturesEnded = Imbrel::stopAll(int(qMax<qint64>(deadline.remainingTime(), 0)));
-    return callsEnded && picturesEnded;
+    const bool loadsEnded = CommonMethod::StopPictureLoads(int(qMax<qint64>(deadline.remainingTime(), 0)));
+    return callsEnded && picturesEnded && loadsEnded;
 }

@@ -8,9 +8,11 @@
 #include "portal/PortalServer.h"
 #include "portal/PortalThread.h"
 #include "services/PortalCall.h"
+#include "shell/CommonMethod.h"
 #include "shell/MessageBox.h"
 #include "shell/SafeApplication.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -98,7 +100,7 @@ void TestSafeApplication::failingHandlersAreReportedAndTheProgramGoesOn()
 void TestSafeApplication::backgroundWorkStoppedWhilePortalHangs()
 {
     m_portal->server()->setBehaviour(QStringLiteral("*"), PortalBehaviour::hangUp());
-    // A portal call from a window and a picture set, both waiting on the portal.
+    // A portal call from a window, a picture set and a single picture, all waiting on the portal.
     QObject window;
     bool completed = false;
     PortalCall::start(
@@ -117,7 +119,11 @@ void TestSafeApplication::backgroundWorkStoppedWhilePortalHangs()
     page.setValue(0, QStringLiteral("Picture/Stone/slow.jpg"));
     page.post();
     PicCdsSet(&page, QStringLiteral("Pic"), nullptr, true, nullptr);
-    QTRY_COMPARE(m_portal->server()->requests().size(), 2);
+    // And the product window's own picture.
+    QLabel picture;
+    CommonMethod::StartPictureLoad(&picture, QStringLiteral("Picture/Stone/13S.jpg"),
+                                   m_folder->file(QStringLiteral("picture/")), QStringLiteral("13S.jpg"));
+    QTRY_COMPARE(m_portal->server()->requests().size(), 3);
     QCOMPARE(PortalCall::liveCount(), 1);
     QVERIFY(Imbrel::liveThreadCount() > 0);
 
@@ -127,6 +133,7 @@ void TestSafeApplication::backgroundWorkStoppedWhilePortalHangs()
     QCOMPARE(Imbrel::liveThreadCount(), 0);
     QCoreApplication::processEvents();
     QVERIFY(!completed); // a stopped call reports nothing
+    QVERIFY(picture.pixmap().isNull());
 }
 
 int main(int argc, char** argv)
