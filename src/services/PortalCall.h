@@ -3,10 +3,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QThread>
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 // One portal call made for a window, run on a worker thread so the window
 // never waits on the network. The completion runs on the main thread, and
@@ -21,9 +21,11 @@
 //
 // The work throws to fail (its message reaches the completion); whatever the
 // work produces it leaves in objects the two functions share (a shared_ptr),
-// never in the window. Calls still running when the program ends are
-// cancelled and joined by stopAll().
-class PortalCall final : public QThread
+// never in the window. The calls run on a small pool of threads that stay
+// alive between calls, so that a thread's network connections serve its next
+// calls too. Calls still running when the program ends are cancelled and
+// joined by stopAll().
+class PortalCall final : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PortalCall)
@@ -37,26 +39,23 @@ public:
 
     // Main thread: the completion will not run; the request in flight is aborted.
     void cancel();
-    bool isCancelled() const { return m_cancel.load(); }
+    bool isCancelled() const;
 
-    // Calls whose thread object still exists (running, or finished and not yet released).
+    // Calls not yet released (running, queued, or finished with the completion pending).
     static int liveCount();
-    // Cancels every call and waits for their threads, at most waitMs in all;
-    // the ones that ended are released. Main thread, at the end of the program.
-    // True when none is left running.
+    // Cancels every call and waits for the pool's threads, at most waitMs in
+    // all, then ends them. Main thread, at the end of the program. True when
+    // nothing is left running.
     static bool stopAll(int waitMs);
 
-protected:
-    void run() override;
-
 private:
-    PortalCall(QObject* receiver, Work work, Done done);
+    struct State;
+
+    PortalCall(QObject* receiver, Done done);
     ~PortalCall() override;
     void onFinished();
 
     QPointer<QObject> m_receiver;
-    Work m_work;
     Done m_done;
-    QString m_error;
-    std::atomic_bool m_cancel{false};
+    std::shared_ptr<State> m_state;
 };
