@@ -15,6 +15,7 @@
 #include "platform/Connectivity.h"
 #include "portal/services/DemoMarket.h"
 #include "services/PortalCall.h"
+#include "shell/FileDialogs.h"
 #include "shell/MessageBox.h"
 #include "shell/SharedState.h"
 
@@ -114,6 +115,7 @@ private Q_SLOTS:
     void badDateOnSecondPricePage();
     void cardClickRightAfterPageTurn();
     void supplierContactOfTheCardClicked();
+    void pictureThatCannotBeSavedIsReported();
 
 private:
     std::unique_ptr<TproductForm> openWindow(ClientDataSet* stone);
@@ -532,6 +534,23 @@ void TestProductForm::supplierContactOfTheCardClicked()
     QTest::mouseClick(w->CardView_Supplier->viewport(), Qt::LeftButton, {}, at);
     QCOMPARE(m_opened.size(), 1);
     QVERIFY2(m_opened[0].endsWith(QStringLiteral("Main.aspx?pid=ContactInfo&productid=P3")), qPrintable(m_opened[0]));
+}
+
+void TestProductForm::pictureThatCannotBeSavedIsReported()
+{
+    auto stone = stoneRecord(QStringLiteral("13"), QStringLiteral("2.7"), QString());
+    auto w = openWindow(stone.get());
+    QPixmap picture(40, 30);
+    picture.fill(Qt::darkGray);
+    w->img1->setPixmap(picture);
+    const QString target = m_stoneData.filePath(QStringLiteral("no/such/folder/stone.jpg"));
+    FileDialogs::setSavePictureChooser([&](QWidget*, const QString&) { return target; });
+    w->ToolButton5Click();
+    FileDialogs::setSavePictureChooser({});
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes[0].kind, MessageBox::Kind::Error);
+    QCOMPARE(m_boxes[0].text, QStringLiteral("The picture could not be saved to %1.").arg(target));
+    QVERIFY(!QFileInfo::exists(target));
 }
 
 QTEST_MAIN(TestProductForm)
