@@ -149,8 +149,8 @@ int main(int argc, char* argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.addOption({QStringLiteral("runs"), QStringLiteral("windows opened"), QStringLiteral("n"),
-                      QStringLiteral("15")});
+    parser.addOption(
+        {QStringLiteral("runs"), QStringLiteral("windows opened"), QStringLiteral("n"), QStringLiteral("15")});
     parser.addOption({QStringLiteral("delay"), QStringLiteral("portal delay per answer"), QStringLiteral("ms"),
                       QStringLiteral("300")});
     parser.process(app);

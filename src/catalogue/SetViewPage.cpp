@@ -393,8 +393,7 @@ void SetViewPage::focusChanged()
 
 bool SetViewPage::selectCard(int card)
 {
-    if (!ACds || !ACds->isActive() || !AShowCds || !AShowCds->isActive() || card < 0 ||
-        card >= AShowCds->recordCount())
+    if (!ACds || !ACds->isActive() || !AShowCds || !AShowCds->isActive() || card < 0 || card >= AShowCds->recordCount())
         return false;
     const int t = card + 1 + qMax(APageIndex, 0) * APerPageItemCount;
     if (t > ACds->recordCount())

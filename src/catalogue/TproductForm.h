@@ -21,7 +21,6 @@ class QTimer;
 class QToolButton;
 class SetViewPage;
 
-
 // One stone: its picture and catalogue data above, and below, in three tabs,
 // the portal's live suppliers, price lists and buying leads for it, four
 // cards to a page. From here the user saves the stone or ticked suppliers to

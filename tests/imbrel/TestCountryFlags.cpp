@@ -109,9 +109,9 @@ void TestCountryFlags::fetchesMissingFlags()
 void TestCountryFlags::errorPageForAFlagIsNotCached()
 {
     // The portal sends an error page with status 200 for one flag.
-    m_portal->server()->setBehaviour(QStringLiteral("Images/Country/17.jpg"),
-                                     PortalBehaviour::replaceBody("<html><body>Maintenance</body></html>",
-                                                                  "text/html; charset=utf-8"));
+    m_portal->server()->setBehaviour(
+        QStringLiteral("Images/Country/17.jpg"),
+        PortalBehaviour::replaceBody("<html><body>Maintenance</body></html>", "text/html; charset=utf-8"));
     CommonMethod::FetchCountryFlags(120000);
     QVERIFY(!QFileInfo::exists(m_folder->file(QStringLiteral("country/17.jpg"))));
     QVERIFY(QFileInfo::exists(m_folder->file(QStringLiteral("country/18.jpg"))));
