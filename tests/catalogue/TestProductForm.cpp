@@ -478,8 +478,8 @@ void TestProductForm::cardClickRightAfterPageTurn()
 {
     // The real picture library, with pictures slow to come: the pages do not settle.
     SetViewPage::setPictureSetter({});
-    m_portal->setBehaviour(QStringLiteral("Picture/"), PortalBehaviour::delayed(3000));
-    m_portal->setBehaviour(QStringLiteral("Images/"), PortalBehaviour::delayed(3000));
+    m_portal->setBehaviour(QStringLiteral("Picture/"), PortalBehaviour::delayed(10000));
+    m_portal->setBehaviour(QStringLiteral("Images/"), PortalBehaviour::delayed(10000));
     // Two pages of stones: three more beside the fixture's.
     {
         SqliteDatabase db;
