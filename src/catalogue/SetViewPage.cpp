@@ -221,8 +221,14 @@ bool SetViewPage::loadPage(int n)
         return false;
     if (ACardView)
         ACardView->setDataSet(nullptr);
-    if (!AShowDateField.isEmpty())
-        CommonMethod::FormatDisplayDates(AShowCds, AShowDateField);
+    if (!AShowDateField.isEmpty()) {
+        try {
+            CommonMethod::FormatDisplayDates(AShowCds, AShowDateField);
+        } catch (const std::exception&) {
+            // The page is shown with the dates as they came.
+            AShowCds->checkBrowseMode();
+        }
+    }
     if (ACardView && ACardView->rowCount() == 0)
         buildRows();
     if (ACardView)
@@ -383,6 +389,17 @@ void SetViewPage::focusChanged()
         AShowPageCountEdit->setVisible(true);
         setIndicator(QString::number(ACds->recNo()) + QLatin1Char('/') + QString::number(ACds->recordCount()));
     }
+}
+
+bool SetViewPage::selectCard(int card)
+{
+    if (!ACds || !ACds->isActive() || !AShowCds || !AShowCds->isActive() || card < 0 || card >= AShowCds->recordCount())
+        return false;
+    const int t = card + 1 + qMax(APageIndex, 0) * APerPageItemCount;
+    if (t > ACds->recordCount())
+        return false;
+    ACds->setRecNo(t);
+    return true;
 }
 
 void SetViewPage::afterDelete()

@@ -47,6 +47,10 @@ public:
     void Refresh();
 
     ClientDataSet* Cds() const { return ACds; }
+    // Moves Cds to the record of card `card` (from 0) of the shown page, also
+    // before the page has settled: a click names its card, whatever the focus
+    // mirror has seen so far. False (Cds unmoved) when there is no such card.
+    bool selectCard(int card);
     ClientDataSet* showCds() const { return AShowCds; }
 
     int APageIndex = 0;

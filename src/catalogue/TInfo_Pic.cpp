@@ -4,6 +4,7 @@
 #include "platform/Exception.h"
 #include "platform/ProgramFolder.h"
 #include "shell/FileDialogs.h"
+#include "shell/MessageBox.h"
 #include "shell/SharedState.h"
 
 #include <QContextMenuEvent>
@@ -262,5 +263,11 @@ bool TInfo_Pic::Saveas1Click()
     if (file.isEmpty())
         return false;
     // The format follows the chosen file name.
-    return m_picture.save(file);
+    if (m_picture.isNull() || !m_picture.save(file)) {
+        // A picture that was not written is said so, never passed over.
+        MessageBox::error(this, LanguageFlag == 1 ? QStringLiteral("图片无法保存到 %1。").arg(file)
+                                                  : QStringLiteral("The picture could not be saved to %1.").arg(file));
+        return false;
+    }
+    return true;
 }

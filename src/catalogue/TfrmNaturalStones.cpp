@@ -496,19 +496,15 @@ void TfrmNaturalStones::cxRadioGroupPropertiesChange()
 
 void TfrmNaturalStones::CardView_SearchCellClick(int record, int rowIndex)
 {
-    Q_UNUSED(record)
-    // A picture load under way: the page's data is still being rewritten.
-    if (m_mainProgress && m_mainProgress->value() > 0 && m_mainProgress->value() != m_mainProgress->maximum())
-        return;
     CardRow* row = CardView_Search->row(rowIndex);
     if (!row || row->kind != CardRow::Kind::Picture)
         return;
+    // The card clicked names the stone, also while the page's pictures still
+    // arrive (the focus mirror into the pager's copy waits for them).
+    if (!m_pager || !m_pager->selectCard(record))
+        return;
     // Not modal: several product windows may be open at once; each frees itself when closed.
     auto* product = new TproductForm(this);
-    if (!m_pager || !m_pager->Cds() || m_pager->Cds()->isEmpty()) {
-        product->deleteLater();
-        return;
-    }
     try {
         product->init(m_pager->Cds(), OnLine);
     } catch (const Exception& e) {
@@ -523,6 +519,7 @@ void TfrmNaturalStones::btnsavestoneClick()
 {
     ClientDataSet* page = CardView_Search->dataSet();
     int ticked = 0;
+    int failed = 0;
     try {
         LocalDb::select(LocalDb::UserData);
         if (page && page->isActive()) {
@@ -531,13 +528,20 @@ void TfrmNaturalStones::btnsavestoneClick()
                 if (selected < 0 || page->valueAt(r, selected).toInt() != 1 || page->valueAt(r, selected).isNull())
                     continue;
                 page->setRecNo(r + 1);
-                Favourites::addIfMissing(QStringLiteral("MyStone"), QStringLiteral("MaterialID"),
-                                         page->text(QStringLiteral("MaterialID")), *page, Favourites::Source::CardView);
+                if (Favourites::addIfMissing(QStringLiteral("MyStone"), QStringLiteral("MaterialID"),
+                                             page->text(QStringLiteral("MaterialID")), *page,
+                                             Favourites::Source::CardView) == Favourites::Result::NotCopied)
+                    ++failed;
                 ++ticked;
             }
         }
     } catch (const Exception& e) {
         MessageBox::error(this, e.message());
+        return;
+    }
+    if (failed > 0) {
+        // A copy that failed is never reported as saved.
+        MessageBox::error(this, translate(QStringLiteral("Addfailed")));
         return;
     }
     MessageBox::information(this, translate(ticked == 0 ? QStringLiteral("pleaseselectthestones")

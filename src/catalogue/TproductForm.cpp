@@ -13,6 +13,7 @@
 #include "platform/PortalConfig.h"
 #include "platform/ProgramFolder.h"
 #include "services/CorvantaServiceSoap.h"
+#include "services/PortalCall.h"
 #include "services/RGetImage.h"
 #include "services/SoapProxy.h"
 #include "services/TWebServerDone.h"
@@ -43,7 +44,7 @@
 
 namespace {
 constexpr int CardsPerPage = 4;
-constexpr int ServiceTimeoutMs = 15000; // calls run on the main thread: keep a dead portal short
+constexpr int ServiceTimeoutMs = 15000; // per call: a dead portal turns into "WebServiceError" in reasonable time
 
 QPixmap contactButtonPicture()
 {
@@ -75,10 +76,6 @@ TproductForm::TproductForm(QWidget* owner)
 {
     setObjectName(QStringLiteral("productForm"));
     setAttribute(Qt::WA_DeleteOnClose);
-    HTTPRIO1 = std::make_shared<SoapProxy>();
-    HTTPRIO1->setTimeoutMs(ServiceTimeoutMs);
-    HTTPRIO1->setOnAfterExecute(
-        [this](const QString& methodName, const QByteArray& response) { htpr1AfterExecute(methodName, response); });
     lmProductInfoManager.setCurrentLanguageIndex(LanguageFlag);
     buildWindow();
     lmProductInfoManager.translateComponents(this);
@@ -328,6 +325,8 @@ void TproductForm::init(ClientDataSet* Cds, bool Online)
     fillInfoPanels();
     m_online = Online;
     Timer1->start();
+    // The first supplier load starts now, not on the first tick two seconds later.
+    Timer1Timer();
 }
 
 void TproductForm::fillInfoPanels()
@@ -412,31 +411,71 @@ void TproductForm::closeEvent(QCloseEvent* event)
     // A picture load for one of this window's pages must not deliver into it any more.
     CheckThreadFreed();
     Timer1->stop();
-    HTTPRIO1->setOnAfterExecute({});
+    // Calls in flight give up; their completions never reach this window.
+    for (QPointer<PortalCall>& call : m_calls) {
+        if (call)
+            call->cancel();
+    }
     productSupplierView = productPriceView = productBuyerView = nullptr;
     event->accept();
 }
 
 // ---------------------------------------------------------------- service calls
 
-// Calls the operation up to attempts times; true when a call succeeded.
-bool TproductForm::callService(const QString& operation, int attempts)
+int TproductForm::tabOf(const QString& operation)
 {
-    for (int attempt = 1; attempt <= attempts; ++attempt) {
-        try {
-            const auto service = GetCorvantaServiceSoap(false, QString(), HTTPRIO1);
-            if (operation == QLatin1String("GetProductList"))
-                service->GetProductList(20, Condition, stoneText(QStringLiteral("CountryID")).trimmed());
-            else if (operation == QLatin1String("GetPriceList"))
-                service->GetPriceList(20, Condition);
-            else
-                service->GetBuyLeadList(20, Condition);
-            return true;
-        } catch (const Exception& e) {
-            DiagnosticLog::error(QStringLiteral("Tamsker.exe::TproductForm.") + operation, e);
+    if (operation == QLatin1String("GetProductList"))
+        return 0;
+    if (operation == QLatin1String("GetPriceList"))
+        return 1;
+    return 2;
+}
+
+bool TproductForm::isLoading(int tab) const
+{
+    return tab >= 0 && tab < 3 && m_busy[tab];
+}
+
+// Calls the operation on a worker thread, up to attempts times, and hands the
+// answer to htpr1AfterExecute on the main thread; finished(true) when a call
+// succeeded. The window stays usable meanwhile; closing it cancels the call.
+void TproductForm::callService(const QString& operation, int attempts, std::function<void(bool)> finished)
+{
+    const int tab = tabOf(operation);
+    m_busy[tab] = true;
+    const QString condition = Condition;
+    const QString countryId = stoneText(QStringLiteral("CountryID")).trimmed();
+    // Each call has its own proxy: a proxy serves one thread at a time.
+    auto proxy = std::make_shared<SoapProxy>();
+    proxy->setTimeoutMs(ServiceTimeoutMs);
+    auto answer = std::make_shared<QByteArray>();
+    auto work = [proxy, answer, operation, condition, countryId, attempts](const std::atomic_bool* cancel) {
+        proxy->setCancelFlag(cancel);
+        proxy->setOnAfterExecute([answer](const QString&, const QByteArray& response) { *answer = response; });
+        for (int attempt = 1;; ++attempt) {
+            try {
+                const auto service = GetCorvantaServiceSoap(false, QString(), proxy);
+                if (operation == QLatin1String("GetProductList"))
+                    service->GetProductList(20, condition, countryId);
+                else if (operation == QLatin1String("GetPriceList"))
+                    service->GetPriceList(20, condition);
+                else
+                    service->GetBuyLeadList(20, condition);
+                return;
+            } catch (const Exception& e) {
+                DiagnosticLog::error(QStringLiteral("Tamsker.exe::TproductForm.") + operation, e);
+                if (attempt >= attempts || cancel->load())
+                    throw;
+            }
         }
-    }
-    return false;
+    };
+    auto done = [this, tab, operation, answer, finished = std::move(finished)](const QString& error) {
+        m_busy[tab] = false;
+        if (error.isEmpty())
+            htpr1AfterExecute(operation, *answer);
+        finished(error.isEmpty());
+    };
+    m_calls[tab] = PortalCall::start(this, std::move(work), std::move(done));
 }
 
 void TproductForm::loadSuppliers()
@@ -445,41 +484,60 @@ void TproductForm::loadSuppliers()
         CardView_Supplier->setEmptyText(translate(QStringLiteral("Nonetworkreconnection")));
         return;
     }
+    if (m_busy[0])
+        return; // the call under way answers for this load too
     CardView_Supplier->setEmptyText(translate(QStringLiteral("loading")));
     Condition = stoneText(QStringLiteral("MaterialName")).trimmed();
-    if (!callService(QStringLiteral("GetProductList"), 3)) {
-        Timer1->stop();
-        m_online = false;
-        CardView_Supplier->setEmptyText(translate(QStringLiteral("WebServiceError")));
-        return;
-    }
-    CardView_Supplier->setEmptyText(translate(QStringLiteral("NoSupplier")));
+    callService(QStringLiteral("GetProductList"), 3, [this](bool ok) {
+        if (!ok) {
+            Timer1->stop();
+            m_online = false;
+            CardView_Supplier->setEmptyText(translate(QStringLiteral("WebServiceError")));
+            return;
+        }
+        CardView_Supplier->setEmptyText(translate(QStringLiteral("NoSupplier")));
+    });
 }
 
 void TproductForm::loadPrices()
 {
     Condition = stoneText(QStringLiteral("MaterialName"));
-    if (!Connectivity::isConnected())
-        return; // nothing is sent; the call counts as done
-    if (!callService(QStringLiteral("GetPriceList"), 3)) {
-        m_online = false;
-        CardView_Price->setEmptyText(translate(QStringLiteral("WebServiceError")));
+    if (!Connectivity::isConnected()) {
+        // Nothing is sent; the list says why instead of loading for good.
+        CardView_Price->setEmptyText(translate(QStringLiteral("Nonetworkreconnection")));
         return;
     }
-    CardView_Price->setEmptyText(translate(QStringLiteral("NoPrice")));
+    if (m_busy[1])
+        return;
+    CardView_Price->setEmptyText(translate(QStringLiteral("loading")));
+    callService(QStringLiteral("GetPriceList"), 3, [this](bool ok) {
+        if (!ok) {
+            m_online = false;
+            CardView_Price->setEmptyText(translate(QStringLiteral("WebServiceError")));
+            return;
+        }
+        CardView_Price->setEmptyText(translate(QStringLiteral("NoPrice")));
+    });
 }
 
 void TproductForm::loadBuyers()
 {
     Condition = stoneText(QStringLiteral("MaterialName"));
-    if (!Connectivity::isConnected())
-        return;
-    if (!callService(QStringLiteral("GetBuyLeadList"), 3)) {
-        m_online = false;
-        CardView_Buyer->setEmptyText(translate(QStringLiteral("WebServiceError")));
+    if (!Connectivity::isConnected()) {
+        CardView_Buyer->setEmptyText(translate(QStringLiteral("Nonetworkreconnection")));
         return;
     }
-    CardView_Buyer->setEmptyText(translate(QStringLiteral("NoBuyer")));
+    if (m_busy[2])
+        return;
+    CardView_Buyer->setEmptyText(translate(QStringLiteral("loading")));
+    callService(QStringLiteral("GetBuyLeadList"), 3, [this](bool ok) {
+        if (!ok) {
+            m_online = false;
+            CardView_Buyer->setEmptyText(translate(QStringLiteral("WebServiceError")));
+            return;
+        }
+        CardView_Buyer->setEmptyText(translate(QStringLiteral("NoBuyer")));
+    });
 }
 
 void TproductForm::htpr1AfterExecute(const QString& methodName, const QByteArray& response)
@@ -619,7 +677,9 @@ void TproductForm::arrangeBuyerCards()
 
 void TproductForm::Timer1Timer()
 {
-    if (cxPageControl1->currentIndex() == 0 && CardView_Supplier->emptyText() == translate(QStringLiteral("loading")))
+    // A tick while the load is under way leaves it be: the retries are the call's own.
+    if (cxPageControl1->currentIndex() == 0 && !m_busy[0] &&
+        CardView_Supplier->emptyText() == translate(QStringLiteral("loading")))
         loadSuppliers();
 }
 
@@ -648,15 +708,19 @@ void TproductForm::retryEmptyList(CardView* view)
     if (view == CardView_Supplier) {
         if (view->emptyText() == translate(QStringLiteral("NoSupplier")))
             return;
+        if (m_busy[0])
+            return;
         view->setEmptyText(translate(QStringLiteral("loading")));
         view->repaint();
         Condition = stoneText(QStringLiteral("MaterialName")).trimmed();
-        if (callService(QStringLiteral("GetProductList"), 2)) {
-            view->setEmptyText(translate(QStringLiteral("NoSupplier")));
-        } else {
-            m_online = false;
-            view->setEmptyText(translate(QStringLiteral("Nonetworkreconnection")));
-        }
+        callService(QStringLiteral("GetProductList"), 2, [this, view](bool ok) {
+            if (ok) {
+                view->setEmptyText(translate(QStringLiteral("NoSupplier")));
+            } else {
+                m_online = false;
+                view->setEmptyText(translate(QStringLiteral("Nonetworkreconnection")));
+            }
+        });
     } else if (view == CardView_Price) {
         if (view->emptyText() == translate(QStringLiteral("NoPrice")))
             return;
@@ -692,8 +756,8 @@ void TproductForm::pictureDoubleClicked(CardView* view, int record, int rowIndex
 
 void TproductForm::supplierContactClicked(int record)
 {
-    Q_UNUSED(record)
-    if (!productSupplierView || !productSupplierView->Cds() || productSupplierView->Cds()->isEmpty())
+    // The card whose button was pressed, also before the page's pictures are in.
+    if (!productSupplierView || !productSupplierView->selectCard(record))
         return;
     const QString productId = productSupplierView->Cds()->text(QStringLiteral("Productid"));
     CommonMethod::OpenUrl(this, PortalConfig::baseUrl() + QStringLiteral("Main.aspx?pid=ContactInfo&productid=") +
@@ -751,6 +815,7 @@ void TproductForm::BtnSaveStoneClick()
 void TproductForm::sbSavesupClick()
 {
     int ticked = 0;
+    int failed = 0;
     try {
         LocalDb::select(LocalDb::UserData);
         ClientDataSet* page = CardView_Supplier->dataSet();
@@ -760,13 +825,20 @@ void TproductForm::sbSavesupClick()
                 if (selected < 0 || page->valueAt(r, selected).toInt() != 1)
                     continue;
                 page->setRecNo(r + 1);
-                Favourites::addIfMissing(QStringLiteral("MySupplier"), QStringLiteral("CompanyID"),
-                                         page->text(QStringLiteral("companyid")), *page, Favourites::Source::CardView);
+                if (Favourites::addIfMissing(QStringLiteral("MySupplier"), QStringLiteral("CompanyID"),
+                                             page->text(QStringLiteral("companyid")), *page,
+                                             Favourites::Source::CardView) == Favourites::Result::NotCopied)
+                    ++failed;
                 ++ticked;
             }
         }
     } catch (const Exception& e) {
         MessageBox::error(this, e.message());
+        return;
+    }
+    if (failed > 0) {
+        // A copy that failed is never reported as saved.
+        MessageBox::error(this, translate(QStringLiteral("Addfailed")));
         return;
     }
     MessageBox::information(this, translate(ticked > 0 ? QStringLiteral("Addsuppliersuccessfully")
@@ -809,7 +881,7 @@ void TproductForm::ToolButton5Click()
     if (file.isEmpty())
         return;
     if (img1->pixmap().isNull() || !img1->pixmap().save(file))
-        MessageBox::error(this, QStringLiteral("Cannot save the picture to %1").arg(file));
+        MessageBox::error(this, translate(QStringLiteral("PictureNotSaved")).replace(QLatin1String("%s"), file));
 }
 
 void TproductForm::ToolButton7Click()

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/LanguageManager.h"
+#include "services/PortalCall.h"
 
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class CardView;
@@ -18,7 +20,6 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 class SetViewPage;
-class SoapProxy;
 
 // One stone: its picture and catalogue data above, and below, in three tabs,
 // the portal's live suppliers, price lists and buying leads for it, four
@@ -44,6 +45,8 @@ public:
     QString PicturePath;
     QString ls_MaterialID;
     bool online() const { return m_online; }
+    // True while the list of tab (0 suppliers, 1 prices, 2 buyers) is being fetched.
+    bool isLoading(int tab) const;
 
     SetViewPage* productSupplierView = nullptr;
     SetViewPage* productPriceView = nullptr;
@@ -117,7 +120,8 @@ private:
     QWidget* buildTab(CardView*& view, const QString& viewName, QPushButton*& prior, const QString& priorName,
                       QPushButton*& next, const QString& nextName, const QList<QPushButton*>& extra);
     void fillInfoPanels();
-    bool callService(const QString& operation, int attempts);
+    static int tabOf(const QString& operation);
+    void callService(const QString& operation, int attempts, std::function<void(bool ok)> finished);
     void loadSuppliers();
     void loadPrices();
     void loadBuyers();
@@ -131,6 +135,7 @@ private:
 
     QPointer<ClientDataSet> m_stone; // one record: the stone
     bool m_online = true;
-    std::shared_ptr<SoapProxy> HTTPRIO1;
+    QPointer<PortalCall> m_calls[3]; // by tab
+    bool m_busy[3] = {false, false, false};
     LanguageManager lmProductInfoManager;
 };

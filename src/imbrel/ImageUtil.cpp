@@ -60,15 +60,39 @@ QString withSlash(QString folder)
     return folder;
 }
 
+// An answer that is not a picture (an error page sent with 200, say): it is
+// not cached and not retried now; the next set asks for it again.
+class NotAPicture : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// True when the bytes decode as a picture of one of the formats the cache holds.
+bool decodesAsPicture(const QByteArray& bytes)
+{
+    QImage image;
+    for (const char* format : {"jpeg", "png", "bmp", "gif"}) {
+        if (decodeAs(bytes, format, &image))
+            return true;
+    }
+    return false;
+}
+
 // One download attempt: the whole answer into a temporary file that replaces
-// the target only when complete, so a broken transfer never leaves a damaged
-// picture under the cached name.
+// the target only when complete and decoded, so neither a broken transfer nor
+// an answer that is no picture ever sits under the cached name.
 void fetchInto(const QString& address, const QString& folder, const QString& target, const SaveImageLimits& limits)
 {
     HttpRequestOptions options;
     options.timeoutMs = limits.timeoutMs;
     options.cancel = limits.cancel;
+    options.maxBodyBytes = limits.maxBytes;
     const HttpResponse response = HttpClient::get(QUrl(address), options);
+    // Past the size cap the client gives up on the answer: no picture, and no
+    // point in fetching the same bytes again at once.
+    if (!response.transportOk && response.errorText.contains(QLatin1String("larger than")))
+        throw NotAPicture(response.errorText);
     if (!response.ok())
         throw Exception(response.errorText.isEmpty() ? QStringLiteral("No picture from %1").arg(address)
                                                      : response.errorText);
@@ -76,6 +100,8 @@ void fetchInto(const QString& address, const QString& folder, const QString& tar
     if (!length.isEmpty() && length.toLongLong() != response.body.size())
         throw Exception(QStringLiteral("The picture from %1 arrived incomplete (%2 of %3 bytes)")
                             .arg(address, QString::number(response.body.size()), QString::fromLatin1(length)));
+    if (!decodesAsPicture(response.body))
+        throw NotAPicture(QStringLiteral("The answer from %1 is not a picture").arg(address));
     QDir().mkpath(folder);
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))
@@ -134,6 +160,9 @@ bool SaveImage(const QString& Url, const QString& SavePath, const QString& Field
         try {
             fetchInto(address, folder, target, limits);
             return true;
+        } catch (const NotAPicture& e) {
+            ImbrelLog::error(e.message());
+            return false;
         } catch (const Exception&) {
             if (attempt == 6 || (limits.cancel && limits.cancel->load()))
                 throw;

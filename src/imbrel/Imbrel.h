@@ -35,6 +35,7 @@ IMBREL_EXPORT void PicCdsSet(ClientDataSet* Cds, const QString& UrlField, QProgr
 struct SaveImageLimits
 {
     int timeoutMs = 30000;                    // per request
+    qint64 maxBytes = 8 * 1024 * 1024;        // a larger answer is no picture of ours
     const std::atomic_bool* cancel = nullptr; // set from another thread to give up at once
 };
 
@@ -42,7 +43,8 @@ struct SaveImageLimits
 // SavePath + FieldName (its extension replaced by the one of Url). True when
 // the picture was fetched and written during this call; false when the file
 // existed already, the portal refused the address, or the name would leave
-// SavePath. Transfer and file errors are retried five times; the error of the
+// SavePath, or the answer was no picture (it is not cached then, so a later
+// call asks again). Transfer and file errors are retried five times; the error of the
 // last attempt is raised (Exception). The file appears whole or not at all.
 // Any thread may call it.
 IMBREL_EXPORT bool SaveImage(const QString& Url, const QString& SavePath, const QString& FieldName);
@@ -59,5 +61,10 @@ namespace Imbrel {
 // Picture-set threads (workers and downloads) whose objects still exist.
 // Zero once every set has ended and the main thread has released them.
 IMBREL_EXPORT int liveThreadCount();
+
+// The end of the program: ends the current set, asks every worker still
+// running to stop (their downloads give up at once) and joins them, waiting
+// at most waitMs in all. Main thread. True when none is left running.
+IMBREL_EXPORT bool stopAll(int waitMs);
 
 } // namespace Imbrel

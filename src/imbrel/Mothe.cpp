@@ -7,6 +7,7 @@
 #include "platform/ClientDataSet.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QProgressBar>
 #include <QSet>
 #include <QThread>
@@ -35,9 +36,7 @@ QSet<TPicSetThread*>& workers()
     return set;
 }
 
-// At the end of the process: end the current set and join every worker still
-// running, so that no picture thread outlives the application object.
-void endOfProcess()
+bool stopAndJoin(int waitMs)
 {
     delete PicSetType;
     PicSetType = nullptr;
@@ -46,11 +45,26 @@ void endOfProcess()
         QMutexLocker lock(&workersMutex());
         running = workers().values();
     }
-    for (TPicSetThread* worker : running) {
+    for (TPicSetThread* worker : running)
         worker->requestStop();
-        worker->wait();
+    QDeadlineTimer deadline(waitMs);
+    bool allEnded = true;
+    for (TPicSetThread* worker : running) {
+        if (!worker->wait(deadline)) {
+            allEnded = false;
+            ImbrelLog::error(QStringLiteral("A picture worker did not end in time"));
+            continue;
+        }
         delete worker;
     }
+    return allEnded;
+}
+
+// At the end of the process: end the current set and join every worker still
+// running, so that no picture thread outlives the application object.
+void endOfProcess()
+{
+    stopAndJoin(2000);
     QMutexLocker lock(&ACS);
     GlobalTaskGuid.clear();
 }
@@ -95,6 +109,13 @@ void downloadCreated()
 void downloadDestroyed()
 {
     --downloads;
+}
+
+bool stopAll(int waitMs)
+{
+    if (!onMainThread())
+        return false;
+    return stopAndJoin(waitMs);
 }
 
 int liveThreadCount()

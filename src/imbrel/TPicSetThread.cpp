@@ -256,6 +256,7 @@ void TPicSetThread::serveReport(int slot)
     const int row = download->RowNo;
     const QString field = download->PicListValue;
     const bool succeeded = download->report() == TPicSetDownloadThread::Succeeded;
+    const QString target = download->SavePath + download->FileName;
     if (succeeded) {
         ImbrelLog::note(QStringLiteral("%1 Download Succ LoadImage. ThreadPool[%2] := nil").arg(record(row)).arg(slot));
     } else {
@@ -263,6 +264,8 @@ void TPicSetThread::serveReport(int slot)
         ImbrelLog::error(QStringLiteral("Record %1 Download ERROR LoadImage").arg(slot));
     }
     releaseSlot(slot);
+    if (succeeded)
+        serveSharers(row, target);
     for (int i = 0; i < PicList.size(); ++i) {
         // A failure gives the no-photo picture to its own column only: another
         // column of the record may still be on its way.
@@ -284,6 +287,31 @@ void TPicSetThread::serveReport(int slot)
         ImageUtil::SavePicture(&holder, AValue);
         store(row, m_pictureColumns[i], AValue,
               QStringLiteral("%1 FileName(New):%2 DataLen=%3").arg(record(row), place.FileName).arg(AValue.size()));
+    }
+}
+
+void TPicSetThread::serveSharers(int servedRow, const QString& target)
+{
+    int rows;
+    {
+        QMutexLocker lock(&Imbrel::ACS);
+        rows = ACds->recordCount();
+    }
+    for (int row = 0; row < rows; ++row) {
+        if (row == servedRow)
+            continue; // served by the caller
+        for (int i = 0; i < PicList.size(); ++i) {
+            if (!columnEmpty(row, m_pictureColumns[i]))
+                continue;
+            const Place place = derivePlace(PicList[i], columnText(row, m_sourceColumns[i]));
+            if (place.refused || place.FileName.isEmpty() || place.SavePath + place.FileName != target)
+                continue;
+            const JpegPicture holder = pictureOrNoPhoto(target, place.SavePath);
+            QByteArray AValue;
+            ImageUtil::SavePicture(&holder, AValue);
+            store(row, m_pictureColumns[i], AValue,
+                  QStringLiteral("%1 FileName(New):%2 DataLen=%3").arg(record(row), place.FileName).arg(AValue.size()));
+        }
     }
 }
 
@@ -321,6 +349,15 @@ void TPicSetThread::finalPass()
 
 void TPicSetThread::queueDownload(const Download& download)
 {
+    // Several records naming the same picture share one download; its report
+    // serves them all.
+    const QString target = download.place.SavePath + download.place.FileName;
+    if (m_fetching.contains(target)) {
+        ImbrelLog::note(record(download.row) + QStringLiteral(" FileName:") + download.place.FileName +
+                        QStringLiteral(" is already being downloaded."));
+        return;
+    }
+    m_fetching.insert(target);
     for (int slot = 0; slot < PoolSize; ++slot) {
         if (!ThreadPool[slot]) {
             startDownload(slot, download);

@@ -4,6 +4,7 @@
 #include "imbrel/ImageUtil.h"
 
 #include <QSemaphore>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -87,6 +88,7 @@ private:
     void queueDownload(const Download& download);
     void startDownload(int slot, const Download& download);
     void serveReport(int slot);
+    void serveSharers(int servedRow, const QString& target);
     void releaseSlot(int slot);
     void releaseAllSlots();
 
@@ -108,5 +110,6 @@ private:
     QVector<bool> m_lateLogged;
     std::atomic_int ThreadCount{0};
     std::deque<Download> m_waiting; // beyond the pool: started as slots free up
+    QSet<QString> m_fetching;       // files whose download was started or queued in this set
     QSemaphore m_reports;           // one release per download report
 };

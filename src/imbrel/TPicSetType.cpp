@@ -19,6 +19,8 @@ TPicSetType::TPicSetType(ClientDataSet* Cds, const QString& UrlField, QProgressB
                          QObject* parent)
     : QObject(parent), ApOk(std::make_shared<std::atomic_bool>(false)), AEndmark(POk), ABar(Bar), ACds(Cds)
 {
+    for (const QString& name : UrlField.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        m_pictureColumns << name.trimmed() + QStringLiteral("_Pic");
     tempCds = std::make_shared<ClientDataSet>();
     tempCds->setData(Cds->data());
 
@@ -91,9 +93,14 @@ void TPicSetType::deliver()
             tempCds->open();
         packet = tempCds->data();
     }
+    keepCallerValues(packet);
+    const int recNo = ACds->recNo();
     ACds->setData(packet);
+    // The user's place on the page stays where it was.
+    if (recNo > 1)
+        ACds->setRecNo(recNo);
 
-    if (ABar) {
+    if (ABar && !m_barDone) {
         const int records = ACds->recordCount();
         ABar->setMaximum(records);
         ImbrelLog::message(QStringLiteral("ddd") + QString::number(records));
@@ -108,11 +115,16 @@ void TPicSetType::deliver()
             ABar->show();
             completed = AI;
         }
-        // The count can pass the record count (empty stores count too); the
-        // bar shows at most full.
-        ABar->setValue(qMin(completed, records));
-        if (completed == records)
+        // The count can pass the record count (empty stores count too). Once
+        // the set is complete the bar goes and stays hidden: it never comes
+        // back full after the pictures are in.
+        if (completed >= records || finished) {
+            ABar->setValue(0);
             ABar->hide();
+            m_barDone = true;
+        } else {
+            ABar->setValue(completed);
+        }
         ABar->repaint();
     }
 
@@ -120,6 +132,36 @@ void TPicSetType::deliver()
         ATime->stop();
         if (AEndmark)
             *AEndmark = true;
+    }
+}
+
+void TPicSetType::keepCallerValues(DataPacket& packet)
+{
+    // The worker changes only the picture columns; every other value (a tick
+    // set while the pictures arrive) is the caller's and survives the delivery.
+    ACds->checkBrowseMode();
+    const DataPacket& current = ACds->packet();
+    if (current.records.size() != packet.records.size())
+        return;
+    QVector<QPair<int, int>> columns; // caller's column, delivered column
+    for (int c = 0; c < current.fields.size(); ++c) {
+        const QString& name = current.fields[c].name;
+        if (m_pictureColumns.contains(name, Qt::CaseInsensitive))
+            continue;
+        for (int p = 0; p < packet.fields.size(); ++p) {
+            if (packet.fields[p].name.compare(name, Qt::CaseInsensitive) == 0) {
+                columns.append({c, p});
+                break;
+            }
+        }
+    }
+    for (int r = 0; r < packet.records.size(); ++r) {
+        const QVector<QVariant>& from = current.records[r].values;
+        QVector<QVariant>& to = packet.records[r].values;
+        for (const auto& [c, p] : columns) {
+            if (c < from.size() && p < to.size())
+                to[p] = from[c];
+        }
     }
 }
 

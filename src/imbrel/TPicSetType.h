@@ -6,11 +6,13 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <memory>
 
 class ClientDataSet;
+struct DataPacket;
 class QProgressBar;
 class QTimer;
 
@@ -49,6 +51,7 @@ public:
 
 private:
     void deliver();
+    void keepCallerValues(DataPacket& packet);
 
     int AI = 0;              // stores counted over all deliveries
     bool AEndThread = false; // the worker's end notification has arrived
@@ -59,4 +62,6 @@ private:
     QPointer<ClientDataSet> ACds;            // the caller's; never freed here
     std::shared_ptr<ClientDataSet> tempCds;  // the working copy, shared with the worker
     QPointer<TPicSetThread> APthread;
+    QStringList m_pictureColumns; // the columns the worker fills
+    bool m_barDone = false;       // the bar was hidden for a complete set
 };

@@ -2,15 +2,19 @@
 
 #include "platform/DiagnosticLog.h"
 #include "platform/Exception.h"
+#include "services/PortalCall.h"
 #include "services/WebInfoSoap.h"
 #include "shell/MessageBox.h"
 #include "shell/SharedState.h"
 
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 QPointer<Tfrm_ContactUs> frm_ContactUs;
 
@@ -63,16 +67,41 @@ void Tfrm_ContactUs::btn_submitClick()
         Memo1->setFocus();
         return;
     }
-    try {
-        const auto service = GetWebInfoSoap(NewWebInfoProxy());
-        if (service->ContactUs(ls_companyid, content)) {
-            MessageBox::information(this, translate(QStringLiteral("Successfulrequestsubmission")));
-            close();
-        } else {
-            MessageBox::information(this, translate(QStringLiteral("Failuretosubmittherequest")));
-        }
-    } catch (const Exception& e) {
-        DiagnosticLog::error(QStringLiteral("Tfrm_ContactUs.btn_submitClick"), e);
-        MessageBox::error(this, e.message());
+    if (m_call)
+        return; // one request at a time
+    const QString companyId = ls_companyid;
+    auto accepted = std::make_shared<bool>(false);
+    btn_submit->setEnabled(false);
+    // Sent on a worker: the window stays usable, and closing it cancels the call.
+    m_call = PortalCall::start(
+        this,
+        [=](const std::atomic_bool* cancel) {
+            auto proxy = NewWebInfoProxy();
+            proxy->setCancelFlag(cancel);
+            *accepted = GetWebInfoSoap(proxy)->ContactUs(companyId, content);
+        },
+        [this, accepted](const QString& error) { submitFinished(*accepted, error); });
+}
+
+void Tfrm_ContactUs::submitFinished(bool accepted, const QString& error)
+{
+    btn_submit->setEnabled(true);
+    if (!error.isEmpty()) {
+        DiagnosticLog::error(QStringLiteral("Tfrm_ContactUs.btn_submitClick"), error);
+        MessageBox::error(this, error);
+        return;
     }
+    if (accepted) {
+        MessageBox::information(this, translate(QStringLiteral("Successfulrequestsubmission")));
+        close();
+    } else {
+        MessageBox::information(this, translate(QStringLiteral("Failuretosubmittherequest")));
+    }
+}
+
+void Tfrm_ContactUs::closeEvent(QCloseEvent* event)
+{
+    if (m_call)
+        m_call->cancel();
+    QDialog::closeEvent(event);
 }

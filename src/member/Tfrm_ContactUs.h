@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/LanguageManager.h"
+#include "services/PortalCall.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -24,13 +25,19 @@ public:
     QPushButton* btn_submit = nullptr;
     QPushButton* btn_cancel = nullptr;
 
+    // Checks the text and sends it on a worker thread; the answer is shown when it arrives.
     void btn_submitClick();
+    bool isSending() const { return m_call != nullptr; }
     QString translate(const QString& key) const { return lmNeedsManager.translate(key); }
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    void submitFinished(bool accepted, const QString& error);
+
+    QPointer<PortalCall> m_call;
     LanguageManager lmNeedsManager;
 };
 

@@ -3,10 +3,12 @@
 #include "member/EmailFormat.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/Exception.h"
+#include "services/PortalCall.h"
 #include "services/WebInfoSoap.h"
 #include "shell/MessageBox.h"
 #include "shell/SharedState.h"
 
+#include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -14,6 +16,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+
+#include <memory>
 
 QPointer<Tfrmsender_Email> frmsender_Email;
 
@@ -117,17 +121,46 @@ void Tfrmsender_Email::btn_okClick()
         return;
     }
     const QString flg = lmSendEmailManager.currentLanguageIndex() == 1 ? QStringLiteral("B") : QStringLiteral("A");
-    try {
-        const auto service = GetWebInfoSoap(NewWebInfoProxy());
-        // The address goes as typed; only the check above trims it.
-        const bool sent = service->InsertEmail(ps_MaterialID, edt_email->text(), edt_subject->text().trimmed(),
-                                               memo1->toPlainText().trimmed(), flg);
-        if (sent) {
-            MessageBox::information(this, translate(QStringLiteral("Sentsuccessfully")));
-            close();
-        }
-    } catch (const Exception& e) {
-        DiagnosticLog::error(QStringLiteral("Tfrmsender_Email.btn_okClick"), e);
-        MessageBox::error(this, translate(QStringLiteral("Sendfailed")) + e.message());
+    if (m_call)
+        return; // one message at a time
+    // The address goes as typed; only the check above trims it.
+    const QString materialId = ps_MaterialID;
+    const QString address = edt_email->text();
+    const QString subject = edt_subject->text().trimmed();
+    const QString content = memo1->toPlainText().trimmed();
+    auto sent = std::make_shared<bool>(false);
+    btn_ok->setEnabled(false);
+    // Sent on a worker: the window stays usable, and closing it cancels the call.
+    m_call = PortalCall::start(
+        this,
+        [=](const std::atomic_bool* cancel) {
+            auto proxy = NewWebInfoProxy();
+            proxy->setCancelFlag(cancel);
+            *sent = GetWebInfoSoap(proxy)->InsertEmail(materialId, address, subject, content, flg);
+        },
+        [this, sent](const QString& error) { sendFinished(*sent, error); });
+}
+
+void Tfrmsender_Email::sendFinished(bool sent, const QString& error)
+{
+    btn_ok->setEnabled(true);
+    if (!error.isEmpty()) {
+        DiagnosticLog::error(QStringLiteral("Tfrmsender_Email.btn_okClick"), error);
+        MessageBox::error(this, translate(QStringLiteral("Sendfailed")) + error);
+        return;
     }
+    if (sent) {
+        MessageBox::information(this, translate(QStringLiteral("Sentsuccessfully")));
+        close();
+        return;
+    }
+    // The portal refused the message: say so, the window stays open for another try.
+    MessageBox::error(this, translate(QStringLiteral("Sendfailed")) + translate(QStringLiteral("Sendrefused")));
+}
+
+void Tfrmsender_Email::closeEvent(QCloseEvent* event)
+{
+    if (m_call)
+        m_call->cancel();
+    QDialog::closeEvent(event);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/LanguageManager.h"
+#include "services/PortalCall.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -31,14 +32,20 @@ public:
     QPushButton* btn_ok = nullptr;
     QPushButton* btn_cancel = nullptr;
 
+    // Checks the fields and sends on a worker thread; the answer is shown when it arrives.
     void btn_okClick();
+    bool isSending() const { return m_call != nullptr; }
 
     QString translate(const QString& key) const { return lmSendEmailManager.translate(key); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    void sendFinished(bool sent, const QString& error);
+
+    QPointer<PortalCall> m_call;
     LanguageManager lmSendEmailManager;
 };
 

@@ -8,7 +8,9 @@
 #include "services/RGetImage.h"
 #include "shell/MessageBox.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextDocument>
@@ -90,6 +92,8 @@ QDateTime parseDisplayDate(const QString& text)
 
 QString formatDisplayDate(const QDate& date)
 {
+    if (!date.isValid())
+        return QString();
     static const char* const months[] = {"Jan", "Feb", "Mar", "Apr",  "May", "June",
                                          "July", "Aug", "Sep", "Oct", "Nov", "Dec"};
     return QStringLiteral("%1 %2,%3")
@@ -291,7 +295,16 @@ void FormatDisplayDates(ClientDataSet* dataSet, const QString& fieldName)
         const int t = text.indexOf(QLatin1Char('T'));
         if (t >= 0)
             text = text.left(t);
-        dataSet->setValue(field, formatDisplayDate(parseDisplayDate(text).date()));
+        // A record whose date cannot be read keeps its text: one bad or empty
+        // date from the portal must not cost the page its other records.
+        try {
+            const QDate date = parseDisplayDate(text).date();
+            if (!date.isValid())
+                throw Exception(QStringLiteral("'%1' is not a valid date").arg(text));
+            dataSet->setValue(field, formatDisplayDate(date));
+        } catch (const Exception& e) {
+            DiagnosticLog::error(QStringLiteral("CommonMethod.FormatDisplayDates"), e);
+        }
         dataSet->next();
     }
     dataSet->checkBrowseMode();
@@ -399,9 +412,42 @@ void FetchCountryFlags(int boundMs)
                             .arg(clock.elapsed()));
 }
 
+namespace {
+// The single-picture workers started here; main thread only.
+QList<QPointer<RGetImage>>& pictureLoads()
+{
+    static QList<QPointer<RGetImage>> loads;
+    return loads;
+}
+} // namespace
+
 void StartPictureLoad(QLabel* image, const QString& url, const QString& folder, const QString& fileName)
 {
-    new RGetImage(image, url, folder, fileName);
+    QList<QPointer<RGetImage>>& loads = pictureLoads();
+    loads.removeAll(nullptr);
+    loads.append(new RGetImage(image, url, folder, fileName));
+}
+
+bool StopPictureLoads(int waitMs)
+{
+    QList<QPointer<RGetImage>> loads = pictureLoads();
+    pictureLoads().clear();
+    for (const QPointer<RGetImage>& load : loads) {
+        if (load)
+            load->stop();
+    }
+    QDeadlineTimer deadline(waitMs);
+    bool allEnded = true;
+    for (const QPointer<RGetImage>& load : loads) {
+        if (!load)
+            continue;
+        if (!load->wait(deadline)) {
+            allEnded = false;
+            continue;
+        }
+        delete load.data();
+    }
+    return allEnded;
 }
 
 } // namespace CommonMethod

@@ -54,6 +54,10 @@ void OpenUrl(QWidget* owner, const QString& url);
 // image. Returns at once; the worker frees itself.
 void StartPictureLoad(QLabel* image, const QString& url, const QString& folder, const QString& fileName);
 
+// The end of the program: asks the single-picture workers still running to
+// stop and joins them, waiting at most waitMs in all. True when none is left.
+bool StopPictureLoads(int waitMs);
+
 // Appends "-" to a field of every record.
 void AppendDash(ClientDataSet* dataSet, const QString& fieldName);
 

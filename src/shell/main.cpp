@@ -2,16 +2,16 @@
 #include "platform/LanguageChoice.h"
 #include "platform/ProgramFolder.h"
 #include "services/RegisterServices.h"
+#include "shell/SafeApplication.h"
 #include "shell/SharedState.h"
 #include "shell/TfrmTamsker.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFont>
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    SafeApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Corvanta"));
     QApplication::setApplicationName(QStringLiteral("Varnelle"));
     QApplication::setStyle(QStringLiteral("Fusion"));
@@ -32,6 +32,9 @@ int main(int argc, char* argv[])
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     const int result = QApplication::exec();
+    // A hanging portal must not keep the program alive: what still runs in the
+    // background is stopped and joined, within a bound.
+    SafeApplication::stopBackgroundWork(1500);
     DiagnosticLog::uninstall();
     return result;
 }

@@ -4,6 +4,7 @@
 #include "platform/ClientDataSet.h"
 #include "platform/Exception.h"
 #include "shell/FileDialogs.h"
+#include "shell/MessageBox.h"
 #include "shell/SharedState.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
+#include <QFileInfo>
 #include <QTest>
 
 #include <memory>
@@ -55,6 +57,7 @@ private Q_SLOTS:
     void printoutHoldsDataButNotTheButton();
     void saveAs_data();
     void saveAs();
+    void saveThatFailsIsReported();
 
 private:
     std::unique_ptr<TempProgramFolder> m_folder;
@@ -229,6 +232,26 @@ void TestInfoPic::saveAs()
 
     FileDialogs::setSavePictureChooser([](QWidget*, const QString&) { return QString(); });
     QVERIFY(!window.Saveas1Click()); // cancelled
+}
+
+void TestInfoPic::saveThatFailsIsReported()
+{
+    QList<MessageBox::Shown> boxes;
+    MessageBox::setInterceptor([&](const MessageBox::Shown& box) {
+        boxes << box;
+        return true;
+    });
+    // A folder that does not exist: nothing can be written there.
+    const QString target = m_folder->file(QStringLiteral("no/such/folder/saved.jpg"));
+    FileDialogs::setSavePictureChooser([&](QWidget*, const QString&) { return target; });
+    TInfo_Pic window;
+    window.Init(m_picture, QStringLiteral("Nero Marquina"));
+    QVERIFY(!window.Saveas1Click());
+    MessageBox::setInterceptor({});
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].kind, MessageBox::Kind::Error);
+    QVERIFY(boxes[0].text.contains(target));
+    QVERIFY(!QFileInfo::exists(target));
 }
 
 QTEST_MAIN(TestInfoPic)

@@ -7,11 +7,15 @@
 #include "catalogue/TfrmNaturalStones.h"
 #include "catalogue/TproductForm.h"
 #include "dovra/Dovra.h"
+#include "dovra/SqliteDatabase.h"
+#include "imbrel/Imbrel.h"
 #include "localdb/LocalDb.h"
 #include "platform/Browser.h"
 #include "platform/ClientDataSet.h"
 #include "platform/Connectivity.h"
 #include "portal/services/DemoMarket.h"
+#include "services/PortalCall.h"
+#include "shell/FileDialogs.h"
 #include "shell/MessageBox.h"
 #include "shell/SharedState.h"
 
@@ -44,6 +48,25 @@ QByteArray supplierAnswer(int count)
            "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body><GetProductListResponse "
            "xmlns=\"http://www.corvanta-stone.com/\"><GetProductListResult><NewDataSet xmlns=\"\">" +
            rows + "</NewDataSet></GetProductListResult></GetProductListResponse></soap12:Body></soap12:Envelope>";
+}
+
+// A GetPriceList answer: one row per update time given.
+QByteArray priceAnswer(const QStringList& updateTimes)
+{
+    QByteArray rows;
+    for (int i = 0; i < updateTimes.size(); ++i) {
+        rows += QStringLiteral("<Table><PriceListID>L%1</PriceListID><Title>Price list %1</Title>"
+                               "<UpdateTime>%2</UpdateTime><CountryName>China</CountryName><Name>Quarry %1</Name>"
+                               "<PricelistUrl>Main.aspx?pid=Price&amp;id=L%1</PricelistUrl>"
+                               "<PictureUrl>Picture/Price/l%1.jpg</PictureUrl><Country>86</Country></Table>")
+                    .arg(i + 1)
+                    .arg(updateTimes[i])
+                    .toUtf8();
+    }
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap12:Envelope "
+           "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body><GetPriceListResponse "
+           "xmlns=\"http://www.corvanta-stone.com/\"><GetPriceListResult><NewDataSet xmlns=\"\">" +
+           rows + "</NewDataSet></GetPriceListResult></GetPriceListResponse></soap12:Body></soap12:Envelope>";
 }
 
 // One stone as the catalogue's pager holds it.
@@ -86,6 +109,13 @@ private Q_SLOTS:
     void pricesOffline();
     void answeredEmptyListsAreNotRetried();
     void typicalRequestEndToEnd();
+    void firstSupplierLoadStartsAtOnce();
+    void closingDuringHungCallIsSafe_data();
+    void closingDuringHungCallIsSafe();
+    void badDateOnSecondPricePage();
+    void cardClickRightAfterPageTurn();
+    void supplierContactOfTheCardClicked();
+    void pictureThatCannotBeSavedIsReported();
 
 private:
     std::unique_ptr<TproductForm> openWindow(ClientDataSet* stone);
@@ -124,6 +154,10 @@ void TestProductForm::init()
 
 void TestProductForm::cleanup()
 {
+    // No call or picture thread outlives the test.
+    CheckThreadFreed();
+    QTRY_COMPARE_WITH_TIMEOUT(PortalCall::liveCount(), 0, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(Imbrel::liveThreadCount(), 0, 15000);
     SetViewPage::setPictureSetter({});
     Browser::setOpener({});
     MessageBox::setInterceptor({});
@@ -167,7 +201,9 @@ void TestProductForm::suppliersInPagesOfFour()
                            PortalBehaviour::replaceBody(supplierAnswer(9), "application/soap+xml; charset=utf-8"));
     auto stone = stoneRecord(QStringLiteral("13"), QStringLiteral("2.7"), QStringLiteral("Chef Grey"));
     auto w = openWindow(stone.get());
-    w->Timer1Timer();
+    w->Timer1Timer(); // a tick while the first load runs starts nothing more
+    QTRY_VERIFY(!w->isLoading(0));
+    QCOMPARE(m_portal->posts().size(), 1);
     QVERIFY(w->productSupplierView);
     QCOMPARE(w->productSupplierView->Cds()->recordCount(), 9);
     QCOMPARE(w->CardView_Supplier->recordCount(), 4);
@@ -242,7 +278,7 @@ void TestProductForm::savingWithoutTickedSupplier()
     auto stone = stoneRecord(QStringLiteral("13"), QStringLiteral("2.7"), QString());
     auto w = openWindow(stone.get());
     QTest::mouseClick(w->sbSavesup, Qt::LeftButton); // before any list
-    w->Timer1Timer();
+    QTRY_VERIFY(!w->isLoading(0));
     QTest::mouseClick(w->sbSavesup, Qt::LeftButton);
     QCOMPARE(m_boxes.size(), 2);
     QCOMPARE(m_boxes[0].text, QStringLiteral("Please tick the suppliers you want to save first."));
@@ -255,7 +291,7 @@ void TestProductForm::portalDownThenRetry()
     auto stone = stoneRecord(QStringLiteral("13"), QStringLiteral("2.7"), QString());
     auto w = openWindow(stone.get());
     w->Timer1->start();
-    w->Timer1Timer();
+    QTRY_VERIFY(!w->isLoading(0));
     QCOMPARE(w->CardView_Supplier->emptyText(), QStringLiteral("The portal did not answer. Double-click here to try again."));
     QCOMPARE(m_portal->posts().size(), 3);
     QVERIFY(!w->Timer1->isActive());
@@ -266,21 +302,31 @@ void TestProductForm::portalDownThenRetry()
     m_portal->setBehaviour(QStringLiteral("WebService/CorvantaService.asmx"),
                            PortalBehaviour::replaceBody(supplierAnswer(2), "application/soap+xml; charset=utf-8"));
     QTest::mouseDClick(w->CardView_Supplier->viewport(), Qt::LeftButton, {}, QPoint(40, 40));
+    QTRY_VERIFY(!w->isLoading(0));
     QCOMPARE(w->CardView_Supplier->recordCount(), 2);
 }
 
 void TestProductForm::pricesOffline()
 {
     auto stone = stoneRecord(QStringLiteral("13"), QStringLiteral("2.7"), QString());
-    auto w = openWindow(stone.get());
     Connectivity::setOverride(false);
+    auto w = openWindow(stone.get());
     w->cxPageControl1->setCurrentIndex(1);
-    QCOMPARE(w->CardView_Price->emptyText(),
-             QStringLiteral("No network connection. Double-click here to try again once you are connected."));
+    const QString offline =
+        QStringLiteral("No network connection. Double-click here to try again once you are connected.");
+    QCOMPARE(w->CardView_Price->emptyText(), offline);
+    // A retry while still offline says so again, never "Loading..." for good.
+    QTest::mouseDClick(w->CardView_Price->viewport(), Qt::LeftButton, {}, QPoint(40, 40));
+    QCOMPARE(w->CardView_Price->emptyText(), offline);
+    w->cxPageControl1->setCurrentIndex(2);
+    QTest::mouseDClick(w->CardView_Buyer->viewport(), Qt::LeftButton, {}, QPoint(40, 40));
+    QCOMPARE(w->CardView_Buyer->emptyText(), offline);
     QVERIFY(m_portal->posts().isEmpty());
     // Connected again: a double click loads the prices.
     Connectivity::setOverride(true);
+    w->cxPageControl1->setCurrentIndex(1);
     QTest::mouseDClick(w->CardView_Price->viewport(), Qt::LeftButton, {}, QPoint(40, 40));
+    QTRY_VERIFY(!w->isLoading(1));
     QCOMPARE(m_portal->posts().size(), 1);
     QVERIFY(m_portal->posts()[0].body.contains("GetPriceList"));
     QVERIFY(w->productPriceView);
@@ -295,9 +341,10 @@ void TestProductForm::answeredEmptyListsAreNotRetried()
     stone->post();
     auto w = openWindow(stone.get());
     w->cxPageControl1->setCurrentIndex(1);
-    QCOMPARE(w->CardView_Price->emptyText(), QStringLiteral("No price list for this stone yet."));
+    QTRY_COMPARE(w->CardView_Price->emptyText(), QStringLiteral("No price list for this stone yet."));
     w->cxPageControl1->setCurrentIndex(2);
-    QCOMPARE(w->CardView_Buyer->emptyText(), QStringLiteral("No buying lead for this stone yet."));
+    QTRY_COMPARE(w->CardView_Buyer->emptyText(), QStringLiteral("No buying lead for this stone yet."));
+    QTRY_VERIFY(!w->isLoading(0));
     const int posts = m_portal->posts().size();
     w->retryEmptyList(w->CardView_Price);
     w->retryEmptyList(w->CardView_Buyer);
@@ -356,6 +403,154 @@ void TestProductForm::typicalRequestEndToEnd()
     QCOMPARE(mine.textAt(0, mine.fieldIndex(QStringLiteral("CompanyID"))), company);
     QVERIFY(!mine.textAt(0, mine.fieldIndex(QStringLiteral("ProductName"))).isEmpty());
     product->close();
+}
+
+void TestProductForm::firstSupplierLoadStartsAtOnce()
+{
+    // The window's timer never ticks here: the first load does not wait for it.
+    m_portal->setBehaviour(QStringLiteral("WebService/CorvantaService.asmx"),
+                           PortalBehaviour::replaceBody(supplierAnswer(2), "application/soap+xml; charset=utf-8"));
+    auto stone = stoneRecord(QStringLiteral("13"), QStringLiteral("2.7"), QString());
+    auto w = openWindow(stone.get());
+    QVERIFY(!w->Timer1->isActive());
+    QTRY_COMPARE(w->CardView_Supplier->recordCount(), 2);
+    QCOMPARE(m_portal->posts().size(), 1);
+}
+
+void TestProductForm::closingDuringHungCallIsSafe_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::newRow("suppliers") << 0;
+    QTest::newRow("prices") << 1;
+    QTest::newRow("buyers") << 2;
+}
+
+void TestProductForm::closingDuringHungCallIsSafe()
+{
+    QFETCH(int, tab);
+    m_portal->setBehaviour(QStringLiteral("WebService/"), PortalBehaviour::hangUp());
+    auto stone = stoneRecord(QStringLiteral("13"), QStringLiteral("2.7"), QString());
+    auto* w = new TproductForm; // frees itself on close, as it does in the program
+    QPointer<TproductForm> alive(w);
+    w->init(stone.get(), true);
+    w->show();
+    w->cxPageControl1->setCurrentIndex(tab);
+    QTRY_VERIFY(!m_portal->server()->requests().isEmpty());
+    QVERIFY(w->isLoading(tab));
+    // The window stays usable while the call waits.
+    w->cxPageControl1->setCurrentIndex(tab == 0 ? 1 : 0);
+    QTest::keyClicks(w->findChild<QLineEdit*>(QStringLiteral("EdColor")), QStringLiteral("x"));
+    QVERIFY(w->isVisible());
+    w->close();
+    QTRY_VERIFY(!alive);
+    // The calls are cancelled and their threads gone, long before any time-out.
+    QTRY_COMPARE_WITH_TIMEOUT(PortalCall::liveCount(), 0, 5000);
+}
+
+void TestProductForm::badDateOnSecondPricePage()
+{
+    m_portal->setBehaviour(QStringLiteral("WebService/CorvantaService.asmx"),
+                           PortalBehaviour::replaceBody(priceAnswer({"2012-03-05T09:30:00+08:00", "2012-03-06",
+                                                                     "2012-03-07", "2012-03-08", "", "2012-13-45",
+                                                                     "not a date", "2012-03-09T00:00:00"}),
+                                                        "application/soap+xml; charset=utf-8"));
+    auto stone = stoneRecord(QStringLiteral("13"), QStringLiteral("2.7"), QString());
+    auto w = openWindow(stone.get());
+    w->cxPageControl1->setCurrentIndex(1);
+    QTRY_VERIFY(w->productPriceView);
+    QCOMPARE(w->productPriceView->Cds()->recordCount(), 8);
+    ClientDataSet* page = w->CardView_Price->dataSet();
+    QCOMPARE(page->textAt(0, page->fieldIndex(QStringLiteral("UpdateTime"))), QStringLiteral("Mar 05,2012"));
+    QTest::mouseClick(w->sBitBtn4, Qt::LeftButton); // page 2: empty and malformed dates
+    QCOMPARE(w->CardView_Price->recordCount(), 4);
+    page = w->CardView_Price->dataSet();
+    const int updateTime = page->fieldIndex(QStringLiteral("UpdateTime"));
+    QCOMPARE(page->textAt(0, updateTime), QString());
+    QCOMPARE(page->textAt(1, updateTime), QStringLiteral("2012-13-45"));
+    QCOMPARE(page->textAt(2, updateTime), QStringLiteral("not a date"));
+    QCOMPARE(page->textAt(3, updateTime), QStringLiteral("Mar 09,2012")); // the rest still rewritten
+    QCOMPARE(page->textAt(3, page->fieldIndex(QStringLiteral("Title"))), QStringLiteral("Price list 8"));
+    QTest::mouseClick(w->sBitBtn3, Qt::LeftButton);
+    QCOMPARE(w->CardView_Price->dataSet()->textAt(0, updateTime), QStringLiteral("Mar 05,2012"));
+}
+
+void TestProductForm::cardClickRightAfterPageTurn()
+{
+    // The real picture library, with pictures slow to come: the pages do not settle.
+    SetViewPage::setPictureSetter({});
+    m_portal->setBehaviour(QStringLiteral("Picture/"), PortalBehaviour::delayed(10000));
+    m_portal->setBehaviour(QStringLiteral("Images/"), PortalBehaviour::delayed(10000));
+    // Two pages of stones: three more beside the fixture's.
+    {
+        SqliteDatabase db;
+        db.open(Dovra::databasePath(0), SqliteDatabase::Mode::ReadWrite);
+        for (int id = 21; id <= 23; ++id) {
+            db.execute(QStringLiteral("insert into StoneInfo_View (MaterialID, MaterialName, MaterialName_CN, "
+                                      "CountryID, CountryName, CountryName_en, CatalogName, CatalogName_en, ColorName, "
+                                      "ColorName_en, Pic, ReleaseDate, Selected) values (?, ?, '石', 0, '中国', 'China', "
+                                      "'花岗岩', 'Granite', '白色', 'White', ?, ?, 0)"),
+                       {id, QStringLiteral("Extra Stone %1").arg(id), QStringLiteral("Picture/Stone/%1B.jpg").arg(id),
+                        QStringLiteral("2001-01-%1 00:00:00").arg(id)});
+        }
+        db.close();
+    }
+    TfrmNaturalStones catalogue;
+    catalogue.setAttribute(Qt::WA_DeleteOnClose, false);
+    catalogue.resize(960, 620);
+    catalogue.GetControlText();
+    catalogue.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&catalogue));
+    QTest::mouseClick(catalogue.sbSearch, Qt::LeftButton);
+    ClientDataSet* all = catalogue.pager()->Cds();
+    QVERIFY(all->recordCount() > 10);
+    auto nameOf = [all](int record) { return all->textAt(record, all->fieldIndex(QStringLiteral("MaterialName"))); };
+
+    auto clickPicture = [&](int card) -> QString {
+        const QPoint at = cellCentre(*catalogue.CardView_Search, card, QStringLiteral("Pic_Pic"));
+        QTest::mouseClick(catalogue.CardView_Search->viewport(), Qt::LeftButton, {}, at);
+        const QList<TproductForm*> windows = catalogue.findChildren<TproductForm*>();
+        return windows.isEmpty() ? QString() : windows.last()->EdName->toPlainText();
+    };
+    QVERIFY(!catalogue.pager()->ACanFocusedEvent); // the click comes before the page has settled
+    QCOMPARE(clickPicture(4), nameOf(4));          // card 5 of the first page
+    QTest::mouseClick(catalogue.findChild<QPushButton*>(QStringLiteral("NextButton")), Qt::LeftButton);
+    QVERIFY(!catalogue.pager()->ACanFocusedEvent);
+    QCOMPARE(clickPicture(1), nameOf(11)); // card 2 of the page just turned to
+    QCOMPARE(catalogue.findChildren<TproductForm*>().size(), 2);
+}
+
+void TestProductForm::supplierContactOfTheCardClicked()
+{
+    // The pages never settle here: the click alone names the supplier.
+    SetViewPage::setPictureSetter([](ClientDataSet*, const QString&, QProgressBar*, bool, bool*) {});
+    m_portal->setBehaviour(QStringLiteral("WebService/CorvantaService.asmx"),
+                           PortalBehaviour::replaceBody(supplierAnswer(3), "application/soap+xml; charset=utf-8"));
+    auto stone = stoneRecord(QStringLiteral("13"), QStringLiteral("2.7"), QString());
+    auto w = openWindow(stone.get());
+    QTRY_COMPARE(w->CardView_Supplier->recordCount(), 3);
+    QVERIFY(!w->productSupplierView->ACanFocusedEvent);
+    const QPoint at = cellCentre(*w->CardView_Supplier, 2, QString());
+    QVERIFY(at.x() >= 0);
+    QTest::mouseClick(w->CardView_Supplier->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(m_opened.size(), 1);
+    QVERIFY2(m_opened[0].endsWith(QStringLiteral("Main.aspx?pid=ContactInfo&productid=P3")), qPrintable(m_opened[0]));
+}
+
+void TestProductForm::pictureThatCannotBeSavedIsReported()
+{
+    auto stone = stoneRecord(QStringLiteral("13"), QStringLiteral("2.7"), QString());
+    auto w = openWindow(stone.get());
+    QPixmap picture(40, 30);
+    picture.fill(Qt::darkGray);
+    w->img1->setPixmap(picture);
+    const QString target = m_stoneData.filePath(QStringLiteral("no/such/folder/stone.jpg"));
+    FileDialogs::setSavePictureChooser([&](QWidget*, const QString&) { return target; });
+    w->ToolButton5Click();
+    FileDialogs::setSavePictureChooser({});
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes[0].kind, MessageBox::Kind::Error);
+    QCOMPARE(m_boxes[0].text, QStringLiteral("The picture could not be saved to %1.").arg(target));
+    QVERIFY(!QFileInfo::exists(target));
 }
 
 QTEST_MAIN(TestProductForm)

@@ -25,6 +25,7 @@ private Q_SLOTS:
     void cleanup();
     void fetchesMissingFlags_data();
     void fetchesMissingFlags();
+    void errorPageForAFlagIsNotCached();
 
 private:
     std::unique_ptr<TempProgramFolder> m_folder;
@@ -103,6 +104,24 @@ void TestCountryFlags::fetchesMissingFlags()
         CommonMethod::FetchCountryFlags();
         QVERIFY(m_portal->server()->requests().isEmpty());
     }
+}
+
+void TestCountryFlags::errorPageForAFlagIsNotCached()
+{
+    // The portal sends an error page with status 200 for one flag.
+    m_portal->server()->setBehaviour(
+        QStringLiteral("Images/Country/17.jpg"),
+        PortalBehaviour::replaceBody("<html><body>Maintenance</body></html>", "text/html; charset=utf-8"));
+    CommonMethod::FetchCountryFlags(120000);
+    QVERIFY(!QFileInfo::exists(m_folder->file(QStringLiteral("country/17.jpg"))));
+    QVERIFY(QFileInfo::exists(m_folder->file(QStringLiteral("country/18.jpg"))));
+
+    // The next start asks for it again and now gets the picture.
+    m_portal->server()->clearBehaviours();
+    m_portal->server()->clearRequests();
+    CommonMethod::FetchCountryFlags(120000);
+    QCOMPARE(Fixtures::readFile(m_folder->file(QStringLiteral("country/17.jpg"))),
+             Fixtures::jpeg(QColor::fromHsv(17, 200, 200)));
 }
 
 QTEST_MAIN(TestCountryFlags)

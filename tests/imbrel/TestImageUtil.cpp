@@ -47,6 +47,8 @@ private Q_SLOTS:
     void saveImage();
     void saveImageRetriesAfterFailedTransfer();
     void saveImageRaisesAfterSixFailedAttempts_data();
+    void saveImageKeepsWhatIsNoPictureOutOfTheCache_data();
+    void saveImageKeepsWhatIsNoPictureOutOfTheCache();
     void saveImageRaisesAfterSixFailedAttempts();
 
 private:
@@ -385,6 +387,31 @@ void TestImageUtil::saveImageRaisesAfterSixFailedAttempts()
     QCOMPARE(countOf("GET", QStringLiteral("/Picture/Stone/p1.jpg")), 0);
     QCOMPARE(messages.count(QStringLiteral("Exit Imbrel.dll::SaveImage FileName:fail")), 1);
     QCOMPARE(filesIn(folder), QStringList()); // no partial or temporary file left
+}
+
+void TestImageUtil::saveImageKeepsWhatIsNoPictureOutOfTheCache_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::newRow("an error page sent with 200") << QByteArray("<html><body>Server busy</body></html>")
+                                                 << QByteArray("text/html; charset=utf-8");
+    QTest::newRow("an answer over 8 MB") << QByteArray(8 * 1024 * 1024 + 1, 'x') << QByteArray("image/jpeg");
+}
+
+void TestImageUtil::saveImageKeepsWhatIsNoPictureOutOfTheCache()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, contentType);
+    const QString path = QStringLiteral("Picture/Stone/p1.jpg");
+    m_portal->server()->setBehaviour(path, PortalBehaviour::replaceBody(body, contentType));
+    const QString folder = m_folder->file(QStringLiteral("picture/"));
+    QVERIFY(!SaveImage(path, folder, QStringLiteral("p1")));
+    QCOMPARE(filesIn(folder), QStringList()); // nothing cached, no partial file
+    QCOMPARE(countOf("GET", QLatin1Char('/') + path), 1); // refused at once, not retried
+    // The portal answers properly again: the next call asks again and caches the picture.
+    m_portal->server()->clearBehaviours();
+    QVERIFY(SaveImage(path, folder, QStringLiteral("p1")));
+    QCOMPARE(Fixtures::readFile(folder + QStringLiteral("p1.jpg")), m_red);
 }
 
 QTEST_MAIN(TestImageUtil)

@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -33,6 +34,9 @@ private Q_SLOTS:
     void downloadedPicturesDelivered();
     void progressBarAtTheEnd_data();
     void progressBarAtTheEnd();
+    void progressBarNeverComesBackFull();
+    void ticksSurviveDeliveries();
+    void stopAllJoinsWorkersWhilePortalHangs();
     void secondSetEndsFirst();
     void checkThreadFreedDuringLoadingStopsDeliveries();
     void checkThreadFreedAfterCompletionChangesNothing();
@@ -174,10 +178,10 @@ void TestPicCdsSet::progressBarAtTheEnd_data()
     QTest::addColumn<int>("value");
     QTest::addColumn<bool>("visible");
     // Every record is stored once before the first delivery: the count of
-    // changes equals the record count, and the bar ends full and hidden -
-    // except at a count of exactly 18, which resets the bar to 0.
-    QTest::newRow("3 records") << 3 << 3 << false;
-    QTest::newRow("17 records") << 17 << 17 << false;
+    // changes equals the record count. A complete set leaves the bar hidden
+    // and emptied, so that it never comes back full.
+    QTest::newRow("3 records") << 3 << 0 << false;
+    QTest::newRow("17 records") << 17 << 0 << false;
     QTest::newRow("18 records") << 18 << 0 << false;
 }
 
@@ -200,6 +204,87 @@ void TestPicCdsSet::progressBarAtTheEnd()
     QCOMPARE(bar->maximum(), records);
     QCOMPARE(bar->value(), value);
     QCOMPARE(bar->isVisible(), visible);
+}
+
+void TestPicCdsSet::progressBarNeverComesBackFull()
+{
+    // Two pictures on disk, one arriving late: the count of changes reaches
+    // the record count at the first delivery, while a picture is still away.
+    m_portal->server()->setBehaviour(QStringLiteral("Picture/"), PortalBehaviour::delayed(2500));
+    QWidget window;
+    auto* bar = new QProgressBar(&window);
+    window.show();
+    auto ds = page({QStringLiteral("Picture/Stone/red.jpg"), QStringLiteral("Picture/Stone/red.jpg"),
+                    QStringLiteral("Picture/Stone/blue.jpg")});
+    struct Seen
+    {
+        bool visible;
+        int value;
+        int maximum;
+    };
+    QList<Seen> seen;
+    connect(ds.get(), &ClientDataSet::dataReset, this, [&] {
+        // Looked at once the delivery has dealt with the bar.
+        QTimer::singleShot(0, this, [&] { seen << Seen{bar->isVisible(), bar->value(), bar->maximum()}; });
+    });
+    bool flag = false;
+    PicCdsSet(ds.get(), QStringLiteral("Pic"), bar, true, &flag);
+    QTRY_VERIFY_WITH_TIMEOUT(flag, 15000);
+    QTRY_VERIFY(!seen.isEmpty() && seen.size() >= 2);
+    QCOMPARE(pictureAt(*ds, 2), m_blue);
+    bool hidden = false;
+    for (const Seen& s : seen) {
+        hidden = hidden || !s.visible;
+        QVERIFY2(!(hidden && s.visible), "the bar came back after it was hidden");
+        QVERIFY2(!(s.visible && s.maximum > 0 && s.value >= s.maximum), "the bar showed 100 %");
+    }
+    QVERIFY(!bar->isVisible());
+}
+
+void TestPicCdsSet::ticksSurviveDeliveries()
+{
+    // A card ticked while its page's pictures still arrive keeps its tick.
+    m_portal->server()->setBehaviour(QStringLiteral("Picture/"), PortalBehaviour::delayed(2500));
+    auto ds = std::make_unique<ClientDataSet>();
+    ds->addField(QStringLiteral("Name"), FieldType::String, 40);
+    ds->addField(QStringLiteral("Pic"), FieldType::String, 80);
+    ds->addField(QStringLiteral("Selected"), FieldType::Integer);
+    ds->createDataSet();
+    for (const QString& reference : {QStringLiteral("Picture/Stone/red.jpg"), QStringLiteral("Picture/Stone/blue.jpg")}) {
+        ds->append();
+        ds->setValue(0, reference);
+        ds->setValue(1, reference);
+        ds->setValue(2, 0);
+        ds->post();
+    }
+    ds->mergeChangeLog();
+    QSignalSpy resets(ds.get(), &ClientDataSet::dataReset);
+    bool flag = false;
+    PicCdsSet(ds.get(), QStringLiteral("Pic"), nullptr, true, &flag);
+    QTRY_VERIFY(resets.count() >= 1);
+    QVERIFY(!flag); // the blue picture is still on its way
+    const int selected = ds->fieldIndex(QStringLiteral("Selected"));
+    ds->setValueAt(1, selected, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(flag, 15000);
+    QVERIFY(resets.count() >= 2); // a delivery came after the tick
+    QCOMPARE(ds->valueAt(1, selected).toInt(), 1);
+    QCOMPARE(ds->valueAt(0, selected).toInt(), 0);
+    QCOMPARE(pictureAt(*ds, 1), m_blue);
+}
+
+void TestPicCdsSet::stopAllJoinsWorkersWhilePortalHangs()
+{
+    m_portal->server()->setBehaviour(QStringLiteral("Picture/"), PortalBehaviour::hangUp());
+    auto ds = page({QStringLiteral("Picture/Stone/blue.jpg"), QStringLiteral("Picture/Stone/other.jpg")});
+    bool flag = false;
+    PicCdsSet(ds.get(), QStringLiteral("Pic"), nullptr, true, &flag);
+    QTRY_COMPARE(m_portal->server()->requests().size(), 2); // both downloads hang
+    QVERIFY(Imbrel::liveThreadCount() >= 1);
+    // The end of the program: within its bound although the portal never answers.
+    QVERIFY(Imbrel::stopAll(2000));
+    QCOMPARE(Imbrel::liveThreadCount(), 0);
+    QVERIFY(!Imbrel::currentPicSet());
+    QVERIFY(!flag);
 }
 
 void TestPicCdsSet::secondSetEndsFirst()

@@ -167,10 +167,16 @@ void TestPicSetThread::fillsPictureColumn_data()
         << QStringList{"Picture/Stone/bad.jpg", "Picture/Stone/aS.jpg"} << true
         << QStringList{"picture/bad.jpg=garbage", "picture/aS.jpg=red", nophoto} << QStringList{}
         << QStringList{"nophoto", "red"} << QStringList{} << 0 << 0;
+    // An answer that is no picture is not cached: the download fails (its
+    // second try asks again) and the record gets the no-photo picture.
     QTest::newRow("undecodable download") << QStringList{"Picture/Stone/cS.jpg", "Picture/Stone/aS.jpg"} << true
                                           << QStringList{"picture/aS.jpg=red", nophoto}
-                                          << QStringList{"Picture/Stone/cS.jpg=garbage"}
-                                          << QStringList{"nophoto", "red"} << QStringList{"/Picture/Stone/cS.jpg"} << 1 << 0;
+                                          << QStringList{"Picture/Stone/cS.jpg=garbage"} << QStringList{"nophoto", "red"}
+                                          << QStringList{"/Picture/Stone/cS.jpg", "/Picture/Stone/cS.jpg"} << 1 << 1;
+    QTest::newRow("two records, one missing picture")
+        << QStringList{"Picture/Stone/cB.jpg", "Picture/Stone/aS.jpg", "Picture/Stone/cB.jpg"} << true
+        << QStringList{"picture/aS.jpg=red", nophoto} << QStringList{"Picture/Stone/cS.jpg=blue"}
+        << QStringList{"blue", "red", "blue"} << QStringList{"/Picture/Stone/cS.jpg"} << 1 << 0;
     QTest::newRow("no no-photo file: built-in picture") << QStringList{"Picture/Stone/gone.jpg"} << false
                                                         << QStringList{} << QStringList{} << QStringList{"builtin"}
                                                         << QStringList{} << 0 << 0;
@@ -213,10 +219,10 @@ void TestPicSetThread::fillsPictureColumn()
     QCOMPARE(requestedPaths("GET"), fetched);
     QCOMPARE(run->worker->startedDownloads(), downloads);
     QCOMPARE(run->worker->failedDownloads(), failures);
-    // Downloads are cached under their own names; nothing else appears.
+    // Downloads are cached under their own names, failed ones not at all; nothing else appears.
     for (const QString& path : fetched) {
         const QString cached = m_folder->file(QStringLiteral("picture/") + ImageUtil::GetFileName(path));
-        QVERIFY2(QFileInfo::exists(cached), qPrintable(cached));
+        QVERIFY2(QFileInfo::exists(cached) == (failures == 0), qPrintable(cached));
     }
     QVERIFY(!QFileInfo::exists(m_folder->file(QStringLiteral("secret.jpg"))));
     // Nothing was written beside the picture folder.

@@ -4,6 +4,8 @@
 #include "member/TfrmContact.h"
 #include "member/Tfrmsender_Email.h"
 #include "platform/Browser.h"
+#include "platform/HttpClient.h"
+#include "services/PortalCall.h"
 #include "shell/MessageBox.h"
 #include "shell/SharedState.h"
 
@@ -30,6 +32,9 @@ private Q_SLOTS:
     void complaintRefusedWhenBlank_data();
     void complaintRefusedWhenBlank();
     void complaintSentWithCompany();
+    void emailRefusedByPortalSaysSendFailed();
+    void closingDuringHungCallIsSafe_data();
+    void closingDuringHungCallIsSafe();
     void contactWindowFollowsLanguage_data();
     void contactWindowFollowsLanguage();
 
@@ -53,6 +58,7 @@ void TestMessageWindows::init()
 
 void TestMessageWindows::cleanup()
 {
+    QTRY_COMPARE_WITH_TIMEOUT(PortalCall::liveCount(), 0, 15000);
     MessageBox::setInterceptor({});
     m_portal.reset();
     resetSharedState();
@@ -112,6 +118,7 @@ void TestMessageWindows::emailSentAsTyped()
     window->edt_subject->setText(QStringLiteral("  Look at this granite  "));
     window->memo1->setPlainText(QStringLiteral("\n  Black Galaxy, 2 cm slabs \n"));
     QTest::mouseClick(window->btn_ok, Qt::LeftButton);
+    QTRY_COMPARE(m_boxes.size(), 1);
 
     const QList<ReceivedMessage> messages = m_portal->services().messages();
     QCOMPARE(messages.size(), 1);
@@ -134,7 +141,7 @@ void TestMessageWindows::emailServiceDownKeepsWindow()
     window->show();
     window->edt_email->setText(QStringLiteral("friend@stone.example"));
     QTest::mouseClick(window->btn_ok, Qt::LeftButton);
-    QCOMPARE(m_boxes.size(), 1);
+    QTRY_COMPARE(m_boxes.size(), 1);
     QCOMPARE(m_boxes[0].kind, MessageBox::Kind::Error);
     QVERIFY(m_boxes[0].text.startsWith(QStringLiteral("The recommendation could not be sent: ")));
     QVERIFY(m_boxes[0].text.size() > QStringLiteral("The recommendation could not be sent: ").size());
@@ -176,6 +183,7 @@ void TestMessageWindows::complaintSentWithCompany()
     QCOMPARE(window->ls_companyid, QStringLiteral("C42"));
     window->Memo1->setPlainText(QStringLiteral("  The supplier did not answer my request.  "));
     QTest::mouseClick(window->btn_submit, Qt::LeftButton);
+    QTRY_VERIFY(!m_boxes.isEmpty());
     const QList<ReceivedMessage> messages = m_portal->services().messages();
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages[0].operation, QStringLiteral("ContactUs"));
@@ -183,6 +191,80 @@ void TestMessageWindows::complaintSentWithCompany()
     QCOMPARE(messages[0].field(QStringLiteral("conect")), QStringLiteral("The supplier did not answer my request."));
     QCOMPARE(m_boxes.last().text, QStringLiteral("Your request has been submitted."));
     QTRY_VERIFY(!alive);
+}
+
+void TestMessageWindows::emailRefusedByPortalSaysSendFailed()
+{
+    // The portal answers InsertEmail with false: the user is told, the window stays.
+    const QString path = QStringLiteral("WebService/WebInfo.asmx");
+    const HttpResponse wsdl = HttpClient::get(QUrl(m_portal->baseUrl() + QLatin1Char('/') + path + QStringLiteral("?wsdl")));
+    QVERIFY(wsdl.ok());
+    const QByteArray refused =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\">"
+        "<soap:Body><InsertEmailResponse xmlns=\"http://www.corvanta-stone.com/\"><InsertEmailResult>false"
+        "</InsertEmailResult></InsertEmailResponse></soap:Body></soap:Envelope>";
+    const QByteArray wsdlText = wsdl.body;
+    m_portal->server()->registerHandler(path, [wsdlText, refused](const ReceivedRequest& request) {
+        if (request.method == "GET")
+            return PortalResponse::make(200, "text/xml; charset=utf-8", wsdlText);
+        return PortalResponse::make(200, "application/soap+xml; charset=utf-8", refused);
+    });
+    auto* window = new Tfrmsender_Email;
+    QPointer<Tfrmsender_Email> alive(window);
+    window->show();
+    window->edt_email->setText(QStringLiteral("friend@stone.example"));
+    QTest::mouseClick(window->btn_ok, Qt::LeftButton);
+    QTRY_COMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes[0].kind, MessageBox::Kind::Error);
+    QVERIFY(m_boxes[0].text.startsWith(QStringLiteral("The recommendation could not be sent")));
+    QTest::qWait(50);
+    QVERIFY(alive && window->isVisible()); // still open for another try
+    QVERIFY(window->btn_ok->isEnabled());
+    window->close();
+}
+
+void TestMessageWindows::closingDuringHungCallIsSafe_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("recommend by e-mail") << "email";
+    QTest::newRow("complaints") << "complaints";
+}
+
+void TestMessageWindows::closingDuringHungCallIsSafe()
+{
+    QFETCH(QString, window);
+    m_portal->setBehaviour(QStringLiteral("WebService/"), PortalBehaviour::hangUp());
+    LoginFlag = QStringLiteral("Y");
+    LoginPerson = std::make_unique<TPerson>(QStringLiteral("demo"), QStringLiteral("secret"), QStringLiteral("C42"));
+    QPointer<QDialog> alive;
+    if (window == QLatin1String("email")) {
+        auto* w = new Tfrmsender_Email;
+        alive = w;
+        w->show();
+        w->edt_email->setText(QStringLiteral("friend@stone.example"));
+        QTest::mouseClick(w->btn_ok, Qt::LeftButton);
+        QVERIFY(w->isSending());
+        QVERIFY(!w->btn_ok->isEnabled());
+        // The window takes input while the call waits.
+        QTest::keyClicks(w->memo1, QStringLiteral("more"));
+        QCOMPARE(w->memo1->toPlainText(), QStringLiteral("more"));
+    } else {
+        auto* w = new Tfrm_ContactUs;
+        alive = w;
+        w->show();
+        w->Memo1->setPlainText(QStringLiteral("Please call me."));
+        QTest::mouseClick(w->btn_submit, Qt::LeftButton);
+        QVERIFY(w->isSending());
+        QTest::keyClicks(w->Memo1, QStringLiteral("!"));
+    }
+    QTRY_VERIFY(!m_portal->server()->requests().isEmpty()); // the call is on the wire and hangs
+    alive->close();
+    QTRY_VERIFY(!alive);
+    // Cancelled, not waited out: the thread is gone long before any time-out,
+    // and nothing was shown for the closed window.
+    QTRY_COMPARE_WITH_TIMEOUT(PortalCall::liveCount(), 0, 5000);
+    QTest::qWait(100);
+    QVERIFY(m_boxes.isEmpty());
 }
 
 void TestMessageWindows::contactWindowFollowsLanguage_data()

@@ -54,7 +54,7 @@ private Q_SLOTS:
     void isServiceDateTime();
     void formatDisplayDates_data();
     void formatDisplayDates();
-    void formatDisplayDatesRaisesOnGarbage();
+    void formatDisplayDatesKeepsUnreadableDates();
     void fillDaysToGo_data();
     void fillDaysToGo();
     void fillDaysToGoWithoutDateField();
@@ -131,10 +131,15 @@ void TestCommonMethod::formatDisplayDates()
     QCOMPARE(ds->state(), ClientDataSet::State::Browse);
 }
 
-void TestCommonMethod::formatDisplayDatesRaisesOnGarbage()
+void TestCommonMethod::formatDisplayDatesKeepsUnreadableDates()
 {
-    auto ds = table({"BeginDate"}, {{"soon"}});
-    QVERIFY_THROWS_EXCEPTION(Exception, FormatDisplayDates(ds.get(), QStringLiteral("BeginDate")));
+    // A date that cannot be read keeps its text; the records around it are
+    // still rewritten (a bad date from the portal must not cost the page).
+    auto ds = table({"BeginDate"}, {{"2012-09-26"}, {"soon"}, {""}, {"2012-13-45"}, {"2012-03-05"}});
+    FormatDisplayDates(ds.get(), QStringLiteral("BeginDate"));
+    QCOMPARE(column(*ds, QStringLiteral("BeginDate")),
+             (QStringList{"Sep 26,2012", "soon", "", "2012-13-45", "Mar 05,2012"}));
+    QCOMPARE(ds->state(), ClientDataSet::State::Browse);
     // Nothing to do is no error.
     FormatDisplayDates(ds.get(), QString());
     FormatDisplayDates(nullptr, QStringLiteral("BeginDate"));

@@ -1,0 +1,194 @@
+// Measures the product window against a slow portal (every answer delayed
+// 300 ms by the substitute portal), offscreen:
+//  - from the call that opens the window (init and show) until the window
+//    handles input (a posted key press delivered to its tab bar);
+//  - the longest stall of the main thread while the suppliers load;
+//  - from the opening call until the supplier cards are bound and painted.
+//
+//   product_window_bench [--runs N] [--delay MS]
+#include "ServicePortal.h"
+
+#include "catalogue/CardView.h"
+#include "catalogue/SetViewPage.h"
+#include "catalogue/TproductForm.h"
+#include "imbrel/Imbrel.h"
+#include "platform/ClientDataSet.h"
+#include "platform/Connectivity.h"
+#include "services/PortalCall.h"
+#include "shell/MessageBox.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+QByteArray supplierAnswer(int count)
+{
+    QByteArray rows;
+    for (int i = 1; i <= count; ++i) {
+        rows += QStringLiteral("<Table><ProductID>P%1</ProductID><ProductName>Slabs %1</ProductName>"
+                               "<CompanyID>C%1</CompanyID><Name>Quarry %1 Ltd</Name><Country>86</Country>"
+                               "<CountryName>China</CountryName><Picture>Picture/Product/p%1B.jpg</Picture>"
+                               "<productUrl>Main.aspx?pid=Product&amp;id=P%1</productUrl></Table>")
+                    .arg(i)
+                    .toUtf8();
+    }
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap12:Envelope "
+           "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body><GetProductListResponse "
+           "xmlns=\"http://www.corvanta-stone.com/\"><GetProductListResult><NewDataSet xmlns=\"\">" +
+           rows + "</NewDataSet></GetProductListResult></GetProductListResponse></soap12:Body></soap12:Envelope>";
+}
+
+std::unique_ptr<ClientDataSet> stone()
+{
+    auto ds = std::make_unique<ClientDataSet>();
+    const QStringList fields{"MaterialID", "MaterialName", "CountryID", "CountryName_en", "intro", "Pic"};
+    for (const QString& f : fields)
+        ds->addField(f, FieldType::String);
+    ds->createDataSet();
+    ds->append();
+    const QStringList values{"13", "Absolute Black", "2", "India", "Fine black granite", "Picture/Stone/13B.jpg"};
+    for (int i = 0; i < values.size(); ++i)
+        ds->setValue(i, values[i]);
+    ds->post();
+    return ds;
+}
+
+struct Run
+{
+    double opened = 0; // init and show returned
+    double input = 0;
+    double suppliers = 0;
+    double stall = 0;
+};
+
+// Stalls of the main thread: the longest gap between ticks of a 2 ms timer.
+class StallMeter
+{
+public:
+    StallMeter()
+    {
+        m_timer.setInterval(2);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const double now = double(m_clock.nsecsElapsed()) / 1e6;
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+        m_clock.start();
+        m_timer.start();
+    }
+    double longest() const { return m_longest; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    double m_last = 0;
+    double m_longest = 0;
+};
+
+Run openOnce(const ClientDataSet& record)
+{
+    Run run;
+    auto stoneData = std::make_unique<ClientDataSet>();
+    stoneData->copyFrom(const_cast<ClientDataSet&>(record));
+    QElapsedTimer clock;
+    clock.start();
+    auto* window = new TproductForm;
+    window->init(stoneData.get(), true);
+    window->show();
+    run.opened = double(clock.nsecsElapsed()) / 1e6;
+    StallMeter stalls; // from here on: the window is open and waits on the portal
+    // The user's first key press, queued like any other input.
+    QTabBar* tabs = window->cxPageControl1->tabBar();
+    bool handled = false;
+    QObject::connect(window->cxPageControl1, &QTabWidget::currentChanged, window, [&] {
+        if (!handled) {
+            handled = true;
+            run.input = double(clock.nsecsElapsed()) / 1e6;
+        }
+    });
+    QCoreApplication::postEvent(tabs, new QKeyEvent(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier));
+    QCoreApplication::postEvent(tabs, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier));
+    while (!handled && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    window->cxPageControl1->setCurrentIndex(0);
+    while (window->CardView_Supplier->recordCount() == 0 && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    window->CardView_Supplier->repaint();
+    run.suppliers = double(clock.nsecsElapsed()) / 1e6;
+    run.stall = stalls.longest();
+    window->close();
+    while (PortalCall::liveCount() > 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return run;
+}
+
+void print(const char* what, std::vector<double> values, double goal = 0)
+{
+    std::sort(values.begin(), values.end());
+    std::printf("%-58s median %8.1f ms   worst %8.1f ms", what, values[values.size() / 2], values.back());
+    if (goal > 0)
+        std::printf("   goal <= %.0f ms", goal);
+    std::printf("\n");
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addOption(
+        {QStringLiteral("runs"), QStringLiteral("windows opened"), QStringLiteral("n"), QStringLiteral("15")});
+    parser.addOption({QStringLiteral("delay"), QStringLiteral("portal delay per answer"), QStringLiteral("ms"),
+                      QStringLiteral("300")});
+    parser.process(app);
+    const int runs = std::max(1, parser.value(QStringLiteral("runs")).toInt());
+    const int delay = parser.value(QStringLiteral("delay")).toInt();
+
+    ServicePortal portal;
+    if (!portal.started()) {
+        std::fprintf(stderr, "the substitute portal did not start\n");
+        return 1;
+    }
+    portal.folder().copyDeliveredData();
+    Connectivity::setOverride(true);
+    MessageBox::setInterceptor([](const MessageBox::Shown&) { return true; });
+    // Pictures are not measured here: the page counts as settled at once.
+    SetViewPage::setPictureSetter([](ClientDataSet*, const QString&, QProgressBar*, bool, bool* settled) {
+        if (settled)
+            *settled = true;
+    });
+    PortalBehaviour slow = PortalBehaviour::replaceBody(supplierAnswer(9), "application/soap+xml; charset=utf-8");
+    slow.delayMs = delay;
+    portal.setBehaviour(QStringLiteral("WebService/CorvantaService.asmx"), slow);
+
+    const auto record = stone();
+    openOnce(*record); // warm up: first connection, language files, fonts
+    std::vector<double> opened, input, suppliers, stall;
+    for (int i = 0; i < runs; ++i) {
+        const Run run = openOnce(*record);
+        opened.push_back(run.opened);
+        input.push_back(run.input);
+        suppliers.push_back(run.suppliers);
+        stall.push_back(run.stall);
+    }
+    std::printf("Product window, portal delayed %d ms per answer, %d runs\n", delay, runs);
+    print("open call (window built, init, show)", opened);
+    print("open -> first input handled", input, 50);
+    print("open -> suppliers shown", suppliers, 400);
+    print("longest main-thread stall after opening, until shown", stall); // first paint, the list arriving
+    SetViewPage::setPictureSetter({});
+    return 0;
+}
