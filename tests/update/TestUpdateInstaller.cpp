@@ -4,6 +4,7 @@
 #include "UpdateFixtures.h"
 
 #include "platform/Processes.h"
+#include "portal/PortalServer.h"
 #include "portal/PortalThread.h"
 #include "updatecore/UpdateInstaller.h"
 
