@@ -20,6 +20,7 @@
 #include "shell/ToolGlyphs.h"
 #include "update/Tcheckversion_thread.h"
 #include "update/Trenamefile_thread.h"
+#include "updatecore/UpdateEntry.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -225,7 +226,7 @@ void TfrmTamsker::startUpdateThreads()
     // Both are children of this window: closing it stops the check and waits for both.
     (new Trenamefile_thread(this))->start();
     auto* check = new Tcheckversion_thread(
-        QStringLiteral("Varnelle/Software/update.txt"), ProgramFolder::file(QStringLiteral("update/")),
+        QStringLiteral("Varnelle/Software/update.txt"), ProgramFolder::file(UpdateEntry::downloadFolderName() + QLatin1Char('/')),
         QStringLiteral("update.txt"), ls_cn_en, rzstspnversion, frmNaturalStones ? frmNaturalStones->sWebLabel24 : nullptr,
         translate(QStringLiteral("curversion")), translate(QStringLiteral("newversion")), this);
     check->start();

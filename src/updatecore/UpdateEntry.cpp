@@ -11,6 +11,11 @@ QString updaterName()
     return Processes::executableName(QStringLiteral("update"));
 }
 
+QString downloadFolderName()
+{
+    return updaterName() == QLatin1String("update") ? QStringLiteral("update.files") : QStringLiteral("update");
+}
+
 QString waitingUpdaterName()
 {
     return Processes::executableName(QStringLiteral("update1"));
@@ -43,7 +48,8 @@ QString refusalReason(const QString& name)
     if (name.compare(QLatin1String("DUI"), Qt::CaseInsensitive) == 0 ||
         name.compare(QLatin1String("version.txt"), Qt::CaseInsensitive) == 0 ||
         name.compare(QLatin1String("Data"), Qt::CaseInsensitive) == 0 ||
-        name.compare(QLatin1String("portal.ini"), Qt::CaseInsensitive) == 0)
+        name.compare(QLatin1String("portal.ini"), Qt::CaseInsensitive) == 0 ||
+        name.compare(downloadFolderName(), Qt::CaseInsensitive) == 0)
         return QStringLiteral("a file that an update may not replace");
     return {};
 }

@@ -26,6 +26,11 @@ QString packageName(const QString& name);
 // in at its next start.
 QString installTarget(const QString& name);
 
+// The updater's download folder below the program folder: "update" where
+// programs carry an extension; elsewhere the updater itself is the file
+// "update", so its downloads go to "update.files".
+QString downloadFolderName();
+
 // The waiting replacement and the updater, as executable names of this platform.
 QString waitingUpdaterName();
 QString updaterName();

@@ -40,6 +40,11 @@ UpdateInstaller::UpdateInstaller(Settings settings, Events events)
         m_settings.programFolder += QLatin1Char('/');
 }
 
+QString UpdateInstaller::downloadFolder() const
+{
+    return m_settings.programFolder + UpdateEntry::downloadFolderName() + QLatin1Char('/');
+}
+
 UpdateInstaller::Outcome UpdateInstaller::fail(const QString& why)
 {
     m_failure = why;

@@ -58,7 +58,8 @@ public:
     QStringList installedFiles() const { return m_installedFiles; } // relative paths, on success
     bool programStarted() const { return m_programStarted; }
 
-    QString downloadFolder() const { return m_settings.programFolder + QStringLiteral("update/"); }
+    // programFolder + "update/" (see UpdateEntry::downloadFolderName)
+    QString downloadFolder() const;
 
 private:
     struct Replaced

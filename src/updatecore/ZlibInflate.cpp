@@ -41,7 +41,8 @@ Result inflate(QIODevice& in, QIODevice& out, qint64 maxOutput)
             return failure(written, QStringLiteral("The compressed data ends before its end mark (truncated)"));
         stream.next_in = reinterpret_cast<Bytef*>(input.get());
         stream.avail_in = uInt(got);
-        while (stream.avail_in > 0 && !ended) {
+        // Until the input is used up and zlib has no more output waiting (a full output buffer may hide more).
+        do {
             stream.next_out = reinterpret_cast<Bytef*>(output.get());
             stream.avail_out = uInt(ChunkBytes);
             const int rc = ::inflate(&stream, Z_NO_FLUSH);
@@ -62,11 +63,13 @@ Result inflate(QIODevice& in, QIODevice& out, qint64 maxOutput)
                 return failure(written, QStringLiteral("The decompressed data could not be written: %1")
                                             .arg(out.errorString()));
             written += produced;
-            if (rc == Z_STREAM_END)
+            if (rc == Z_STREAM_END) {
                 ended = true;
-            else if (rc == Z_BUF_ERROR && produced == 0)
-                break; // needs more input
-        }
+                break;
+            }
+            if (rc == Z_BUF_ERROR)
+                break; // no progress without more input
+        } while (stream.avail_in > 0 || stream.avail_out == 0);
         // zlib has checked the Adler-32 when it reports the end; what follows is not ours.
         char extra;
         if (ended && (stream.avail_in > 0 || in.read(&extra, 1) > 0))

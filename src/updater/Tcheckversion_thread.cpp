@@ -1,12 +1,14 @@
 #include "updater/Tcheckversion_thread.h"
 
+#include "updatecore/UpdateEntry.h"
+
 namespace Updater {
 
 Tcheckversion_thread::Tcheckversion_thread(UpdateInstaller::Settings settings, QObject* parent)
     : QThread(parent), m_settings(std::move(settings))
 {
     m_settings.cancel = &m_cancel;
-    FSavePath = m_settings.programFolder + QStringLiteral("update/");
+    FSavePath = m_settings.programFolder + UpdateEntry::downloadFolderName() + QLatin1Char('/');
 }
 
 Tcheckversion_thread::~Tcheckversion_thread()

@@ -2,6 +2,7 @@
 
 #include "updater/Tcheckversion_thread.h"
 #include "updater/UpdateMessages.h"
+#include "updatecore/UpdateEntry.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -118,7 +119,7 @@ void Tfrmupdate::btn_cancelClick()
 {
     if (isUpdating())
         return;
-    QDir download(m_settings.programFolder + QStringLiteral("update"));
+    QDir download(m_settings.programFolder + UpdateEntry::downloadFolderName());
     if (download.exists())
         download.removeRecursively();
     close();

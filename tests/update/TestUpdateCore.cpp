@@ -191,6 +191,9 @@ void TestUpdateCore::inflate_data()
     damaged[damaged.size() / 2] = char(damaged.at(damaged.size() / 2) ^ 0xff);
     QTest::newRow("good") << good << true << content;
     QTest::newRow("empty content") << zlibStream(QByteArray()) << true << QByteArray();
+    // A tiny input whose content fills the output pieces exactly: the last piece is still written.
+    const QByteArray exact(3 * 256 * 1024, 'z');
+    QTest::newRow("content a multiple of the piece size") << zlibStream(exact) << true << exact;
     QTest::newRow("truncated") << good.left(good.size() / 2) << false << QByteArray();
     QTest::newRow("without Adler-32") << good.left(good.size() - 4) << false << QByteArray();
     QTest::newRow("bad Adler-32") << badAdler << false << QByteArray();

@@ -6,6 +6,7 @@
 #include "platform/Processes.h"
 #include "portal/PortalServer.h"
 #include "portal/PortalThread.h"
+#include "updatecore/UpdateEntry.h"
 #include "updatecore/UpdateInstaller.h"
 
 #include <QCoreApplication>
@@ -144,7 +145,7 @@ void TestUpdateInstaller::installsEverything()
     QCOMPARE(readFile(p + QStringLiteral("update1.exe")), updater);
     QCOMPARE(readFile(p + QStringLiteral("DUI")), QByteArray("remembered logins"));
     QCOMPARE(readFile(p + QStringLiteral("version.txt")), QByteArray("[update]\r\nVersion=1.10\r\n"));
-    QVERIFY(!QFileInfo::exists(p + QStringLiteral("update")));
+    QVERIFY(!QFileInfo::exists(p + UpdateEntry::downloadFolderName()));
     QCOMPARE(lastWork, qint64(zlibStream(QByteArray(300000, 'a')).size()));
     QCOMPARE(events.first(), QStringLiteral("download 1/6"));
     QVERIFY(events.contains(QStringLiteral("unzip update.exe")));
@@ -176,7 +177,7 @@ void TestUpdateInstaller::upToDate()
     UpdateInstaller installer(settings());
     QCOMPARE(installer.run(), UpdateInstaller::Outcome::UpToDate);
     QCOMPARE(snapshot(m_program->path()), before);
-    QVERIFY(!QFileInfo::exists(m_program->filePath(QStringLiteral("update"))));
+    QVERIFY(!QFileInfo::exists(m_program->filePath(UpdateEntry::downloadFolderName())));
     QCOMPARE(started.count, 0);
 }
 
@@ -231,12 +232,13 @@ void TestUpdateInstaller::badDownloadInstallsNothing()
     auto after = snapshot(m_program->path());
     // The download folder may hold what was fetched; everything else is as it was.
     for (const QString& file : after.keys()) {
-        if (file.startsWith(QLatin1String("update/")))
+        if (file.startsWith(UpdateEntry::downloadFolderName() + QLatin1Char('/')))
             after.remove(file);
     }
     QCOMPARE(after, before);
     QCOMPARE(started.count, 0);
     QVERIFY(!QFileInfo::exists(QStringLiteral("/etc/x.updating")));
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/etc/x.new")));
 }
 
 void TestUpdateInstaller::failureOnThirdOfFiveRollsBack()
@@ -256,7 +258,7 @@ void TestUpdateInstaller::failureOnThirdOfFiveRollsBack()
     QVERIFY2(installer.failure().contains(QLatin1String("c.dat")), qPrintable(installer.failure()));
     auto after = snapshot(m_program->path());
     for (const QString& file : after.keys()) {
-        if (file.startsWith(QLatin1String("update/")))
+        if (file.startsWith(UpdateEntry::downloadFolderName() + QLatin1Char('/')))
             after.remove(file);
     }
     // The first two are back as they were: a.dat replaced, admain.gif retired, admainEn.gif new.

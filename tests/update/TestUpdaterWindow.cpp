@@ -9,6 +9,7 @@
 #include "portal/PortalThread.h"
 #include "updater/Tfrmupdate.h"
 #include "updater/UpdateMessages.h"
+#include "updatecore/UpdateEntry.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -181,19 +182,19 @@ void TestUpdaterWindow::upToDateInChinese()
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
     QCOMPARE(w.lb_info->text(), QStringLiteral("当前软件已是最新版本……"));
     QVERIFY(w.isVisible()); // the window stays open
-    QVERIFY(!QFileInfo::exists(m_folder->file(QStringLiteral("update"))));
+    QVERIFY(!QFileInfo::exists(m_folder->file(UpdateEntry::downloadFolderName())));
 }
 
 void TestUpdaterWindow::doItLaterRemovesDownloadFolder()
 {
-    QVERIFY(m_folder->write(QStringLiteral("update/a.rar"), "left over"));
+    QVERIFY(m_folder->write(UpdateEntry::downloadFolderName() + QStringLiteral("/a.rar"), "left over"));
     auto* w = new Tfrmupdate(0, settings());
     QPointer<Tfrmupdate> guard(w);
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->show();
     QTest::mouseClick(w->btn_cancel, Qt::LeftButton);
     QTRY_VERIFY(!guard);
-    QVERIFY(!QFileInfo::exists(m_folder->file(QStringLiteral("update"))));
+    QVERIFY(!QFileInfo::exists(m_folder->file(UpdateEntry::downloadFolderName())));
     QCOMPARE(m_started, 0);
 }
 

@@ -129,7 +129,7 @@ void TestVersionCheck::firstShowChecksVersion()
     LanguageFlag = language;
     QVERIFY(m_folder->write(QStringLiteral("version.txt"), "[update]\r\nVersion=" + installed.toUtf8() + "\r\n"));
     // The updater's download folder is not the check's to remove.
-    QVERIFY(m_folder->write(QStringLiteral("update/keep.rar"), "downloading"));
+    QVERIFY(m_folder->write(UpdateEntry::downloadFolderName() + QStringLiteral("/keep.rar"), "downloading"));
     QVERIFY(publish(m_portalDir->path(), published, {{QStringLiteral("a.dat"), "a"}}, {}, stoneData));
 
     TfrmTamsker window;
@@ -142,15 +142,15 @@ void TestVersionCheck::firstShowChecksVersion()
     QCOMPARE(window.rzstspnversion->palette().color(QPalette::WindowText) == QColor(Qt::red), newer);
     QVERIFY(window.frmNaturalStones);
     QCOMPARE(window.frmNaturalStones->sWebLabel24->isVisibleTo(window.frmNaturalStones), stoneData);
-    QCOMPARE(readFile(m_folder->file(QStringLiteral("update/keep.rar"))), QByteArray("downloading"));
-    QVERIFY(!QFileInfo::exists(m_folder->file(QStringLiteral("update/update.txt"))));
+    QCOMPARE(readFile(m_folder->file(UpdateEntry::downloadFolderName() + QStringLiteral("/keep.rar"))), QByteArray("downloading"));
+    QVERIFY(!QFileInfo::exists(m_folder->file(UpdateEntry::downloadFolderName() + QStringLiteral("/update.txt"))));
 }
 
 void TestVersionCheck::portalDownShowsCurrentVersion()
 {
     QVERIFY(m_folder->write(QStringLiteral("version.txt"), "[update]\r\nVersion=3.0\r\n"));
     // A description left behind in the download folder is not read.
-    QVERIFY(m_folder->write(QStringLiteral("update/update.txt"), "[update]\r\nVersion=9.0\r\n[StoneData]\r\nExits=1\r\n"));
+    QVERIFY(m_folder->write(UpdateEntry::downloadFolderName() + QStringLiteral("/update.txt"), "[update]\r\nVersion=9.0\r\n[StoneData]\r\nExits=1\r\n"));
     m_portal->server()->setBehaviour(QStringLiteral("Varnelle/"), PortalBehaviour::httpStatus(500));
     TfrmTamsker window;
     window.show();
