@@ -20,11 +20,32 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <cstdio>
 
 namespace {
 constexpr int FileCount = 10;
 constexpr qint64 FileBytes = 5 * 1024 * 1024;
+
+double cpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// CPU time of another process (the portal), from /proc/<pid>/stat.
+double processCpuMs(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    // utime and stime are fields 14 and 15 of the line, 12 and 13 after the state.
+    return (fields.value(11).toDouble() + fields.value(12).toDouble()) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
 
 qint64 statusKb(const char* field)
 {
@@ -55,7 +76,7 @@ bool write(const QString& path, const QByteArray& bytes)
 // Program-like content: compresses to about half, as executables and libraries do.
 QByteArray content(int seed)
 {
-    QRandomGenerator random(quint32(seed));
+    QRandomGenerator random{quint32(seed)};
     QByteArray bytes(FileBytes, Qt::Uninitialized);
     for (qint64 i = 0; i < FileBytes; i += 2) {
         bytes[i] = char(random.bounded(256));
@@ -110,14 +131,21 @@ int main(int argc, char** argv)
         settings.baseUrl = baseUrl;
         settings.pauseMs = 0;
         settings.startProgram = false;
-        UpdateInstaller installer(settings);
+        QElapsedTimer timer;
+        qint64 installingAt = 0;
+        UpdateInstaller::Events events;
+        events.installing = [&] { installingAt = timer.elapsed(); };
+        UpdateInstaller installer(settings, events);
 
         const qint64 before = statusKb("VmRSS:");
         resetPeak();
-        QElapsedTimer timer;
+        const double cpuBefore = cpuMs();
+        const double portalBefore = processCpuMs(portal.processId());
         timer.start();
         const UpdateInstaller::Outcome outcome = installer.run();
         const double ms = double(timer.nsecsElapsed()) / 1e6;
+        const double cpu = cpuMs() - cpuBefore;
+        const double portalCpu = processCpuMs(portal.processId()) - portalBefore;
         const qint64 peak = statusKb("VmHWM:");
         if (outcome != UpdateInstaller::Outcome::Installed) {
             std::fprintf(stderr, "round %d failed: %s\n", round, qPrintable(installer.failure()));
@@ -125,8 +153,9 @@ int main(int argc, char** argv)
         }
         times.push_back(ms);
         worstGrowthKb = qMax(worstGrowthKb, peak - before);
-        std::printf("  round %d: %.0f ms, resident %lld KB before, peak %lld KB (+%lld KB)\n", round, ms, before, peak,
-                    peak - before);
+        std::printf("  round %d: %.0f ms (download and check %lld ms, install %.0f ms; CPU: updater %.0f ms, portal %.0f ms), "
+                    "resident %lld KB before, peak %lld KB (+%lld KB)\n",
+                    round, ms, installingAt, ms - double(installingAt), cpu, portalCpu, before, peak, peak - before);
         QDir(program).removeRecursively();
     }
     std::sort(times.begin(), times.end());

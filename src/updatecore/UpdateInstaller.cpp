@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QSet>
 #include <QThread>
 
 Q_LOGGING_CATEGORY(lcUpdate, "varnelle.update")
@@ -165,26 +166,20 @@ bool UpdateInstaller::download(const QString& name, const QString& sha256)
             fail(QStringLiteral("%1 could not be unpacked: %2").arg(name, in.isOpen() ? out.errorString() : in.errorString()));
             return false;
         }
-        const ZlibInflate::Result inflated = ZlibInflate::inflate(in, out, m_settings.maxFileBytes);
+        // The checksum is taken from the content as it is unpacked.
+        QCryptographicHash digest(QCryptographicHash::Sha256);
+        const ZlibInflate::Result inflated =
+            ZlibInflate::inflate(in, out, m_settings.maxFileBytes, sha256.isEmpty() ? nullptr : &digest);
         if (!inflated.ok || !out.flush()) {
             fail(QStringLiteral("%1 could not be unpacked: %2").arg(name, inflated.ok ? out.errorString() : inflated.error));
             return false;
         }
-    }
-    QFile::remove(package);
-
-    if (!sha256.isEmpty()) {
-        QFile file(unpacked);
-        QCryptographicHash hash(QCryptographicHash::Sha256);
-        if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) {
-            fail(QStringLiteral("%1 could not be checked: %2").arg(name, file.errorString()));
-            return false;
-        }
-        if (QString::fromLatin1(hash.result().toHex()) != sha256) {
+        if (!sha256.isEmpty() && QString::fromLatin1(digest.result().toHex()) != sha256) {
             fail(QStringLiteral("%1 does not match its SHA-256 checksum; nothing was installed").arg(name));
             return false;
         }
     }
+    QFile::remove(package);
     return true;
 }
 
@@ -225,7 +220,13 @@ bool UpdateInstaller::replaceOne(const QString& source, const QString& relative,
                               ? m_settings.programFolder + UpdateEntry::updaterName()
                               : target;
     QString why;
-    if (!FileReplace::copyOver(source, staged, &why, model)) {
+    // The checked file moves beside its place when it can (same disk); otherwise it is copied there.
+    QFile::remove(staged);
+    if (FileReplace::replace(source, staged)) {
+        const QFileInfo modelInfo(model);
+        if (modelInfo.isFile())
+            QFile::setPermissions(staged, modelInfo.permissions() | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    } else if (!FileReplace::copyOver(source, staged, &why, model)) {
         fail(QStringLiteral("%1 could not be installed: %2").arg(relative, why));
         return false;
     }
@@ -249,7 +250,11 @@ bool UpdateInstaller::install(const QStringList& names)
     QList<Replaced> done;
     bool ok = true;
     bool adRemoved = false;
+    QSet<QString> seen;
     for (const QString& name : names) {
+        if (seen.contains(name))
+            continue; // listed twice: installed once
+        seen.insert(name);
         const QString relative = UpdateEntry::installTarget(name);
         // A new advertisement picture retires the old one.
         if (!adRemoved && relative.startsWith(QLatin1String("icon/")) && relative.endsWith(QLatin1String(".gif"))) {

@@ -1,6 +1,7 @@
 #include "updatecore/ZlibInflate.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QIODevice>
 
 #include <zlib.h>
@@ -21,7 +22,7 @@ ZlibInflate::Result failure(qint64 written, const QString& error)
 
 namespace ZlibInflate {
 
-Result inflate(QIODevice& in, QIODevice& out, qint64 maxOutput)
+Result inflate(QIODevice& in, QIODevice& out, qint64 maxOutput, QCryptographicHash* digest)
 {
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK)
@@ -62,6 +63,8 @@ Result inflate(QIODevice& in, QIODevice& out, qint64 maxOutput)
             if (produced > 0 && out.write(output.get(), produced) != produced)
                 return failure(written, QStringLiteral("The decompressed data could not be written: %1")
                                             .arg(out.errorString()));
+            if (digest && produced > 0)
+                digest->addData(QByteArrayView(output.get(), produced));
             written += produced;
             if (rc == Z_STREAM_END) {
                 ended = true;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+class QCryptographicHash;
 class QIODevice;
 
 // Inflates one zlib stream (header, deflate data, Adler-32) from a device to
@@ -20,7 +21,8 @@ struct Result
 };
 
 // Fails, without writing past it, when the content would exceed maxOutput bytes.
-Result inflate(QIODevice& in, QIODevice& out, qint64 maxOutput);
+// digest, when given, is fed the content as it is written (one pass for both).
+Result inflate(QIODevice& in, QIODevice& out, qint64 maxOutput, QCryptographicHash* digest = nullptr);
 
 // The same over bytes in memory (small inputs, tests).
 Result inflate(const QByteArray& in, QByteArray& out, qint64 maxOutput);
