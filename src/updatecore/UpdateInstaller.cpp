@@ -134,7 +134,8 @@ UpdateInstaller::Outcome UpdateInstaller::run()
 
 bool UpdateInstaller::download(const QString& name, const QString& sha256)
 {
-    const QString package = downloadFolder() + UpdateEntry::packageName(name);
+    // ".part" keeps the package apart from any listed name (an entry "x.rar" is not its own package).
+    const QString package = downloadFolder() + UpdateEntry::packageName(name) + QStringLiteral(".part");
     const QString unpacked = downloadFolder() + name;
     {
         QFile file(package);

@@ -148,6 +148,9 @@ void Tfrmupdate::workEnd()
 
 void Tfrmupdate::updateDone(int outcome, const QString& failure, bool programStarted)
 {
+    // "done" is the thread's last word; let it end, so that the window counts as idle (and may close).
+    if (m_thread)
+        m_thread->wait();
     const UpdateMessages messages(lmBrisovaManager.currentLanguageIndex(), &lmBrisovaManager);
     btn_ok->setEnabled(true);
     btn_cancel->setEnabled(true);

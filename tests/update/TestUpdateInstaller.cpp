@@ -119,7 +119,8 @@ void TestUpdateInstaller::installsEverything()
                       {QStringLiteral("admainEn.gif"), "new advert"},
                       {QStringLiteral("a.dat"), QByteArray(300000, 'a')},
                       {QStringLiteral("b.dat"), "brand new"},
-                      {QStringLiteral("update.exe"), updater}};
+                      {QStringLiteral("update.exe"), updater},
+                      {QStringLiteral("notes.rar"), "named like a package"}};
     QVERIFY(publish(m_portalDir->path(), QStringLiteral("1.10"), files,
                     {QStringLiteral("up5sha256=") + sha256("brand new")}));
     Started started;
@@ -147,7 +148,8 @@ void TestUpdateInstaller::installsEverything()
     QCOMPARE(readFile(p + QStringLiteral("version.txt")), QByteArray("[update]\r\nVersion=1.10\r\n"));
     QVERIFY(!QFileInfo::exists(p + UpdateEntry::downloadFolderName()));
     QCOMPARE(lastWork, qint64(zlibStream(QByteArray(300000, 'a')).size()));
-    QCOMPARE(events.first(), QStringLiteral("download 1/6"));
+    QCOMPARE(events.first(), QStringLiteral("download 1/7"));
+    QCOMPARE(readFile(p + QStringLiteral("notes.rar")), QByteArray("named like a package"));
     QVERIFY(events.contains(QStringLiteral("unzip update.exe")));
     QCOMPARE(events.mid(events.size() - 2), (QStringList{QStringLiteral("installing"), QStringLiteral("succeeded")}));
     QCOMPARE(started.count, 1);

@@ -20,6 +20,30 @@
 
 using namespace UpdateFixtures;
 
+namespace {
+// Processes started from the program folder, by their command line (a replaced
+// executable no longer shows its path as its executable).
+QList<qint64> startedFrom(const QString& folder)
+{
+    QList<qint64> found;
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& pid : pids) {
+        bool ok = false;
+        const qint64 id = pid.toLongLong(&ok);
+        if (!ok || id == QCoreApplication::applicationPid())
+            continue;
+        const QByteArray commandLine = readFile(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (commandLine.startsWith(folder.toLocal8Bit()) && readFile(QStringLiteral("/proc/%1/stat").arg(pid)).size() > 0) {
+            const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(pid));
+            const int close = stat.lastIndexOf(')');
+            if (close > 0 && close + 2 < stat.size() && stat.at(close + 2) != 'Z')
+                found << id;
+        }
+    }
+    return found;
+}
+} // namespace
+
 class TestUpgradeEndToEnd : public QObject
 {
     Q_OBJECT
@@ -85,7 +109,7 @@ void TestUpgradeEndToEnd::upgradeWithRealProcesses()
     QDeadlineTimer ending(20000);
     QList<qint64> running;
     do {
-        running = Processes::findProcessesByName(varnelle) + Processes::findProcessesByName(updater);
+        running = startedFrom(p);
         if (!running.isEmpty())
             QTest::qWait(100);
     } while (!running.isEmpty() && !ending.hasExpired());
