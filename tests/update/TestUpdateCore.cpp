@@ -122,6 +122,7 @@ void TestUpdateCore::refusedNames_data()
     QTest::newRow("version file capitals") << "VERSION.TXT" << true;
     QTest::newRow("data folder") << "Data" << true;
     QTest::newRow("portal settings") << "portal.ini" << true;
+    QTest::newRow("the download folder") << UpdateEntry::downloadFolderName() << true;
     QTest::newRow("device") << "NUL.txt" << true;
     QTest::newRow("control character") << QStringLiteral("a\nb") << true;
     QTest::newRow("trailing dot") << "a." << true;
