@@ -16,9 +16,11 @@ demo=$root/build/demo
 mkdir -p "$demo"
 
 # Demo catalogue, dictionary, pictures and portal files (made once).
-if [[ -x $bin/varnelle-demodata && ( ! -f $demo/.complete || ! -f $bin/Data/StoneData.db ) ]]; then
+# The portal also publishes a newer version (with this build's updater) and the stone data package.
+if [[ -x $bin/varnelle-demodata && ( ! -f $demo/.complete || ! -f $bin/Data/StoneData.db ||
+      ! -f $demo/portal/Varnelle/Software/update.txt ) ]]; then
     echo "Generating the demo data..."
-    "$bin/varnelle-demodata" --program-dir "$bin" --portal-dir "$demo/portal"
+    "$bin/varnelle-demodata" --program-dir "$bin" --portal-dir "$demo/portal" --updater "$bin/update"
     touch "$demo/.complete"
 fi
 mkdir -p "$demo/portal"

@@ -7,9 +7,12 @@
 #include "localdb/LocalDb.h"
 #include "platform/ClientDataSet.h"
 #include "platform/DiagnosticLog.h"
+#include "platform/PortalConfig.h"
+#include "platform/ProgramFolder.h"
 #include "shell/CommonMethod.h"
 #include "shell/MessageBox.h"
 #include "shell/SharedState.h"
+#include "update/TStoneDownLoadThread.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -551,5 +554,6 @@ void TfrmNaturalStones::btnsavestoneClick()
 void TfrmNaturalStones::sWebLabel24Click()
 {
     sWebLabel24->hide();
-    // The stone data package download starts here with sGauge1 as its progress.
+    StartStoneDownLoad(sGauge1, PortalConfig::baseUrl() + QStringLiteral("Varnelle/Data/Stones.rar"),
+                       ProgramFolder::path(), QStringLiteral("Stone"));
 }

@@ -23,8 +23,13 @@
 #include "shell/StatusPane.h"
 #include "shell/TfrmInherit.h"
 #include "shell/ToolGlyphs.h"
+#include "update/Tcheckversion_thread.h"
+#include "update/Trenamefile_thread.h"
+#include "updatecore/UpdateEntry.h"
 
+#include <QCoreApplication>
 #include <QCursor>
+#include <QDir>
 #include <QDateTime>
 #include <QFile>
 #include <QGridLayout>
@@ -219,6 +224,18 @@ void TfrmTamsker::onShowFirstTime()
         NetFlag = QStringLiteral("N");
         rzstspnNetwork->setText(translate(QStringLiteral("Networkisnotnormal")));
     }
+    startUpdateThreads();
+}
+
+void TfrmTamsker::startUpdateThreads()
+{
+    // Both are children of this window: closing it stops the check and waits for both.
+    (new Trenamefile_thread(this))->start();
+    auto* check = new Tcheckversion_thread(
+        QStringLiteral("Varnelle/Software/update.txt"), ProgramFolder::file(UpdateEntry::downloadFolderName() + QLatin1Char('/')),
+        QStringLiteral("update.txt"), ls_cn_en, rzstspnversion, frmNaturalStones ? frmNaturalStones->sWebLabel24 : nullptr,
+        translate(QStringLiteral("curversion")), translate(QStringLiteral("newversion")), this);
+    check->start();
 }
 
 void TfrmTamsker::showHosted(QPointer<TfrmInherit>& window, const QString& objectName, const QString& englishFile,
@@ -377,8 +394,13 @@ void TfrmTamsker::versionPaneClicked()
     if (!confirmed)
         return;
     DiagnosticLog::note(QStringLiteral("Action=>TfrmTamsker upgrade confirmed"));
-    Processes::startProgram(ProgramFolder::file(Processes::executableName(QStringLiteral("update"))),
-                            {QStringLiteral("tamsker")});
-    // Ends this program too; the updater starts it again when it is done.
-    Processes::killProcessByName(Processes::executableName(QStringLiteral("Varnelle")));
+    // The updater gets our process id and waits for our end before it installs.
+    const QString updater = ProgramFolder::file(Processes::executableName(QStringLiteral("update")));
+    if (!Processes::startProgram(updater,
+                                 {QStringLiteral("tamsker"), QString::number(QCoreApplication::applicationPid())})) {
+        MessageBox::error(this, QStringLiteral("The updater could not be started: %1").arg(QDir::toNativeSeparators(updater)));
+        return;
+    }
+    // Quit normally; the updater starts the program again when it is done.
+    close();
 }

@@ -33,6 +33,8 @@ public:
     void open_Login(int Win_Flag, const QString& value = {}, const QString& StoneName = {},
                     const QString& other1 = {}, const QString& other2 = {});
     void open_ContactUs();
+    // Shows the natural stones catalogue as its tool button does (the stone data update reopens it).
+    void showNaturalStones() { sbVarnelleClick(); }
 
     QString translate(const QString& key) const { return lmBrisovaManager.translate(key); }
 
@@ -61,6 +63,7 @@ private:
     void buildStatusBar();
     void LoadChineseGlyphs();
     void onShowFirstTime();
+    void startUpdateThreads();
     void showHosted(QPointer<TfrmInherit>& window, const QString& objectName, const QString& englishFile,
                     const QString& chineseFile, bool parentEveryTime);
     void versionPaneHovered();

@@ -119,6 +119,16 @@ void TestDemoData::portalFiles()
         QVERIFY2(!QImage(portal.filePath(QStringLiteral("Images/Country/%1.jpg").arg(n))).isNull(),
                  qPrintable(QString::number(n)));
     QVERIFY(!QImage(portal.filePath("Picture/Nophoto.jpg")).isNull());
+
+    // A newer version than the one delivered (1.0), with the stone data package offered.
+    QFile description(portal.filePath("Varnelle/Software/update.txt"));
+    QVERIFY(description.open(QIODevice::ReadOnly));
+    const QByteArray text = description.readAll();
+    QVERIFY(text.contains("Version=1.1"));
+    QVERIFY(text.contains("Exits=1"));
+    QVERIFY(text.contains("up1=EnUpdateNotes.txt") && text.contains("up1sha256="));
+    QVERIFY(QFileInfo(portal.filePath("Varnelle/Software/EnUpdateNotes.rar")).size() > 0);
+    QVERIFY(QFileInfo(portal.filePath("Varnelle/Software/ContectUs.rar")).size() > 0);
 }
 
 void TestDemoData::packageHoldsTheDatabase()

@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -28,6 +29,7 @@ struct Outside
     QStringList opened;
     QList<MessageBox::Shown> boxes;
     bool answer = true;
+    bool startSucceeds = true;
     QString started;
     QStringList startArguments;
     QStringList killed;
@@ -42,7 +44,7 @@ struct Outside
         Processes::setStartHandler([this](const QString& program, const QStringList& arguments) {
             started = program;
             startArguments = arguments;
-            return true;
+            return startSucceeds;
         });
         Processes::setKillHandler([this](const QString& name) {
             killed << name;
@@ -200,11 +202,13 @@ void TestMainWindow::versionPaneClick_data()
     QTest::addColumn<bool>("handCursor");
     QTest::addColumn<bool>("answer");
     QTest::addColumn<bool>("upgrades");
-    QTest::newRow("no hand cursor: nothing, not even a question") << 0 << false << true << false;
-    QTest::newRow("English, Yes") << 0 << true << true << true;
-    QTest::newRow("English, No") << 0 << true << false << false;
-    QTest::newRow("Chinese, Yes") << 1 << true << true << true;
-    QTest::newRow("Chinese, No") << 1 << true << false << false;
+    QTest::addColumn<bool>("updaterStarts");
+    QTest::newRow("no hand cursor: nothing, not even a question") << 0 << false << true << false << true;
+    QTest::newRow("English, Yes") << 0 << true << true << true << true;
+    QTest::newRow("English, No") << 0 << true << false << false << true;
+    QTest::newRow("Chinese, Yes") << 1 << true << true << true << true;
+    QTest::newRow("Chinese, No") << 1 << true << false << false << true;
+    QTest::newRow("Yes, but the updater does not start") << 0 << true << true << true << false;
 }
 
 void TestMainWindow::versionPaneClick()
@@ -213,9 +217,11 @@ void TestMainWindow::versionPaneClick()
     QFETCH(bool, handCursor);
     QFETCH(bool, answer);
     QFETCH(bool, upgrades);
+    QFETCH(bool, updaterStarts);
     LanguageFlag = language;
     Outside outside;
     outside.answer = answer;
+    outside.startSucceeds = updaterStarts;
 
     TfrmTamsker window;
     window.show();
@@ -224,6 +230,9 @@ void TestMainWindow::versionPaneClick()
         window.rzstspnversion->setCursor(Qt::PointingHandCursor);
     QTest::mouseClick(window.rzstspnversion, Qt::LeftButton);
 
+    const auto errors = std::count_if(outside.boxes.begin(), outside.boxes.end(), [](const MessageBox::Shown& box) {
+        return box.kind == MessageBox::Kind::Error && box.text.startsWith(QLatin1String("The updater could not be started"));
+    });
     // Only the questions count here (the test folder's missing catalogue also reports itself).
     outside.boxes.erase(std::remove_if(outside.boxes.begin(), outside.boxes.end(),
                                        [](const MessageBox::Shown& box) { return box.kind != MessageBox::Kind::YesNo; }),
@@ -241,14 +250,18 @@ void TestMainWindow::versionPaneClick()
                      QStringLiteral("Do you confirm to upgrade? The software will log out when you upgrade!"));
         }
     }
+    // The updater gets our process id and we quit normally; nothing is ended by name.
+    QVERIFY(outside.killed.isEmpty());
     if (upgrades) {
         QCOMPARE(outside.started, m_folder->file(Processes::executableName(QStringLiteral("update"))));
-        QCOMPARE(outside.startArguments, QStringList{QStringLiteral("tamsker")});
-        QCOMPARE(outside.killed, QStringList{Processes::executableName(QStringLiteral("Varnelle"))});
+        QCOMPARE(outside.startArguments,
+                 (QStringList{QStringLiteral("tamsker"), QString::number(QCoreApplication::applicationPid())}));
     } else {
         QVERIFY(outside.started.isEmpty());
-        QVERIFY(outside.killed.isEmpty());
     }
+    // Quits only when the updater really started; otherwise says so and keeps running.
+    QCOMPARE(window.isVisible(), !(upgrades && updaterStarts));
+    QCOMPARE(errors, (upgrades && !updaterStarts) ? 1 : 0);
 }
 
 void TestMainWindow::versionPaneHoverHint()

@@ -2,19 +2,21 @@
 // the files the portal serves (pictures, flags, the stone data package) into
 // the portal's web root. The output is the same on every run.
 //
-//   varnelle-demodata --program-dir DIR --portal-dir DIR [--synthetic N] [--dictionary N]
+//   varnelle-demodata --program-dir DIR --portal-dir DIR [--synthetic N] [--dictionary N] [--updater FILE]
 //
 // Program folder:  Data/StoneData.db (the user's Data/UserData.db is left alone)
 // Portal web root: Picture/Stone/<name>-<id>B.jpg and ...S.jpg  (the Pic references)
 //                  Picture/Nophoto.jpg
 //                  Images/Country/<0..237>.jpg
 //                  Varnelle/Data/Stones.rar  (length + zlib stream of the stone database)
+//                  Varnelle/Software/update.txt and its packages (a newer version: see UpdatePublisher)
 // --synthetic N writes a catalogue of N stones for measurements, without stone pictures.
 // --dictionary N fills the dictionary to N entries for measurements.
 // With either of them the portal folder may be left out.
 #include "CatalogueWriter.h"
 #include "DemoData.h"
 #include "PictureMaker.h"
+#include "UpdatePublisher.h"
 #include "dovra/DatabaseSchema.h"
 #include "dovra/DovraError.h"
 
@@ -96,7 +98,10 @@ int main(int argc, char** argv)
                                        QStringLiteral("N"));
     const QCommandLineOption dictionary(QStringLiteral("dictionary"),
                                         QStringLiteral("Fill the dictionary to N entries."), QStringLiteral("N"));
-    parser.addOptions({programDir, portalDir, synthetic, dictionary});
+    const QCommandLineOption updaterFile(QStringLiteral("updater"),
+                                         QStringLiteral("The updater program to publish in the newer version."),
+                                         QStringLiteral("FILE"));
+    parser.addOptions({programDir, portalDir, synthetic, dictionary, updaterFile});
     parser.process(app);
 
     int count = 0;
@@ -168,13 +173,14 @@ int main(int argc, char** argv)
                                  }) &&
                  ok;
             ok = writePackage(database, portal.absoluteFilePath(QStringLiteral("Varnelle/Data/Stones.rar"))) && ok;
+            ok = UpdatePublisher::publish(portal.absolutePath(), parser.value(updaterFile)) && ok;
         }
         if (!ok) {
             std::fprintf(stderr, "Some portal files could not be written below %s\n",
                          qPrintable(QDir::toNativeSeparators(portal.absolutePath())));
             return 1;
         }
-        say(QStringLiteral("%1: pictures, flags and the stone data package written (%2 ms in all)")
+        say(QStringLiteral("%1: pictures, flags, the stone data package and a newer version written (%2 ms in all)")
                 .arg(QDir::toNativeSeparators(portal.absolutePath()))
                 .arg(timer.elapsed()));
     } catch (const Exception& e) {

@@ -1,0 +1,146 @@
+#include "update/StoneDataUpdate.h"
+
+#include "catalogue/TfrmNaturalStones.h"
+#include "dovra/DatabaseSchema.h"
+#include "dovra/Dovra.h"
+#include "platform/ProgramFolder.h"
+#include "shell/MessageBox.h"
+#include "shell/TfrmTamsker.h"
+#include "update/StoneCatalogueCheck.h"
+#include "updatecore/FileReplace.h"
+#include "updatecore/StonePackage.h"
+#include "updatecore/StreamingDownload.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcStoneData, "varnelle.update")
+
+namespace StoneDataUpdate {
+
+Downloaded download(const QUrl& url, const QString& programFolder, const Progress& progress,
+                    const std::atomic_bool* cancel)
+{
+    Downloaded d;
+    const QString package = programFolder + QStringLiteral("Stones.rar.download");
+    // Beside the catalogue, so that it can be renamed into place.
+    d.unpackedFile = programFolder + DatabaseSchema::stoneDataFile() + QStringLiteral(".download");
+    QDir().mkpath(QFileInfo(d.unpackedFile).absolutePath());
+    {
+        QFile file(package);
+        if (!file.open(QIODevice::WriteOnly)) {
+            d.error = QStringLiteral("%1 could not be written: %2").arg(QDir::toNativeSeparators(package), file.errorString());
+            return d;
+        }
+        StreamingDownload::Options options;
+        options.cancel = cancel;
+        options.maxBytes = StonePackage::DefaultMaxContentBytes;
+        options.workBegin = progress.begin;
+        options.work = progress.work;
+        options.workEnd = progress.end;
+        const StreamingDownload::Result got = StreamingDownload::get(url, file, options);
+        if (!got.ok || !file.flush()) {
+            file.close();
+            QFile::remove(package);
+            d.error = QStringLiteral("The stone data could not be downloaded: %1").arg(got.ok ? file.errorString() : got.error);
+            return d;
+        }
+    }
+    {
+        QFile in(package);
+        QFile out(d.unpackedFile);
+        StonePackage::Result unpacked;
+        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+            unpacked.error = in.isOpen() ? out.errorString() : in.errorString();
+        else
+            unpacked = StonePackage::unpack(in, out);
+        if (unpacked.ok && !out.flush()) {
+            unpacked.ok = false;
+            unpacked.error = out.errorString();
+        }
+        out.close();
+        in.close();
+        QFile::remove(package);
+        if (!unpacked.ok) {
+            QFile::remove(d.unpackedFile);
+            d.error = QStringLiteral("The stone data package is damaged: %1").arg(unpacked.error);
+            return d;
+        }
+    }
+    d.stones = StoneCatalogueCheck::countStones(d.unpackedFile, &d.notCatalogueReason);
+    d.isCatalogue = d.stones >= 0;
+    d.ok = true;
+    return d;
+}
+
+Installed install(const Downloaded& downloaded, const QString& programFolder)
+{
+    Installed r;
+    QString why;
+    if (!downloaded.isCatalogue) {
+        // Kept as the file the package always gave; the catalogue is not touched.
+        if (!FileReplace::replace(downloaded.unpackedFile, programFolder + QStringLiteral("Stones"), &why)) {
+            QFile::remove(downloaded.unpackedFile);
+            r.message = QStringLiteral("The stone data could not be saved: %1").arg(why);
+            return r;
+        }
+        r.ok = true;
+        r.message = QStringLiteral("The stone data package is not a stone catalogue this program can open (%1). "
+                                   "It was saved as \"Stones\"; the catalogue is unchanged.")
+                        .arg(downloaded.notCatalogueReason);
+        return r;
+    }
+    const QString catalogue = programFolder + DatabaseSchema::stoneDataFile();
+    const QString backup = catalogue + QStringLiteral(".backup");
+    const bool hadCatalogue = QFileInfo(catalogue).isFile();
+    if (hadCatalogue) {
+        r.stonesBefore = StoneCatalogueCheck::countStones(catalogue);
+        if (!FileReplace::replace(catalogue, backup, &why)) {
+            QFile::remove(downloaded.unpackedFile);
+            r.message = QStringLiteral("The stone catalogue could not be replaced: %1").arg(why);
+            return r;
+        }
+    }
+    if (!FileReplace::replace(downloaded.unpackedFile, catalogue, &why)) {
+        if (hadCatalogue)
+            FileReplace::replace(backup, catalogue);
+        QFile::remove(downloaded.unpackedFile);
+        r.message = QStringLiteral("The stone catalogue could not be replaced: %1").arg(why);
+        return r;
+    }
+    r.ok = true;
+    r.replacedCatalogue = true;
+    r.stonesAfter = downloaded.stones;
+    r.message = QStringLiteral("The stone catalogue was updated: %1 stones before, %2 stones now.")
+                    .arg(qMax<qint64>(r.stonesBefore, 0))
+                    .arg(r.stonesAfter);
+    return r;
+}
+
+void finishInMainWindow(const Downloaded& downloaded)
+{
+    QWidget* parent = frmTamsker.data();
+    if (!downloaded.ok) {
+        MessageBox::error(parent, downloaded.error);
+        return;
+    }
+    const bool reopen = downloaded.isCatalogue && frmTamsker && frmTamsker->frmNaturalStones;
+    if (downloaded.isCatalogue) {
+        // The catalogue file is never replaced while it is open.
+        if (reopen)
+            delete frmTamsker->frmNaturalStones.data();
+        Dovra::closeDatabases();
+    }
+    const Installed installed = install(downloaded, ProgramFolder::path());
+    qCInfo(lcStoneData).noquote() << installed.message;
+    if (reopen && frmTamsker)
+        frmTamsker->showNaturalStones();
+    if (installed.ok)
+        MessageBox::information(parent, installed.message);
+    else
+        MessageBox::error(parent, installed.message);
+}
+
+} // namespace StoneDataUpdate

@@ -1,0 +1,88 @@
+#include "update/TStoneDownLoadThread.h"
+
+#include "update/StoneDataUpdate.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProgressBar>
+
+#include <limits>
+
+TStoneDownLoadThread::TStoneDownLoadThread(QProgressBar* Bar, const QString& Url, const QString& SavePath,
+                                           const QString& SaveFileName, QObject* parent)
+    : QThread(parent), ABar(Bar), AUrl(Url), ASavePath(SavePath), ASaveFileName(SaveFileName)
+{
+    if (!ASavePath.endsWith(QLatin1Char('/')))
+        ASavePath += QLatin1Char('/');
+}
+
+TStoneDownLoadThread::~TStoneDownLoadThread()
+{
+    m_cancel = true;
+    wait();
+}
+
+void TStoneDownLoadThread::SetBarProI(qint64 I)
+{
+    ADataCount = I;
+    SetBarPro();
+}
+
+void TStoneDownLoadThread::SetBarPro()
+{
+    const qint64 count = ADataCount;
+    const int scale = m_scale;
+    // Queued, never waited for: the main thread may be waiting for this thread to end.
+    QMetaObject::invokeMethod(
+        this, [this, count, scale] {
+            if (ABar && ABar->maximum() > 0)
+                ABar->setValue(int(qMin<qint64>(count >> scale, ABar->maximum())));
+        },
+        Qt::QueuedConnection);
+}
+
+void TStoneDownLoadThread::run()
+{
+    StoneDataUpdate::Progress progress;
+    progress.begin = [this](qint64 total) {
+        int scale = 0;
+        while ((total >> scale) > std::numeric_limits<int>::max())
+            ++scale;
+        m_scale = scale;
+        QMetaObject::invokeMethod(
+            this, [this, total, scale] {
+                if (!ABar)
+                    return;
+                ABar->setValue(0);
+                ABar->setMaximum(int(total >> scale));
+                ABar->show();
+            },
+            Qt::QueuedConnection);
+    };
+    progress.work = [this](qint64 received) { SetBarProI(received); };
+    progress.end = [this] {
+        QMetaObject::invokeMethod(
+            this, [this] {
+                if (ABar)
+                    ABar->hide();
+            },
+            Qt::QueuedConnection);
+    };
+    const StoneDataUpdate::Downloaded downloaded =
+        StoneDataUpdate::download(QUrl(AUrl), ASavePath, progress, &m_cancel);
+    if (m_cancel) {
+        QFile::remove(downloaded.unpackedFile);
+        return;
+    }
+    // The application object outlives every window: the finish runs even when the catalogue window closed.
+    QMetaObject::invokeMethod(
+        qApp, [downloaded] { StoneDataUpdate::finishInMainWindow(downloaded); }, Qt::QueuedConnection);
+}
+
+void StartStoneDownLoad(QProgressBar* Bar, const QString& Url, const QString& SavePath, const QString& SaveFileName)
+{
+    // Owned by the gauge's top-level window, which waits for it when it closes.
+    auto* thread = new TStoneDownLoadThread(Bar, Url, SavePath, SaveFileName, Bar ? Bar->window() : nullptr);
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
+}

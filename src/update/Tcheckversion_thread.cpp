@@ -1,0 +1,49 @@
+#include "update/Tcheckversion_thread.h"
+
+#include "platform/PortalConfig.h"
+#include "platform/ProgramFolder.h"
+#include "shell/StatusPane.h"
+
+#include <QLabel>
+
+Tcheckversion_thread::Tcheckversion_thread(const QString& AURL, const QString& ASavePath, const QString& FieldName,
+                                           const QString& Fcn1, StatusPane* rzstspnversion1, QLabel* lbdata1,
+                                           const QString& versioncn, const QString& versioncn1, QObject* parent)
+    : QThread(parent), FURL(AURL), FSavePath(ASavePath), FFileName(FieldName), s_version(versioncn),
+      s_version1(versioncn1), lbdata(lbdata1), rzstspnversion(rzstspnversion1), Fcn(Fcn1),
+      m_programFolder(ProgramFolder::path()), m_baseUrl(PortalConfig::baseUrl())
+{
+}
+
+Tcheckversion_thread::~Tcheckversion_thread()
+{
+    m_cancel = true;
+    wait();
+}
+
+void Tcheckversion_thread::run()
+{
+    const VersionCheckResult result = VersionCheck::check(m_programFolder, m_baseUrl, &m_cancel);
+    if (m_cancel)
+        return;
+    // Widgets change on the main thread only; a destroyed thread object drops the call.
+    QMetaObject::invokeMethod(this, [this, result] { deliver(result); }, Qt::QueuedConnection);
+}
+
+void Tcheckversion_thread::deliver(const VersionCheckResult& result)
+{
+    m_result = result;
+    m_delivered = true;
+    if (lbdata)
+        lbdata->setVisible(result.stoneData);
+    if (rzstspnversion) {
+        if (result.newer) {
+            QPalette palette = rzstspnversion->palette();
+            palette.setColor(QPalette::WindowText, Qt::red);
+            rzstspnversion->setPalette(palette);
+            rzstspnversion->setCursor(Qt::PointingHandCursor);
+        }
+        rzstspnversion->setText(VersionCheck::paneText(result, Fcn, s_version, s_version1));
+    }
+    Q_EMIT checked();
+}

@@ -1,0 +1,50 @@
+#include "update/VersionCheck.h"
+
+#include "platform/HttpClient.h"
+#include "platform/IniFile.h"
+#include "updatecore/UpdateDescription.h"
+#include "updatecore/VersionNumber.h"
+
+namespace VersionCheck {
+
+QString installedVersion(const QString& programFolder)
+{
+    return IniFile(programFolder + QStringLiteral("version.txt"))
+        .readString(QStringLiteral("update"), QStringLiteral("Version"));
+}
+
+VersionCheckResult evaluate(const QByteArray& description, bool fetched, const QString& installed)
+{
+    VersionCheckResult r;
+    r.fetched = fetched;
+    r.installed = installed;
+    if (fetched) {
+        const UpdateDescription d = UpdateDescription::parse(description);
+        r.published = d.version();
+        r.stoneData = d.stoneDataAvailable();
+    }
+    r.newer = VersionNumber::isNewer(r.published, r.installed);
+    return r;
+}
+
+VersionCheckResult check(const QString& programFolder, const QString& baseUrl, const std::atomic_bool* cancel)
+{
+    HttpRequestOptions options;
+    options.bypassCache = true;
+    options.timeoutMs = 15000;
+    options.maxBodyBytes = 1024 * 1024;
+    options.cancel = cancel;
+    const HttpResponse answer = HttpClient::get(QUrl(baseUrl + QLatin1String(DescriptionPath)), options);
+    return evaluate(answer.ok() ? answer.body : QByteArray(), answer.ok(), installedVersion(programFolder));
+}
+
+QString paneText(const VersionCheckResult& result, const QString& Fcn, const QString& s_version,
+                 const QString& s_version1)
+{
+    const bool chinese = Fcn == QLatin1String("cn");
+    if (result.newer)
+        return chinese ? s_version1 : QStringLiteral("There is a latest version");
+    return (chinese ? s_version : QStringLiteral("Current Version:")) + result.installed;
+}
+
+} // namespace VersionCheck

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+
+// What the main program learns at start from the portal's update
+// description: the published version against the installed one, and whether
+// a stone data package is offered. The description is read in memory.
+struct VersionCheckResult
+{
+    bool fetched = false;  // the description arrived (status 200)
+    QString installed;     // "version.txt" [update] Version
+    QString published;     // the description's [update] Version
+    bool newer = false;    // published is a newer version (dotted numbers)
+    bool stoneData = false; // [StoneData] Exits=1
+};
+
+namespace VersionCheck {
+
+inline constexpr const char* DescriptionPath = "Varnelle/Software/update.txt";
+
+// The installed version from "version.txt" in the program folder.
+QString installedVersion(const QString& programFolder);
+
+// Decides from a fetched description (empty when none arrived).
+VersionCheckResult evaluate(const QByteArray& description, bool fetched, const QString& installed);
+
+// Fetches the description below baseUrl and decides. Never throws.
+VersionCheckResult check(const QString& programFolder, const QString& baseUrl, const std::atomic_bool* cancel = nullptr);
+
+// The version pane's caption: the "newversion" text (Chinese) or "There is a
+// latest version" for a newer version; otherwise the "curversion" text
+// (Chinese) or "Current Version:" directly followed by the installed version.
+QString paneText(const VersionCheckResult& result, const QString& Fcn, const QString& s_version,
+                 const QString& s_version1);
+
+} // namespace VersionCheck

@@ -1,0 +1,62 @@
+#include "updatecore/FileReplace.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <filesystem>
+#include <system_error>
+
+namespace FileReplace {
+
+bool replace(const QString& from, const QString& to, QString* error)
+{
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()),
+                            ec);
+    if (ec) {
+        if (error)
+            *error = QStringLiteral("%1 could not be moved to %2: %3")
+                         .arg(from, to, QString::fromLocal8Bit(ec.message().c_str()));
+        return false;
+    }
+    return true;
+}
+
+bool copyOver(const QString& source, const QString& target, QString* error, const QString& permissionsFrom)
+{
+    const QString temporary = target + QStringLiteral(".updating");
+    QFile::remove(temporary);
+    QFile in(source);
+    QFile out(temporary);
+    auto fail = [&](const QString& why) {
+        out.close();
+        QFile::remove(temporary);
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (!in.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("%1 could not be read: %2").arg(source, in.errorString()));
+    if (!out.open(QIODevice::WriteOnly))
+        return fail(QStringLiteral("%1 could not be written: %2").arg(temporary, out.errorString()));
+    QByteArray piece;
+    while (!(piece = in.read(1024 * 1024)).isEmpty()) {
+        if (out.write(piece) != piece.size())
+            return fail(QStringLiteral("%1 could not be written: %2").arg(temporary, out.errorString()));
+    }
+    if (in.error() != QFileDevice::NoError)
+        return fail(QStringLiteral("%1 could not be read: %2").arg(source, in.errorString()));
+    // Keep the program's own permission bits (an executable stays executable).
+    const QFileInfo model(permissionsFrom);
+    out.setPermissions((model.isFile() ? model.permissions() : in.permissions()) | QFileDevice::ReadOwner |
+                       QFileDevice::WriteOwner);
+    if (!out.flush())
+        return fail(QStringLiteral("%1 could not be written: %2").arg(temporary, out.errorString()));
+    out.close();
+    QString why;
+    if (!replace(temporary, target, &why))
+        return fail(why);
+    return true;
+}
+
+} // namespace FileReplace

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// Moving a file over another in one step: the target is either the old file
+// or the new one, never missing and never half-written (rename within one
+// folder tree; MoveFileEx with replace on Windows, rename(2) elsewhere).
+namespace FileReplace {
+
+// Renames from over to, replacing an existing to. False, with a reason in
+// *error, when the rename failed; both files are then as they were.
+bool replace(const QString& from, const QString& to, QString* error = nullptr);
+
+// Copies source to a temporary file beside target, flushes it to disk and
+// renames it over target. The copy gets the permissions of permissionsFrom
+// when that file exists (an executable stays executable), else the source's.
+// False, with a reason, when it failed; target is then unchanged and no
+// temporary file is left.
+bool copyOver(const QString& source, const QString& target, QString* error = nullptr,
+              const QString& permissionsFrom = {});
+
+} // namespace FileReplace

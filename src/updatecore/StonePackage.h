@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+class QIODevice;
+
+// The stone data package: a 4-byte little-endian length L, then one zlib
+// stream that inflates to exactly L bytes (the stone data file).
+namespace StonePackage {
+
+// A package may state at most this many bytes; a larger length is refused
+// before anything is inflated.
+inline constexpr qint64 DefaultMaxContentBytes = qint64(1024) * 1024 * 1024;
+
+struct Result
+{
+    bool ok = false;
+    qint64 length = 0; // the stated length
+    QString error;
+};
+
+// Streams the content of package into out. Fails on a package shorter than
+// its length field, a stated length above maxContent, a damaged or
+// truncated stream, or content whose length is not the stated one.
+Result unpack(QIODevice& package, QIODevice& out, qint64 maxContent = DefaultMaxContentBytes);
+
+} // namespace StonePackage

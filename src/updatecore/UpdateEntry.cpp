@@ -1,0 +1,83 @@
+#include "updatecore/UpdateEntry.h"
+
+#include "platform/Processes.h"
+
+#include <QRegularExpression>
+
+namespace UpdateEntry {
+
+QString updaterName()
+{
+    return Processes::executableName(QStringLiteral("update"));
+}
+
+QString downloadFolderName()
+{
+    return updaterName() == QLatin1String("update") ? QStringLiteral("update.files") : QStringLiteral("update");
+}
+
+QString waitingUpdaterName()
+{
+    return Processes::executableName(QStringLiteral("update1"));
+}
+
+QString refusalReason(const QString& name)
+{
+    if (name.trimmed().isEmpty())
+        return QStringLiteral("an empty name");
+    if (name != name.trimmed() || name.endsWith(QLatin1Char('.')))
+        return QStringLiteral("blanks or a dot at the end of the name");
+    for (const QChar c : name) {
+        if (c.unicode() < 0x20 || c == QChar(0x7f))
+            return QStringLiteral("a control character in the name");
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\'))
+            return QStringLiteral("a folder in the name");
+        if (c == QLatin1Char(':'))
+            return QStringLiteral("a drive or stream in the name");
+        if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('"') || c == QLatin1Char('<') ||
+            c == QLatin1Char('>') || c == QLatin1Char('|'))
+            return QStringLiteral("a character that file names may not hold");
+    }
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        return QStringLiteral("a folder in the name");
+    const QString base = name.section(QLatin1Char('.'), 0, 0);
+    static const QRegularExpression device(QStringLiteral("^(con|prn|aux|nul|com[0-9]|lpt[0-9])$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (device.match(base).hasMatch())
+        return QStringLiteral("a device name");
+    if (name.compare(QLatin1String("DUI"), Qt::CaseInsensitive) == 0 ||
+        name.compare(QLatin1String("version.txt"), Qt::CaseInsensitive) == 0 ||
+        name.compare(QLatin1String("Data"), Qt::CaseInsensitive) == 0 ||
+        name.compare(QLatin1String("portal.ini"), Qt::CaseInsensitive) == 0 ||
+        name.compare(downloadFolderName(), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("a file that an update may not replace");
+    return {};
+}
+
+QString packageName(const QString& name)
+{
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return (dot > 0 ? name.left(dot) : name) + QStringLiteral(".rar");
+}
+
+QString installTarget(const QString& name)
+{
+    QString target = name;
+    if (name == QLatin1String("update.exe"))
+        target = QStringLiteral("update1.exe");
+    else if (name == updaterName())
+        target = waitingUpdaterName();
+
+    const int dot = target.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot >= 0 ? target.mid(dot) : QString();
+    if (extension == QLatin1String(".txt"))
+        return (target.startsWith(QLatin1String("En")) ? QStringLiteral("Mui/1033/") : QStringLiteral("Mui/2052/")) +
+               target;
+    if (extension == QLatin1String(".png"))
+        return QStringLiteral("Mui/2052/") + target;
+    if (extension == QLatin1String(".gif") || extension == QLatin1String(".bmp"))
+        return QStringLiteral("icon/") + target;
+    return target;
+}
+
+} // namespace UpdateEntry

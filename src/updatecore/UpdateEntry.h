@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+// One file of an update, named by an entry of the update description.
+namespace UpdateEntry {
+
+// Why a name from the portal may not be installed, or empty when it may.
+// Only plain file names are accepted: no folder separator, no "." or "..",
+// no drive or absolute path, no control characters, no device names; and
+// never the remembered-logins file "DUI", "version.txt" (written by the
+// updater itself) or the data folder "Data".
+QString refusalReason(const QString& name);
+
+// The address of the entry's package below "Varnelle/Software/": the name
+// without its extension followed by ".rar" ("update.exe" -> "update.rar").
+QString packageName(const QString& name);
+
+// Where the entry is installed, relative to the program folder ('/'
+// separators), by its extension, compared with letter case:
+//   ".txt" starting with "En" -> Mui/1033/, other ".txt" and ".png" -> Mui/2052/,
+//   ".gif" and ".bmp" -> icon/, anything else -> the program folder.
+// The updater itself cannot be replaced while it runs, so a new updater
+// ("update.exe", or the updater's executable name on this platform) is
+// installed as "update1" with the same extension; the main program swaps it
+// in at its next start.
+QString installTarget(const QString& name);
+
+// The updater's download folder below the program folder: "update" where
+// programs carry an extension; elsewhere the updater itself is the file
+// "update", so its downloads go to "update.files".
+QString downloadFolderName();
+
+// The waiting replacement and the updater, as executable names of this platform.
+QString waitingUpdaterName();
+QString updaterName();
+
+} // namespace UpdateEntry

@@ -1,0 +1,321 @@
+#include "updatecore/UpdateInstaller.h"
+
+#include "platform/HttpClient.h"
+#include "platform/IniFile.h"
+#include "platform/Processes.h"
+#include "updatecore/FileReplace.h"
+#include "updatecore/ProcessWait.h"
+#include "updatecore/StreamingDownload.h"
+#include "updatecore/UpdateDescription.h"
+#include "updatecore/UpdateEntry.h"
+#include "updatecore/VersionNumber.h"
+#include "updatecore/ZlibInflate.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSet>
+#include <QThread>
+
+Q_LOGGING_CATEGORY(lcUpdate, "varnelle.update")
+
+namespace {
+const QString DescriptionPath = QStringLiteral("Varnelle/Software/update.txt");
+const QString SoftwarePath = QStringLiteral("Varnelle/Software/");
+const QString VersionFile = QStringLiteral("version.txt");
+
+void removeFolder(const QString& path)
+{
+    QDir dir(path);
+    if (dir.exists())
+        dir.removeRecursively();
+}
+} // namespace
+
+UpdateInstaller::UpdateInstaller(Settings settings, Events events)
+    : m_settings(std::move(settings)), m_events(std::move(events))
+{
+    if (!m_settings.programFolder.endsWith(QLatin1Char('/')))
+        m_settings.programFolder += QLatin1Char('/');
+}
+
+QString UpdateInstaller::downloadFolder() const
+{
+    return m_settings.programFolder + UpdateEntry::downloadFolderName() + QLatin1Char('/');
+}
+
+UpdateInstaller::Outcome UpdateInstaller::fail(const QString& why)
+{
+    m_failure = why;
+    qCWarning(lcUpdate).noquote() << "Update failed:" << why;
+    return Outcome::Failed;
+}
+
+void UpdateInstaller::pause() const
+{
+    if (m_settings.pauseMs > 0)
+        QThread::msleep(ulong(m_settings.pauseMs));
+}
+
+UpdateInstaller::Outcome UpdateInstaller::run()
+{
+    const QString folder = m_settings.programFolder;
+    removeFolder(downloadFolder());
+    if (!QDir().mkpath(downloadFolder()))
+        return fail(QStringLiteral("The download folder %1 could not be created").arg(downloadFolder()));
+
+    // The description is read in memory; only the files it lists are written.
+    HttpRequestOptions options;
+    options.timeoutMs = m_settings.timeoutMs;
+    options.bypassCache = true;
+    options.maxBodyBytes = 1024 * 1024;
+    options.cancel = m_settings.cancel;
+    const HttpResponse answer = HttpClient::get(QUrl(m_settings.baseUrl + DescriptionPath), options);
+    if (!answer.ok())
+        return fail(QStringLiteral("The update description could not be fetched: %1").arg(answer.errorText));
+    const UpdateDescription description = UpdateDescription::parse(answer.body);
+
+    m_installed = IniFile(folder + VersionFile).readString(QStringLiteral("update"), QStringLiteral("Version"));
+    m_published = description.version();
+    if (!VersionNumber::isNewer(m_published, m_installed)) {
+        removeFolder(downloadFolder());
+        return Outcome::UpToDate;
+    }
+
+    const QStringList names = description.entries();
+    for (const QString& name : names) {
+        const QString reason = UpdateEntry::refusalReason(name);
+        if (!reason.isEmpty())
+            return fail(QStringLiteral("The update lists \"%1\", which may not be installed (%2)").arg(name, reason));
+    }
+
+    // Everything is downloaded and checked before anything is installed.
+    const int total = description.total();
+    for (int n = 1; n <= names.size(); ++n) {
+        if (cancelled())
+            return fail(QStringLiteral("The update was cancelled"));
+        if (m_events.downloading)
+            m_events.downloading(total, n);
+        if (!download(names[n - 1], description.sha256(n)))
+            return Outcome::Failed;
+    }
+
+    // The main program handed us its id and quits; its files are replaced only after it has ended.
+    if (m_settings.mainProgramPid > 0 &&
+        !ProcessWait::waitForEnd(m_settings.mainProgramPid, m_settings.waitForMainProgramMs, m_settings.cancel))
+        return fail(cancelled() ? QStringLiteral("The update was cancelled")
+                                : QStringLiteral("Varnelle is still running. Close it and try again."));
+    const QString mainProgram = folder + Processes::executableName(QStringLiteral("Varnelle"));
+    if (!Processes::findProcessesByName(mainProgram).isEmpty())
+        return fail(QStringLiteral("Varnelle is still running. Close it and try again."));
+    if (cancelled())
+        return fail(QStringLiteral("The update was cancelled"));
+
+    if (m_events.installing)
+        m_events.installing();
+    pause();
+    if (!install(names))
+        return Outcome::Failed;
+
+    removeFolder(downloadFolder());
+    const QString older = folder + Processes::executableName(QStringLiteral("Tamsker"));
+    if (QFileInfo(older).isFile())
+        QFile::remove(older);
+
+    if (m_events.succeeded)
+        m_events.succeeded();
+    pause();
+    if (m_settings.startProgram)
+        m_programStarted = Processes::startProgram(mainProgram, {});
+    return Outcome::Installed;
+}
+
+bool UpdateInstaller::download(const QString& name, const QString& sha256)
+{
+    // ".part" keeps the package apart from any listed name (an entry "x.rar" is not its own package).
+    const QString package = downloadFolder() + UpdateEntry::packageName(name) + QStringLiteral(".part");
+    const QString unpacked = downloadFolder() + name;
+    {
+        QFile file(package);
+        if (!file.open(QIODevice::WriteOnly)) {
+            fail(QStringLiteral("%1 could not be written: %2").arg(package, file.errorString()));
+            return false;
+        }
+        StreamingDownload::Options options;
+        options.timeoutMs = m_settings.timeoutMs;
+        options.maxBytes = m_settings.maxFileBytes;
+        options.cancel = m_settings.cancel;
+        options.workBegin = m_events.workBegin;
+        options.work = m_events.work;
+        options.workEnd = m_events.workEnd;
+        const StreamingDownload::Result got =
+            StreamingDownload::get(QUrl(m_settings.baseUrl + SoftwarePath + UpdateEntry::packageName(name)), file, options);
+        if (!got.ok || !file.flush()) {
+            fail(QStringLiteral("%1 could not be downloaded: %2").arg(name, got.ok ? file.errorString() : got.error));
+            return false;
+        }
+    }
+
+    if (m_events.unzipping)
+        m_events.unzipping(name);
+    {
+        QFile in(package);
+        QFile out(unpacked);
+        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) {
+            fail(QStringLiteral("%1 could not be unpacked: %2").arg(name, in.isOpen() ? out.errorString() : in.errorString()));
+            return false;
+        }
+        // The checksum is taken from the content as it is unpacked.
+        QCryptographicHash digest(QCryptographicHash::Sha256);
+        const ZlibInflate::Result inflated =
+            ZlibInflate::inflate(in, out, m_settings.maxFileBytes, sha256.isEmpty() ? nullptr : &digest);
+        if (!inflated.ok || !out.flush()) {
+            fail(QStringLiteral("%1 could not be unpacked: %2").arg(name, inflated.ok ? out.errorString() : inflated.error));
+            return false;
+        }
+        if (!sha256.isEmpty() && QString::fromLatin1(digest.result().toHex()) != sha256) {
+            fail(QStringLiteral("%1 does not match its SHA-256 checksum; nothing was installed").arg(name));
+            return false;
+        }
+    }
+    QFile::remove(package);
+    return true;
+}
+
+bool UpdateInstaller::moveAside(const QString& relative, QList<Replaced>& done)
+{
+    const QString target = m_settings.programFolder + relative;
+    const QFileInfo info(target);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    if (!info.isFile()) {
+        fail(QStringLiteral("%1 is in the way: it is not a file").arg(relative));
+        return false;
+    }
+    // One backup folder per replacement, so that a file listed twice keeps its first backup.
+    const QString backup = downloadFolder() + QStringLiteral("backup/%1/").arg(done.size()) + relative;
+    QDir().mkpath(QFileInfo(backup).absolutePath());
+    QFile::remove(backup);
+    QString why;
+    if (!FileReplace::replace(target, backup, &why)) {
+        fail(QStringLiteral("%1 could not be replaced: %2").arg(relative, why));
+        return false;
+    }
+    done.append({target, backup});
+    return true;
+}
+
+bool UpdateInstaller::replaceOne(const QString& source, const QString& relative, QList<Replaced>& done)
+{
+    const QString target = m_settings.programFolder + relative;
+    if (!QDir().mkpath(QFileInfo(target).absolutePath())) {
+        fail(QStringLiteral("The folder of %1 could not be created").arg(relative));
+        return false;
+    }
+    // Write the new file beside its place first; the old one is moved aside only when that worked.
+    const QString staged = target + QStringLiteral(".new");
+    // A replaced file keeps its permissions; the waiting updater takes the running one's.
+    const QString model = relative == UpdateEntry::waitingUpdaterName() && !QFileInfo::exists(target)
+                              ? m_settings.programFolder + UpdateEntry::updaterName()
+                              : target;
+    QString why;
+    // The checked file moves beside its place when it can (same disk); otherwise it is copied there.
+    QFile::remove(staged);
+    if (FileReplace::replace(source, staged)) {
+        const QFileInfo modelInfo(model);
+        if (modelInfo.isFile())
+            QFile::setPermissions(staged, modelInfo.permissions() | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    } else if (!FileReplace::copyOver(source, staged, &why, model)) {
+        fail(QStringLiteral("%1 could not be installed: %2").arg(relative, why));
+        return false;
+    }
+    const int before = done.size();
+    if (!moveAside(relative, done)) {
+        QFile::remove(staged);
+        return false;
+    }
+    if (!FileReplace::replace(staged, target, &why)) {
+        QFile::remove(staged);
+        fail(QStringLiteral("%1 could not be installed: %2").arg(relative, why));
+        return false;
+    }
+    if (done.size() == before)
+        done.append({target, QString()}); // nothing was there: rolling back removes the new file
+    return true;
+}
+
+bool UpdateInstaller::install(const QStringList& names)
+{
+    QList<Replaced> done;
+    bool ok = true;
+    bool adRemoved = false;
+    QSet<QString> seen;
+    for (const QString& name : names) {
+        if (seen.contains(name))
+            continue; // listed twice: installed once
+        seen.insert(name);
+        const QString relative = UpdateEntry::installTarget(name);
+        // A new advertisement picture retires the old one.
+        if (!adRemoved && relative.startsWith(QLatin1String("icon/")) && relative.endsWith(QLatin1String(".gif"))) {
+            adRemoved = true;
+            if (relative != QLatin1String("icon/admain.gif") && !moveAside(QStringLiteral("icon/admain.gif"), done)) {
+                ok = false;
+                break;
+            }
+        }
+        if (!replaceOne(downloadFolder() + name, relative, done)) {
+            ok = false;
+            break;
+        }
+        m_installedFiles << relative;
+    }
+    if (ok && !writeVersion())
+        ok = false;
+    if (!ok) {
+        const QString problems = rollBack(done);
+        m_installedFiles.clear();
+        if (!problems.isEmpty())
+            m_failure += QStringLiteral(". Not every file could be put back: ") + problems;
+        qCWarning(lcUpdate).noquote() << "Update rolled back:" << m_failure;
+        return false;
+    }
+    return true;
+}
+
+bool UpdateInstaller::writeVersion()
+{
+    const QString target = m_settings.programFolder + VersionFile;
+    const QString staged = target + QStringLiteral(".new");
+    QFile::remove(staged);
+    if (QFileInfo(target).isFile() && !QFile::copy(target, staged)) {
+        fail(QStringLiteral("%1 could not be written").arg(VersionFile));
+        return false;
+    }
+    IniFile version(staged);
+    QString why;
+    if (!version.writeString(QStringLiteral("update"), QStringLiteral("Version"), m_published) ||
+        !FileReplace::replace(staged, target, &why)) {
+        QFile::remove(staged);
+        fail(QStringLiteral("%1 could not be written %2").arg(VersionFile, why));
+        return false;
+    }
+    return true;
+}
+
+QString UpdateInstaller::rollBack(const QList<Replaced>& done)
+{
+    QStringList problems;
+    // Newest first, so that a file replaced twice ends as it was at the start.
+    for (auto it = done.crbegin(); it != done.crend(); ++it) {
+        QString why;
+        if (it->backup.isEmpty()) {
+            if (QFileInfo::exists(it->target) && !QFile::remove(it->target))
+                problems << it->target;
+        } else if (QFileInfo::exists(it->backup) && !FileReplace::replace(it->backup, it->target, &why)) {
+            problems << why;
+        }
+    }
+    return problems.join(QStringLiteral("; "));
+}

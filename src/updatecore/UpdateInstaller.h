@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+
+// The whole update, without a window: fetch the portal's description, compare
+// versions, download and check every listed file into the download folder
+// "update/", and only when all of them are good install them, each through a
+// temporary copy renamed into place with a backup of the file it replaces.
+// Any failure while installing puts every backup back. "version.txt" is
+// written last, so it names the new version only when every file is in place.
+// Then the main program is started again.
+class UpdateInstaller
+{
+public:
+    enum class Outcome
+    {
+        UpToDate,  // the portal publishes no newer version; nothing changed
+        Installed, // every file installed and the version written
+        Failed,    // nothing installed (or everything put back); see failure()
+    };
+
+    struct Settings
+    {
+        QString programFolder; // absolute, with a trailing '/'; every path lies below it
+        QString baseUrl;       // the portal's web root, ending in '/'
+        qint64 mainProgramPid = 0; // the main program that started us; installing waits for its end
+        int waitForMainProgramMs = 60000;
+        int timeoutMs = 30000;                         // per request, without progress
+        qint64 maxFileBytes = qint64(1024) * 1024 * 1024; // per file, packed and unpacked
+        int pauseMs = 1000;                            // the pauses before installing and before the restart
+        bool startProgram = true;                      // start the main program after installing
+        const std::atomic_bool* cancel = nullptr;      // honoured before the install begins, never during it
+    };
+
+    // Reported on the calling thread as the update goes.
+    struct Events
+    {
+        std::function<void(int total, int n)> downloading;
+        std::function<void(const QString& file)> unzipping;
+        std::function<void()> installing;
+        std::function<void()> succeeded;
+        std::function<void(qint64 total)> workBegin;
+        std::function<void(qint64 received)> work;
+        std::function<void()> workEnd;
+    };
+
+    UpdateInstaller(Settings settings, Events events = {});
+
+    Outcome run();
+
+    QString failure() const { return m_failure; }              // why, when Failed
+    QString installedVersion() const { return m_installed; }   // before the update
+    QString publishedVersion() const { return m_published; }
+    QStringList installedFiles() const { return m_installedFiles; } // relative paths, on success
+    bool programStarted() const { return m_programStarted; }
+
+    // programFolder + "update/" (see UpdateEntry::downloadFolderName)
+    QString downloadFolder() const;
+
+private:
+    struct Replaced
+    {
+        QString target; // absolute path
+        QString backup; // where the previous file waits; empty when there was none
+    };
+
+    Outcome fail(const QString& why);
+    bool download(const QString& name, const QString& sha256);
+    bool install(const QStringList& names);
+    bool replaceOne(const QString& source, const QString& relative, QList<Replaced>& done);
+    bool moveAside(const QString& relative, QList<Replaced>& done);
+    bool writeVersion();
+    QString rollBack(const QList<Replaced>& done);
+    bool cancelled() const { return m_settings.cancel && m_settings.cancel->load(); }
+    void pause() const;
+
+    Settings m_settings;
+    Events m_events;
+    QString m_failure;
+    QString m_installed;
+    QString m_published;
+    QStringList m_installedFiles;
+    bool m_programStarted = false;
+};

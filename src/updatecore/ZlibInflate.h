@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class QCryptographicHash;
+class QIODevice;
+
+// Inflates one zlib stream (header, deflate data, Adler-32) from a device to
+// a device in pieces, so that memory stays small whatever the size. The
+// stream must end cleanly: a damaged stream, a wrong Adler-32, input that
+// ends before the stream does, or bytes after its end are all failures.
+namespace ZlibInflate {
+
+struct Result
+{
+    bool ok = false;
+    qint64 written = 0; // bytes written to the output
+    bool tooLarge = false; // stopped at maxOutput
+    QString error;      // readable reason when !ok
+};
+
+// Fails, without writing past it, when the content would exceed maxOutput bytes.
+// digest, when given, is fed the content as it is written (one pass for both).
+Result inflate(QIODevice& in, QIODevice& out, qint64 maxOutput, QCryptographicHash* digest = nullptr);
+
+// The same over bytes in memory (small inputs, tests).
+Result inflate(const QByteArray& in, QByteArray& out, qint64 maxOutput);
+
+} // namespace ZlibInflate

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "updatecore/UpdateInstaller.h"
+
+#include <QThread>
+
+#include <atomic>
+
+namespace Updater {
+
+// The updater's worker: runs the whole update (UpdateInstaller) off the main
+// thread and reports each step through queued signals, which the window turns
+// into its label text and progress bar. Owned by the window; its destructor
+// asks the update to stop (never in the middle of installing) and waits.
+class Tcheckversion_thread final : public QThread
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Tcheckversion_thread)
+
+public:
+    Tcheckversion_thread(UpdateInstaller::Settings settings, QObject* parent = nullptr);
+    ~Tcheckversion_thread() override;
+
+    QString FSavePath; // the download folder, program folder + "update/"
+
+Q_SIGNALS:
+    void downloading(int total, int n);
+    void unzipping(const QString& file);
+    void installing();
+    void succeeded();
+    void workBegin(qint64 total);
+    void work(qint64 received);
+    void workEnd();
+    // outcome is an UpdateInstaller::Outcome
+    void done(int outcome, const QString& failure, bool programStarted);
+
+protected:
+    void run() override;
+
+private:
+    UpdateInstaller::Settings m_settings;
+    std::atomic_bool m_cancel{false};
+};
+
+} // namespace Updater

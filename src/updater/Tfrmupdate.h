@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/LanguageManager.h"
+#include "updatecore/UpdateInstaller.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace Updater {
+class Tcheckversion_thread;
+}
+
+// The updater's only window, "Software updates": a label for the progress
+// and result messages, the byte progress of the current download, and the
+// two buttons "Update immediately" and "Do it later". Thin: the update itself
+// is UpdateInstaller on a worker thread.
+class Tfrmupdate final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Tfrmupdate)
+
+public:
+    // settings: where to install from and to; the language index is 0 English, 1 Chinese.
+    Tfrmupdate(int languageIndex, UpdateInstaller::Settings settings, QWidget* parent = nullptr);
+    ~Tfrmupdate() override;
+
+    QLabel* lb_info = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QPushButton* btn_ok = nullptr;
+    QPushButton* btn_cancel = nullptr;
+
+    bool isUpdating() const;
+
+    void btn_okClick();
+    void btn_cancelClick();
+
+Q_SIGNALS:
+    // The update thread ended (outcome is an UpdateInstaller::Outcome).
+    void updateFinished(int outcome);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void workBegin(qint64 total);
+    void work(qint64 received);
+    void workEnd();
+    void updateDone(int outcome, const QString& failure, bool programStarted);
+
+    LanguageManager lmBrisovaManager;
+    UpdateInstaller::Settings m_settings;
+    QPointer<Updater::Tcheckversion_thread> m_thread;
+    int m_scale = 0; // progress values are bytes >> m_scale, so that they fit the bar
+};
+
+extern QPointer<Tfrmupdate> frmupdate;

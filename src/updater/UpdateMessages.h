@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+class LanguageManager;
+
+// The texts of the updater's label. English texts stand as they are; in
+// Chinese the keys are translated from the window's language file and joined
+// without separators, numbers and file names in their places.
+class UpdateMessages
+{
+public:
+    // languageIndex: 0 English, 1 Chinese; translator is used in Chinese only.
+    UpdateMessages(int languageIndex, const LanguageManager* translator);
+
+    QString upToDate() const;
+    QString downloading(int total, int n) const;
+    QString unzipping(const QString& file) const;
+    QString installing() const;
+    QString failed(const QString& reason) const; // the failure text, then the reason on its own line
+    QString succeeded() const;
+
+private:
+    QString key(const char* name) const;
+    bool chinese() const { return m_language == 1; }
+
+    int m_language;
+    const LanguageManager* m_translator;
+};

@@ -1,0 +1,324 @@
+// The whole update against the substitute portal: nothing is installed that
+// was not completely downloaded and checked, a failure while installing puts
+// every file back, "version.txt" changes only with a complete install.
+#include "UpdateFixtures.h"
+
+#include "platform/Processes.h"
+#include "portal/PortalServer.h"
+#include "portal/PortalThread.h"
+#include "updatecore/UpdateEntry.h"
+#include "updatecore/UpdateInstaller.h"
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace UpdateFixtures;
+
+namespace {
+using Files = QList<QPair<QString, QByteArray>>;
+
+// Every file below a folder with its content, for before/after comparisons.
+QMap<QString, QByteArray> snapshot(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(QDir(folder).relativeFilePath(path), readFile(path));
+    }
+    return files;
+}
+
+struct Started
+{
+    QString program;
+    int count = 0;
+    Started()
+    {
+        Processes::setStartHandler([this](const QString& p, const QStringList&) {
+            program = p;
+            ++count;
+            return true;
+        });
+    }
+    ~Started() { Processes::setStartHandler({}); }
+};
+} // namespace
+
+class TestUpdateInstaller : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void installsEverything();
+    void upToDate_data();
+    void upToDate();
+    void badDownloadInstallsNothing_data();
+    void badDownloadInstallsNothing();
+    void failureOnThirdOfFiveRollsBack();
+    void descriptionUnreachable();
+    void waitsForTheMainProgram();
+
+private:
+    UpdateInstaller::Settings settings() const;
+    void installPrevious();
+
+    std::unique_ptr<QTemporaryDir> m_program;
+    std::unique_ptr<QTemporaryDir> m_portalDir;
+    std::unique_ptr<PortalThread> m_portal;
+};
+
+void TestUpdateInstaller::init()
+{
+    m_program = std::make_unique<QTemporaryDir>();
+    m_portalDir = std::make_unique<QTemporaryDir>();
+    m_portal = std::make_unique<PortalThread>(m_portalDir->path());
+    QVERIFY(m_portal->start());
+    installPrevious();
+}
+
+void TestUpdateInstaller::cleanup()
+{
+    m_portal.reset();
+    m_portalDir.reset();
+    m_program.reset();
+}
+
+// An installed version 1.0 with a few files an update replaces.
+void TestUpdateInstaller::installPrevious()
+{
+    const QString p = m_program->path() + QLatin1Char('/');
+    QVERIFY(writeFile(p + QStringLiteral("version.txt"), "[update]\r\nVersion=1.0\r\n"));
+    QVERIFY(writeFile(p + QStringLiteral("Mui/1033/EnLogin.txt"), "old english"));
+    QVERIFY(writeFile(p + QStringLiteral("Mui/2052/help.png"), "old picture"));
+    QVERIFY(writeFile(p + QStringLiteral("icon/admain.gif"), "old advert"));
+    QVERIFY(writeFile(p + QStringLiteral("a.dat"), "old a"));
+    QVERIFY(writeFile(p + QStringLiteral("DUI"), "remembered logins"));
+}
+
+UpdateInstaller::Settings TestUpdateInstaller::settings() const
+{
+    UpdateInstaller::Settings s;
+    s.programFolder = m_program->path() + QLatin1Char('/');
+    s.baseUrl = m_portal->baseUrl();
+    s.pauseMs = 0;
+    s.timeoutMs = 5000;
+    return s;
+}
+
+void TestUpdateInstaller::installsEverything()
+{
+    const QByteArray updater = "#!/bin/sh\necho new updater\n";
+    const Files files{{QStringLiteral("EnLogin.txt"), "new english"},
+                      {QStringLiteral("help.png"), "new picture"},
+                      {QStringLiteral("admainEn.gif"), "new advert"},
+                      {QStringLiteral("a.dat"), QByteArray(300000, 'a')},
+                      {QStringLiteral("b.dat"), "brand new"},
+                      {QStringLiteral("update.exe"), updater},
+                      {QStringLiteral("notes.rar"), "named like a package"}};
+    QVERIFY(publish(m_portalDir->path(), QStringLiteral("1.10"), files,
+                    {QStringLiteral("up5sha256=") + sha256("brand new")}));
+    Started started;
+    QStringList events;
+    qint64 lastWork = 0;
+    UpdateInstaller::Events ev;
+    ev.downloading = [&](int total, int n) { events << QStringLiteral("download %1/%2").arg(n).arg(total); };
+    ev.unzipping = [&](const QString& f) { events << QStringLiteral("unzip ") + f; };
+    ev.installing = [&] { events << QStringLiteral("installing"); };
+    ev.succeeded = [&] { events << QStringLiteral("succeeded"); };
+    ev.work = [&](qint64 received) { lastWork = qMax(lastWork, received); };
+    UpdateInstaller installer(settings(), ev);
+
+    QCOMPARE(installer.run(), UpdateInstaller::Outcome::Installed);
+    QVERIFY2(installer.failure().isEmpty(), qPrintable(installer.failure()));
+    const QString p = m_program->path() + QLatin1Char('/');
+    QCOMPARE(readFile(p + QStringLiteral("Mui/1033/EnLogin.txt")), QByteArray("new english"));
+    QCOMPARE(readFile(p + QStringLiteral("Mui/2052/help.png")), QByteArray("new picture"));
+    QCOMPARE(readFile(p + QStringLiteral("icon/admainEn.gif")), QByteArray("new advert"));
+    QVERIFY(!QFileInfo::exists(p + QStringLiteral("icon/admain.gif"))); // a new advert retires the old one
+    QCOMPARE(readFile(p + QStringLiteral("a.dat")), QByteArray(300000, 'a'));
+    QCOMPARE(readFile(p + QStringLiteral("b.dat")), QByteArray("brand new"));
+    QCOMPARE(readFile(p + QStringLiteral("update1.exe")), updater);
+    QCOMPARE(readFile(p + QStringLiteral("DUI")), QByteArray("remembered logins"));
+    QCOMPARE(readFile(p + QStringLiteral("version.txt")), QByteArray("[update]\r\nVersion=1.10\r\n"));
+    QVERIFY(!QFileInfo::exists(p + UpdateEntry::downloadFolderName()));
+    QCOMPARE(lastWork, qint64(zlibStream(QByteArray(300000, 'a')).size()));
+    QCOMPARE(events.first(), QStringLiteral("download 1/7"));
+    QCOMPARE(readFile(p + QStringLiteral("notes.rar")), QByteArray("named like a package"));
+    QVERIFY(events.contains(QStringLiteral("unzip update.exe")));
+    QCOMPARE(events.mid(events.size() - 2), (QStringList{QStringLiteral("installing"), QStringLiteral("succeeded")}));
+    QCOMPARE(started.count, 1);
+    QCOMPARE(started.program, p + Processes::executableName(QStringLiteral("Varnelle")));
+    QVERIFY(installer.programStarted());
+    // No temporary or backup file is left beside the installed ones.
+    for (const QString& file : snapshot(p).keys())
+        QVERIFY2(!file.endsWith(QLatin1String(".new")) && !file.endsWith(QLatin1String(".updating")), qPrintable(file));
+}
+
+void TestUpdateInstaller::upToDate_data()
+{
+    QTest::addColumn<QString>("published");
+    QTest::newRow("same version") << "1.0";
+    QTest::newRow("older version") << "0.9";
+    QTest::newRow("1.9 is older than 1.10") << "0.10";
+    QTest::newRow("no version") << "";
+    QTest::newRow("not a version") << "new!";
+}
+
+void TestUpdateInstaller::upToDate()
+{
+    QFETCH(QString, published);
+    QVERIFY(publish(m_portalDir->path(), published, {{QStringLiteral("a.dat"), "new a"}}));
+    const auto before = snapshot(m_program->path());
+    Started started;
+    UpdateInstaller installer(settings());
+    QCOMPARE(installer.run(), UpdateInstaller::Outcome::UpToDate);
+    QCOMPARE(snapshot(m_program->path()), before);
+    QVERIFY(!QFileInfo::exists(m_program->filePath(UpdateEntry::downloadFolderName())));
+    QCOMPARE(started.count, 0);
+}
+
+void TestUpdateInstaller::badDownloadInstallsNothing_data()
+{
+    QTest::addColumn<QString>("broken"); // what happens to the third package
+    QTest::newRow("truncated package") << "truncated";
+    QTest::newRow("bad Adler-32") << "adler";
+    QTest::newRow("SHA-256 mismatch") << "sha256";
+    QTest::newRow("missing package") << "missing";
+    QTest::newRow("not a zlib stream") << "garbage";
+    QTest::newRow("refused name ../x") << "../x";
+    QTest::newRow("refused name /etc/x") << "/etc/x";
+    QTest::newRow("refused name C:\\x") << "C:\\x";
+    QTest::newRow("refused name a/b") << "a/b";
+    QTest::newRow("refused name DUI") << "DUI";
+    QTest::newRow("refused name version.txt") << "version.txt";
+}
+
+void TestUpdateInstaller::badDownloadInstallsNothing()
+{
+    QFETCH(QString, broken);
+    const bool refusedName = broken.contains(QLatin1Char('/')) || broken.contains(QLatin1Char('\\')) ||
+                             broken == QLatin1String("DUI") || broken == QLatin1String("version.txt");
+    Files files{{QStringLiteral("EnLogin.txt"), "new english"},
+                {QStringLiteral("a.dat"), "new a"},
+                {refusedName ? broken : QStringLiteral("c.dat"), QByteArray(100000, 'c')},
+                {QStringLiteral("help.png"), "new picture"}};
+    QStringList extra;
+    if (broken == QLatin1String("sha256"))
+        extra << QStringLiteral("up3sha256=") + sha256("something else");
+    QVERIFY(publish(m_portalDir->path(), QStringLiteral("2.0"), files, extra));
+    const QString package = m_portalDir->path() + QStringLiteral("/Varnelle/Software/c.rar");
+    const QByteArray good = zlibStream(QByteArray(100000, 'c'));
+    if (broken == QLatin1String("truncated"))
+        QVERIFY(writeFile(package, good.left(good.size() - 100)));
+    if (broken == QLatin1String("adler")) {
+        QByteArray bad = good;
+        bad[bad.size() - 2] = char(bad.at(bad.size() - 2) ^ 0x01);
+        QVERIFY(writeFile(package, bad));
+    }
+    if (broken == QLatin1String("missing"))
+        QVERIFY(QFile::remove(package));
+    if (broken == QLatin1String("garbage"))
+        QVERIFY(writeFile(package, QByteArray(5000, 'g')));
+
+    const auto before = snapshot(m_program->path());
+    Started started;
+    UpdateInstaller installer(settings());
+    QCOMPARE(installer.run(), UpdateInstaller::Outcome::Failed);
+    QVERIFY(!installer.failure().isEmpty());
+    auto after = snapshot(m_program->path());
+    // The download folder may hold what was fetched; everything else is as it was.
+    for (const QString& file : after.keys()) {
+        if (file.startsWith(UpdateEntry::downloadFolderName() + QLatin1Char('/')))
+            after.remove(file);
+    }
+    QCOMPARE(after, before);
+    QCOMPARE(started.count, 0);
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/etc/x.updating")));
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/etc/x.new")));
+}
+
+void TestUpdateInstaller::failureOnThirdOfFiveRollsBack()
+{
+    const Files files{{QStringLiteral("a.dat"), "new a"},
+                      {QStringLiteral("admainEn.gif"), "new advert"},
+                      {QStringLiteral("c.dat"), "new c"},
+                      {QStringLiteral("d.dat"), "new d"},
+                      {QStringLiteral("EnLogin.txt"), "new english"}};
+    QVERIFY(publish(m_portalDir->path(), QStringLiteral("2.0"), files));
+    // Something that is not a file stands where the third one goes.
+    QVERIFY(QDir().mkpath(m_program->filePath(QStringLiteral("c.dat/inside"))));
+    const auto before = snapshot(m_program->path());
+    Started started;
+    UpdateInstaller installer(settings());
+    QCOMPARE(installer.run(), UpdateInstaller::Outcome::Failed);
+    QVERIFY2(installer.failure().contains(QLatin1String("c.dat")), qPrintable(installer.failure()));
+    auto after = snapshot(m_program->path());
+    for (const QString& file : after.keys()) {
+        if (file.startsWith(UpdateEntry::downloadFolderName() + QLatin1Char('/')))
+            after.remove(file);
+    }
+    // The first two are back as they were: a.dat replaced, admain.gif retired, admainEn.gif new.
+    QCOMPARE(after, before);
+    QCOMPARE(readFile(m_program->filePath(QStringLiteral("a.dat"))), QByteArray("old a"));
+    QCOMPARE(readFile(m_program->filePath(QStringLiteral("icon/admain.gif"))), QByteArray("old advert"));
+    QVERIFY(!QFileInfo::exists(m_program->filePath(QStringLiteral("icon/admainEn.gif"))));
+    QCOMPARE(readFile(m_program->filePath(QStringLiteral("version.txt"))), QByteArray("[update]\r\nVersion=1.0\r\n"));
+    QCOMPARE(started.count, 0);
+}
+
+void TestUpdateInstaller::descriptionUnreachable()
+{
+    // Nothing published: 404 for the description.
+    const auto before = snapshot(m_program->path());
+    Started started;
+    UpdateInstaller installer(settings());
+    QCOMPARE(installer.run(), UpdateInstaller::Outcome::Failed);
+    QVERIFY(installer.failure().contains(QLatin1String("404")));
+    auto after = snapshot(m_program->path());
+    QCOMPARE(after, before);
+    QCOMPARE(started.count, 0);
+}
+
+void TestUpdateInstaller::waitsForTheMainProgram()
+{
+    QVERIFY(publish(m_portalDir->path(), QStringLiteral("2.0"), {{QStringLiteral("a.dat"), "new a"}}));
+    Started started;
+    {
+        // A main program that does not end in time: nothing is installed.
+        QProcess mainProgram;
+        mainProgram.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+        QVERIFY(mainProgram.waitForStarted());
+        UpdateInstaller::Settings s = settings();
+        s.mainProgramPid = mainProgram.processId();
+        s.waitForMainProgramMs = 200;
+        UpdateInstaller installer(s);
+        QCOMPARE(installer.run(), UpdateInstaller::Outcome::Failed);
+        QVERIFY(installer.failure().contains(QLatin1String("still running")));
+        QCOMPARE(readFile(m_program->filePath(QStringLiteral("a.dat"))), QByteArray("old a"));
+        mainProgram.kill();
+        mainProgram.waitForFinished();
+    }
+    {
+        // One that ends while we wait: the install follows its end.
+        QProcess mainProgram;
+        mainProgram.start(QStringLiteral("sleep"), {QStringLiteral("0.5")});
+        QVERIFY(mainProgram.waitForStarted());
+        UpdateInstaller::Settings s = settings();
+        s.mainProgramPid = mainProgram.processId();
+        s.waitForMainProgramMs = 20000;
+        UpdateInstaller installer(s);
+        QCOMPARE(installer.run(), UpdateInstaller::Outcome::Installed);
+        QCOMPARE(readFile(m_program->filePath(QStringLiteral("a.dat"))), QByteArray("new a"));
+        mainProgram.waitForFinished();
+    }
+    QCOMPARE(started.count, 1);
+}
+
+QTEST_GUILESS_MAIN(TestUpdateInstaller)
+#include "TestUpdateInstaller.moc"

@@ -1,0 +1,202 @@
+// The updater's window, headless: thin over the installer, one update at a
+// time, the messages in both languages.
+#include "TempProgramFolder.h"
+#include "UpdateFixtures.h"
+
+#include "platform/LanguageManager.h"
+#include "platform/Processes.h"
+#include "portal/PortalServer.h"
+#include "portal/PortalThread.h"
+#include "updater/Tfrmupdate.h"
+#include "updater/UpdateMessages.h"
+#include "updatecore/UpdateEntry.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using namespace UpdateFixtures;
+
+class TestUpdaterWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void messages_data();
+    void messages();
+    void window();
+    void updateInstallsAndEnds();
+    void failureIsShownAndButtonsReturn();
+    void upToDateInChinese();
+    void doItLaterRemovesDownloadFolder();
+
+private:
+    UpdateInstaller::Settings settings() const;
+
+    std::unique_ptr<TempProgramFolder> m_folder;
+    std::unique_ptr<QTemporaryDir> m_portalDir;
+    std::unique_ptr<PortalThread> m_portal;
+    int m_started = 0;
+};
+
+void TestUpdaterWindow::init()
+{
+    m_folder = std::make_unique<TempProgramFolder>();
+    m_folder->copyDeliveredData();
+    QVERIFY(m_folder->write(QStringLiteral("version.txt"), "[update]\r\nVersion=1.0\r\n"));
+    m_portalDir = std::make_unique<QTemporaryDir>();
+    m_portal = std::make_unique<PortalThread>(m_portalDir->path());
+    QVERIFY(m_portal->start());
+    m_started = 0;
+    Processes::setStartHandler([this](const QString&, const QStringList&) {
+        ++m_started;
+        return true;
+    });
+}
+
+void TestUpdaterWindow::cleanup()
+{
+    Processes::setStartHandler({});
+    m_portal.reset();
+    m_portalDir.reset();
+    m_folder.reset();
+}
+
+UpdateInstaller::Settings TestUpdaterWindow::settings() const
+{
+    UpdateInstaller::Settings s;
+    s.programFolder = m_folder->path();
+    s.baseUrl = m_portal->baseUrl();
+    s.pauseMs = 0;
+    s.timeoutMs = 5000;
+    return s;
+}
+
+void TestUpdaterWindow::messages_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("download");
+    QTest::addColumn<QString>("unzip");
+    QTest::addColumn<QString>("failed");
+    QTest::newRow("English") << 0 << "Total3files need to be downloaded, now is downloading the1"
+                             << "Unzipping the file[EnLogin.txt], please wait ..."
+                             << "The software updates fails, please try again\nwhy";
+    QTest::newRow("Chinese") << 1 << "共有3个文件需要下载，正在下载第1个文件" << "正在解压文件[EnLogin.txt]，请稍候……"
+                             << "软件升级失败，请重试\nwhy";
+}
+
+void TestUpdaterWindow::messages()
+{
+    QFETCH(int, language);
+    QFETCH(QString, download);
+    QFETCH(QString, unzip);
+    QFETCH(QString, failed);
+    LanguageManager translator(QStringLiteral("Mui\\1033\\login"), QStringLiteral("Mui\\2052\\update"));
+    translator.setCurrentLanguageIndex(language);
+    const UpdateMessages m(language, &translator);
+    QCOMPARE(m.downloading(3, 1), download);
+    QCOMPARE(m.unzipping(QStringLiteral("EnLogin.txt")), unzip);
+    QCOMPARE(m.failed(QStringLiteral("why")), failed);
+    QVERIFY(!m.installing().isEmpty());
+    QVERIFY(!m.succeeded().isEmpty());
+    QVERIFY(!m.upToDate().isEmpty());
+}
+
+void TestUpdaterWindow::window()
+{
+    Tfrmupdate w(0, settings());
+    w.show();
+    QCOMPARE(w.windowTitle(), QStringLiteral("Software updates"));
+    QCOMPARE(w.size(), QSize(362, 116));
+    QCOMPARE(w.btn_ok->text(), QStringLiteral("Update immediately"));
+    QCOMPARE(w.btn_cancel->text(), QStringLiteral("Do it later"));
+    QVERIFY(w.lb_info->text().isEmpty());
+    QVERIFY(!(w.windowFlags() & Qt::WindowCloseButtonHint));
+}
+
+void TestUpdaterWindow::updateInstallsAndEnds()
+{
+    QVERIFY(publish(m_portalDir->path(), QStringLiteral("1.1"),
+                    {{QStringLiteral("EnNew.txt"), "english"}, {QStringLiteral("a.dat"), QByteArray(200000, 'a')}}));
+    // A slow portal keeps the update running while the buttons are tried.
+    m_portal->server()->setBehaviour(QStringLiteral("Varnelle/Software/a.rar"), PortalBehaviour::delayed(300));
+    auto* w = new Tfrmupdate(0, settings());
+    QPointer<Tfrmupdate> guard(w);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+    QSignalSpy finished(w, &Tfrmupdate::updateFinished);
+    QTest::mouseClick(w->btn_ok, Qt::LeftButton);
+    QVERIFY(w->isUpdating());
+    QVERIFY(!w->btn_ok->isEnabled());
+    QVERIFY(!w->btn_cancel->isEnabled());
+    w->btn_okClick();     // a second click starts nothing
+    w->btn_cancelClick(); // "Do it later" is refused while it runs
+    w->close();           // and so is closing
+    QVERIFY(guard && guard->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+    QCOMPARE(finished.at(0).at(0).toInt(), int(UpdateInstaller::Outcome::Installed));
+    QTRY_VERIFY(!guard); // closed and freed: the updater ends
+    QCOMPARE(m_started, 1);
+    QCOMPARE(readFile(m_folder->file(QStringLiteral("Mui/1033/EnNew.txt"))), QByteArray("english"));
+    QCOMPARE(readFile(m_folder->file(QStringLiteral("version.txt"))), QByteArray("[update]\r\nVersion=1.1\r\n"));
+    // One update only: each package was fetched once.
+    int fetched = 0;
+    for (const ReceivedRequest& r : m_portal->server()->requests())
+        fetched += r.path.endsWith(QLatin1String("a.rar")) ? 1 : 0;
+    QCOMPARE(fetched, 1);
+}
+
+void TestUpdaterWindow::failureIsShownAndButtonsReturn()
+{
+    QVERIFY(publish(m_portalDir->path(), QStringLiteral("1.1"), {{QStringLiteral("a.dat"), "a"}}));
+    QVERIFY(QFile::remove(m_portalDir->path() + QStringLiteral("/Varnelle/Software/a.rar")));
+    Tfrmupdate w(0, settings());
+    w.show();
+    QSignalSpy finished(&w, &Tfrmupdate::updateFinished);
+    w.btn_okClick();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+    QCOMPARE(finished.at(0).at(0).toInt(), int(UpdateInstaller::Outcome::Failed));
+    QVERIFY(w.lb_info->text().startsWith(QLatin1String("The software updates fails, please try again\n")));
+    QVERIFY(w.lb_info->text().contains(QLatin1String("a.dat")));
+    QVERIFY(w.btn_ok->isEnabled());
+    QVERIFY(w.btn_cancel->isEnabled());
+    QCOMPARE(m_started, 0);
+    QCOMPARE(readFile(m_folder->file(QStringLiteral("version.txt"))), QByteArray("[update]\r\nVersion=1.0\r\n"));
+}
+
+void TestUpdaterWindow::upToDateInChinese()
+{
+    QVERIFY(publish(m_portalDir->path(), QStringLiteral("1.0"), {{QStringLiteral("a.dat"), "a"}}));
+    Tfrmupdate w(1, settings());
+    w.show();
+    QCOMPARE(w.btn_ok->text(), QStringLiteral("立即升级"));
+    QSignalSpy finished(&w, &Tfrmupdate::updateFinished);
+    w.btn_okClick();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+    QCOMPARE(w.lb_info->text(), QStringLiteral("当前软件已是最新版本……"));
+    QVERIFY(w.isVisible()); // the window stays open
+    QVERIFY(!QFileInfo::exists(m_folder->file(UpdateEntry::downloadFolderName())));
+}
+
+void TestUpdaterWindow::doItLaterRemovesDownloadFolder()
+{
+    QVERIFY(m_folder->write(UpdateEntry::downloadFolderName() + QStringLiteral("/a.rar"), "left over"));
+    auto* w = new Tfrmupdate(0, settings());
+    QPointer<Tfrmupdate> guard(w);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+    QTest::mouseClick(w->btn_cancel, Qt::LeftButton);
+    QTRY_VERIFY(!guard);
+    QVERIFY(!QFileInfo::exists(m_folder->file(UpdateEntry::downloadFolderName())));
+    QCOMPARE(m_started, 0);
+}
+
+QTEST_MAIN(TestUpdaterWindow)
+#include "TestUpdaterWindow.moc"

@@ -1,0 +1,141 @@
+// The whole upgrade with real processes: the main program sees a newer
+// version at the substitute portal, the click starts the updater with the
+// main program's process id, the main program quits, the updater waits for
+// it, installs and starts the main program again, which shows the new
+// version and puts the new updater in place.
+#include "UpdateFixtures.h"
+
+#include "platform/Processes.h"
+#include "portal/PortalServer.h"
+#include "portal/PortalThread.h"
+#include "updatecore/UpdateEntry.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+using namespace UpdateFixtures;
+
+namespace {
+// Processes started from the program folder, by their command line (a replaced
+// executable no longer shows its path as its executable).
+QList<qint64> startedFrom(const QString& folder)
+{
+    QList<qint64> found;
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& pid : pids) {
+        bool ok = false;
+        const qint64 id = pid.toLongLong(&ok);
+        if (!ok || id == QCoreApplication::applicationPid())
+            continue;
+        const QByteArray commandLine = readFile(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (commandLine.startsWith(folder.toLocal8Bit()) && readFile(QStringLiteral("/proc/%1/stat").arg(pid)).size() > 0) {
+            const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(pid));
+            const int close = stat.lastIndexOf(')');
+            if (close > 0 && close + 2 < stat.size() && stat.at(close + 2) != 'Z')
+                found << id;
+        }
+    }
+    return found;
+}
+} // namespace
+
+class TestUpgradeEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void upgradeWithRealProcesses();
+};
+
+void TestUpgradeEndToEnd::upgradeWithRealProcesses()
+{
+    QTemporaryDir program, portalDir, config;
+    const QString p = program.path() + QLatin1Char('/');
+    // The main program and the updater of this installation.
+    const QString varnelle = p + Processes::executableName(QStringLiteral("Varnelle"));
+    const QString updater = p + UpdateEntry::updaterName();
+    QVERIFY(QFile::copy(QStringLiteral(VARNELLE_HARNESS), varnelle));
+    QVERIFY(QFile::copy(QStringLiteral(UPDATER_HARNESS), updater));
+    QVERIFY(writeFile(p + QStringLiteral("version.txt"), "[update]\r\nVersion=1.0\r\n"));
+    QVERIFY(writeFile(p + QStringLiteral("icon/ContectUs.bmp"), "old picture"));
+    QVERIFY(writeFile(p + QStringLiteral("DUI"), "remembered logins"));
+
+    PortalThread portal(portalDir.path());
+    QVERIFY(portal.start());
+    QVERIFY(writeFile(p + QStringLiteral("portal.ini"), "[Portal]\r\nBaseUrl=" + portal.baseUrl().toUtf8() + "\r\n"));
+    // The published update: a language file, a picture and a new updater (checked by its SHA-256).
+    const QByteArray newUpdater = readFile(QStringLiteral(UPDATER_HARNESS)) + QByteArray(16, '\0');
+    QVERIFY(publish(portalDir.path(), QStringLiteral("1.1"),
+                    {{QStringLiteral("EnUpgradeNotes.txt"), "Notes=What is new"},
+                     {QStringLiteral("ContectUs.bmp"), "new picture"},
+                     {UpdateEntry::updaterName(), newUpdater}},
+                    {QStringLiteral("up3sha256=") + sha256(newUpdater)}));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path()); // English, whatever this machine's user chose
+    env.remove(QStringLiteral("VARNELLE_PROGRAM_DIR"));
+    // The copies find the build's libraries beside the test (they look beside themselves first).
+    const QString libraries = env.value(QStringLiteral("LD_LIBRARY_PATH"));
+    env.insert(QStringLiteral("LD_LIBRARY_PATH"), QCoreApplication::applicationDirPath() +
+                                                      (libraries.isEmpty() ? QString() : QLatin1Char(':') + libraries));
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    first.start(varnelle, {});
+    QVERIFY(first.waitForStarted());
+    const qint64 firstPid = first.processId();
+    // It quits by itself once the updater started.
+    QVERIFY2(first.waitForFinished(60000), "the main program did not quit after starting the updater");
+    QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(first.exitCode(), 0);
+
+    // The updater installs and starts the main program again, which reports and closes.
+    const QString reportFile = p + QStringLiteral("upgrade-report.txt");
+    QDeadlineTimer deadline(90000);
+    QStringList lines;
+    while (!deadline.hasExpired()) {
+        lines = QString::fromUtf8(readFile(reportFile)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (lines.size() >= 2)
+            break;
+        QTest::qWait(100);
+    }
+    // Both programs of this installation have ended (or are ended here, by their ids, when the test failed).
+    QDeadlineTimer ending(20000);
+    QList<qint64> running;
+    do {
+        running = startedFrom(p);
+        if (!running.isEmpty())
+            QTest::qWait(100);
+    } while (!running.isEmpty() && !ending.hasExpired());
+    for (qint64 pid : running)
+        ::kill(pid_t(pid), SIGKILL);
+    QVERIFY2(running.isEmpty(), "a program of the installation did not end");
+    QVERIFY(!running.contains(firstPid));
+
+    QCOMPARE(lines.value(0), QStringLiteral("pane=There is a latest version"));
+    QCOMPARE(lines.value(1), QStringLiteral("pane=Current Version:1.1"));
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(readFile(p + QStringLiteral("version.txt")), QByteArray("[update]\r\nVersion=1.1\r\n"));
+    QCOMPARE(readFile(p + QStringLiteral("Mui/1033/EnUpgradeNotes.txt")), QByteArray("Notes=What is new"));
+    QCOMPARE(readFile(p + QStringLiteral("icon/ContectUs.bmp")), QByteArray("new picture"));
+    QCOMPARE(readFile(p + QStringLiteral("DUI")), QByteArray("remembered logins"));
+    // The second start put the new updater in place, executable.
+    QCOMPARE(readFile(updater), newUpdater);
+    QVERIFY(QFileInfo(updater).isExecutable());
+    QVERIFY(!QFileInfo::exists(p + UpdateEntry::waitingUpdaterName()));
+    QVERIFY(!QFileInfo::exists(p + UpdateEntry::downloadFolderName()));
+    // The updater asked for every file once, after the description.
+    QStringList fetched;
+    for (const ReceivedRequest& r : portal.server()->requests())
+        fetched << r.path;
+    QVERIFY(fetched.contains(QStringLiteral("/Varnelle/Software/ContectUs.rar")));
+}
+
+QTEST_GUILESS_MAIN(TestUpgradeEndToEnd)
+#include "TestUpgradeEndToEnd.moc"

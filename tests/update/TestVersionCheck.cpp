@@ -1,0 +1,200 @@
+// The main program's side: the version check at first show, the version
+// pane and the stone data link, the swap of a waiting updater.
+#include "TempProgramFolder.h"
+#include "UpdateFixtures.h"
+
+#include "catalogue/TfrmNaturalStones.h"
+#include "platform/Connectivity.h"
+#include "platform/PortalConfig.h"
+#include "platform/Processes.h"
+#include "portal/PortalServer.h"
+#include "portal/PortalThread.h"
+#include "shell/MessageBox.h"
+#include "shell/SharedState.h"
+#include "shell/StatusPane.h"
+#include "shell/TfrmTamsker.h"
+#include "update/Tcheckversion_thread.h"
+#include "update/Trenamefile_thread.h"
+#include "update/VersionCheck.h"
+#include "updatecore/UpdateEntry.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using namespace UpdateFixtures;
+
+class TestVersionCheck : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void paneText_data();
+    void paneText();
+    void firstShowChecksVersion_data();
+    void firstShowChecksVersion();
+    void portalDownShowsCurrentVersion();
+    void waitingUpdaterSwapped();
+    void closingWhileCheckingIsSafe();
+
+private:
+    std::unique_ptr<TempProgramFolder> m_folder;
+    std::unique_ptr<QTemporaryDir> m_portalDir;
+    std::unique_ptr<PortalThread> m_portal;
+};
+
+void TestVersionCheck::init()
+{
+    // The test folder has no stone database: the catalogue's error box is answered here.
+    MessageBox::setInterceptor([](const MessageBox::Shown&) { return true; });
+    m_folder = std::make_unique<TempProgramFolder>();
+    m_folder->copyDeliveredData();
+    Connectivity::setOverride(true);
+    m_portalDir = std::make_unique<QTemporaryDir>();
+    m_portal = std::make_unique<PortalThread>(m_portalDir->path());
+    QVERIFY(m_portal->start());
+    PortalConfig::setBaseUrl(m_portal->baseUrl());
+}
+
+void TestVersionCheck::cleanup()
+{
+    PortalConfig::setBaseUrl(QString());
+    m_portal.reset();
+    m_portalDir.reset();
+    MessageBox::setInterceptor({});
+    Connectivity::setOverride(std::nullopt);
+    m_folder.reset();
+    LanguageFlag = 0;
+}
+
+void TestVersionCheck::paneText_data()
+{
+    QTest::addColumn<QString>("installed");
+    QTest::addColumn<QString>("published");
+    QTest::addColumn<QString>("Fcn");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("newer");
+    QTest::newRow("1.9 -> 1.10 is newer") << "1.9" << "1.10" << "en" << "There is a latest version" << true;
+    QTest::newRow("2.0 -> 2.1 English") << "2.0" << "2.1" << "en" << "There is a latest version" << true;
+    QTest::newRow("2.0 -> 2.1 Chinese") << "2.0" << "2.1" << "cn" << "NEW" << true;
+    QTest::newRow("same, English") << "2.0" << "2.0" << "en" << "Current Version:2.0" << false;
+    QTest::newRow("same, Chinese") << "2.0" << "2.0" << "cn" << "CUR2.0" << false;
+    QTest::newRow("1.10 -> 1.9 is older") << "1.10" << "1.9" << "en" << "Current Version:1.10" << false;
+    QTest::newRow("no version file") << "" << "1.0" << "en" << "There is a latest version" << true;
+    QTest::newRow("nothing published") << "1.0" << "" << "en" << "Current Version:1.0" << false;
+}
+
+void TestVersionCheck::paneText()
+{
+    QFETCH(QString, installed);
+    QFETCH(QString, published);
+    QFETCH(QString, Fcn);
+    QFETCH(QString, text);
+    QFETCH(bool, newer);
+    const VersionCheckResult r =
+        VersionCheck::evaluate("[update]\nVersion=" + published.toUtf8() + "\n", true, installed);
+    QCOMPARE(r.newer, newer);
+    QCOMPARE(VersionCheck::paneText(r, Fcn, QStringLiteral("CUR"), QStringLiteral("NEW")), text);
+}
+
+void TestVersionCheck::firstShowChecksVersion_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("installed");
+    QTest::addColumn<QString>("published");
+    QTest::addColumn<bool>("stoneData");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("newer");
+    QTest::newRow("English, newer, stone data") << 0 << "2.0" << "2.1" << true << "There is a latest version" << true;
+    QTest::newRow("English, 1.10 after 1.9") << 0 << "1.9" << "1.10" << false << "There is a latest version" << true;
+    QTest::newRow("English, same") << 0 << "2.1" << "2.1" << false << "Current Version:2.1" << false;
+    QTest::newRow("Chinese, newer") << 1 << "2.0" << "2.1" << false << "最新版本：" << true;
+    QTest::newRow("Chinese, same, stone data") << 1 << "2.1" << "2.1" << true << "当前版本：2.1" << false;
+}
+
+void TestVersionCheck::firstShowChecksVersion()
+{
+    QFETCH(int, language);
+    QFETCH(QString, installed);
+    QFETCH(QString, published);
+    QFETCH(bool, stoneData);
+    QFETCH(QString, text);
+    QFETCH(bool, newer);
+    LanguageFlag = language;
+    QVERIFY(m_folder->write(QStringLiteral("version.txt"), "[update]\r\nVersion=" + installed.toUtf8() + "\r\n"));
+    // The updater's download folder is not the check's to remove.
+    QVERIFY(m_folder->write(UpdateEntry::downloadFolderName() + QStringLiteral("/keep.rar"), "downloading"));
+    QVERIFY(publish(m_portalDir->path(), published, {{QStringLiteral("a.dat"), "a"}}, {}, stoneData));
+
+    TfrmTamsker window;
+    window.show();
+    auto* check = window.findChild<Tcheckversion_thread*>();
+    QVERIFY(check);
+    QTRY_VERIFY(check->isDelivered());
+    QCOMPARE(window.rzstspnversion->text(), text);
+    QCOMPARE(window.rzstspnversion->cursor().shape() == Qt::PointingHandCursor, newer);
+    QCOMPARE(window.rzstspnversion->palette().color(QPalette::WindowText) == QColor(Qt::red), newer);
+    QVERIFY(window.frmNaturalStones);
+    QCOMPARE(window.frmNaturalStones->sWebLabel24->isVisibleTo(window.frmNaturalStones), stoneData);
+    QCOMPARE(readFile(m_folder->file(UpdateEntry::downloadFolderName() + QStringLiteral("/keep.rar"))), QByteArray("downloading"));
+    QVERIFY(!QFileInfo::exists(m_folder->file(UpdateEntry::downloadFolderName() + QStringLiteral("/update.txt"))));
+}
+
+void TestVersionCheck::portalDownShowsCurrentVersion()
+{
+    QVERIFY(m_folder->write(QStringLiteral("version.txt"), "[update]\r\nVersion=3.0\r\n"));
+    // A description left behind in the download folder is not read.
+    QVERIFY(m_folder->write(UpdateEntry::downloadFolderName() + QStringLiteral("/update.txt"), "[update]\r\nVersion=9.0\r\n[StoneData]\r\nExits=1\r\n"));
+    m_portal->server()->setBehaviour(QStringLiteral("Varnelle/"), PortalBehaviour::httpStatus(500));
+    TfrmTamsker window;
+    window.show();
+    auto* check = window.findChild<Tcheckversion_thread*>();
+    QTRY_VERIFY(check->isDelivered());
+    QVERIFY(!check->result().fetched);
+    QCOMPARE(window.rzstspnversion->text(), QStringLiteral("Current Version:3.0"));
+    QVERIFY(window.rzstspnversion->cursor().shape() != Qt::PointingHandCursor);
+    QVERIFY(!window.frmNaturalStones->sWebLabel24->isVisibleTo(window.frmNaturalStones));
+}
+
+void TestVersionCheck::waitingUpdaterSwapped()
+{
+    const QString updater = m_folder->file(UpdateEntry::updaterName());
+    const QString waiting = m_folder->file(UpdateEntry::waitingUpdaterName());
+    QVERIFY(writeFile(updater, "old updater"));
+    QVERIFY(writeFile(waiting, "new updater"));
+    {
+        TfrmTamsker window;
+        window.show();
+        auto* swap = window.findChild<Trenamefile_thread*>();
+        QVERIFY(swap);
+        QTRY_VERIFY(swap->isFinished());
+    }
+    QCOMPARE(readFile(updater), QByteArray("new updater"));
+    QVERIFY(!QFileInfo::exists(waiting));
+    // Nothing waiting: the updater stays as it is.
+    QVERIFY(!Trenamefile_thread::swapWaitingUpdater(m_folder->path()));
+    QCOMPARE(readFile(updater), QByteArray("new updater"));
+}
+
+void TestVersionCheck::closingWhileCheckingIsSafe()
+{
+    // The portal keeps the check waiting; closing the window stops and joins it.
+    m_portal->server()->setBehaviour(QStringLiteral("Varnelle/"), PortalBehaviour::hangUp());
+    auto* window = new TfrmTamsker;
+    window->show();
+    QVERIFY(window->findChild<Tcheckversion_thread*>()->isRunning());
+    QTest::qWait(100);
+    QElapsedTimer timer;
+    timer.start();
+    delete window;
+    QVERIFY(timer.elapsed() < 5000);
+}
+
+QTEST_MAIN(TestVersionCheck)
+#include "TestVersionCheck.moc"

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QtEndian>
+
+// Packages and descriptions as the portal publishes them, for the update tests.
+namespace UpdateFixtures {
+
+// One zlib stream of content (qCompress prefixes a big-endian length; the packages have none).
+inline QByteArray zlibStream(const QByteArray& content)
+{
+    if (content.isEmpty()) // qCompress writes no stream for no data
+        return QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8);
+    return qCompress(content, 6).mid(4);
+}
+
+// The stone data package: little-endian length, then the zlib stream.
+inline QByteArray stonePackage(const QByteArray& content, qint64 statedLength = -1)
+{
+    QByteArray out(4, '\0');
+    qToLittleEndian(quint32(statedLength < 0 ? content.size() : statedLength), out.data());
+    return out + zlibStream(content);
+}
+
+inline bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+inline QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline QString sha256(const QByteArray& bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+// A published update below portalRoot: Varnelle/Software/update.txt and one
+// package per file. extraLines go into [updatelist] (checksums, gaps).
+inline bool publish(const QString& portalRoot, const QString& version, const QList<QPair<QString, QByteArray>>& files,
+                    const QStringList& extraLines = {}, bool stoneData = false)
+{
+    QByteArray text = "[update]\r\nVersion=" + version.toUtf8() + "\r\n";
+    text += "[StoneData]\r\nExits=" + QByteArray(stoneData ? "1" : "0") + "\r\n[updatelist]\r\n";
+    for (int i = 0; i < files.size(); ++i)
+        text += "up" + QByteArray::number(i + 1) + "=" + files[i].first.toUtf8() + "\r\n";
+    for (const QString& line : extraLines)
+        text += line.toUtf8() + "\r\n";
+    bool ok = writeFile(portalRoot + QStringLiteral("/Varnelle/Software/update.txt"), text);
+    for (const auto& file : files) {
+        const int dot = file.first.lastIndexOf(QLatin1Char('.'));
+        const QString package = (dot > 0 ? file.first.left(dot) : file.first) + QStringLiteral(".rar");
+        ok = writeFile(portalRoot + QStringLiteral("/Varnelle/Software/") + package, zlibStream(file.second)) && ok;
+    }
+    return ok;
+}
+
+} // namespace UpdateFixtures

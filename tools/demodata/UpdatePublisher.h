@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// Publishes a newer version of the program at the portal, so that the demo
+// run shows the red version pane and the upgrade can be walked through:
+// Varnelle/Software/update.txt (version 1.1, a SHA-256 per file, the stone
+// data package offered) and one zlib package per file: an English language
+// file, a picture for the icon folder and, when given, a new updater.
+namespace UpdatePublisher {
+
+inline constexpr const char* PublishedVersion = "1.1";
+
+bool publish(const QString& portalRoot, const QString& updaterExecutable);
+
+} // namespace UpdatePublisher
