@@ -82,6 +82,13 @@ TproductForm::TproductForm(QWidget* owner)
     lmProductInfoManager.setCurrentLanguageIndex(LanguageFlag);
     buildWindow();
     lmProductInfoManager.translateComponents(this);
+    // The tab captions are run-time texts of the language file.
+    const char* const tabKeys[] = {"TabSuppliers", "TabPrices", "TabBuyers"};
+    for (int i = 0; i < cxPageControl1->count() && i < 3; ++i) {
+        const QString caption = translate(QString::fromLatin1(tabKeys[i]));
+        if (!caption.isEmpty())
+            cxPageControl1->setTabText(i, caption);
+    }
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(2000);
@@ -525,7 +532,7 @@ void TproductForm::htpr1AfterExecute(const QString& methodName, const QByteArray
             (*pager)->init(view, &XMLCds, CardsPerPage,
                            QStringLiteral("Title,UpdateTime1,CountryName,Name,PricelistUrl"),
                            QStringLiteral("PictureUrl,Country"), nullptr, RzProgressStatus1,
-                           QStringLiteral("PricelistUrl"), m_online, 0, QStringLiteral("UpdateTime"), sBitBtn3,
+                           QStringLiteral("PricelistUrl"), m_online, 0, QStringLiteral("UpdateTime1"), sBitBtn3,
                            sBitBtn4);
             arrangePriceCards();
         } else {
