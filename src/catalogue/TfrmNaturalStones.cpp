@@ -396,9 +396,11 @@ void TfrmNaturalStones::arrangeCards()
         view->moveRow(selected, 2);
         selected->width = 40;
     }
-    view->row(0)->lineCount = 11;
+    // One column: the picture across the card's width, the name below it on
+    // up to two lines, then the tick box and flag, then the country.
+    view->row(0)->lineCount = 8;
     if (view->rowCount() > 1)
-        view->row(1)->beginsLayer = true;
+        view->row(1)->lineCount = 2;
     view->rowsChanged();
 }
 

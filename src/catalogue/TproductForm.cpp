@@ -558,7 +558,7 @@ void TproductForm::arrangeSupplierCards()
     row("productUrl")->visible = false;
     row("Country")->visible = false;
     CardRow* picture = row("Picture_Pic");
-    picture->lineCount = 6;
+    picture->lineCount = 5;
     v->moveRow(picture, 0);
     v->moveRow(row("productname"), 1);
     v->moveRow(row("name"), 2);
@@ -568,12 +568,12 @@ void TproductForm::arrangeSupplierCards()
     row("Selected")->editable = true;
     row("Country_Pic")->width = 30;
     row("Selected")->width = 30;
-    row("productname")->beginsLayer = true;
+    // One column: the picture across the card, the product on up to two lines, then the company.
+    row("productname")->lineCount = 2;
     row("name")->textColor = QColor(Qt::red);
     row("CountryName")->alignment = Qt::AlignLeft | Qt::AlignVCenter;
     CardRow* contact = v->createRow(QString(), CardRow::Kind::Button);
     contact->setObjectName(QStringLiteral("CardView_Supplier_Contact"));
-    contact->beginsLayer = true;
     contact->captionVisible = false;
     contact->buttonPicture = contactButtonPicture();
     v->rowsChanged();
