@@ -22,7 +22,8 @@ mkdir -p "$out" "$program"
 for folder in Mui XML icon picture country; do
     [[ -d $bin/$folder ]] && cp -r "$bin/$folder" "$program/"
 done
-if [[ ! -f $work/.complete ]]; then
+# Made again when the generator changed.
+if [[ ! -f $work/.complete || $bin/varnelle-demodata -nt $work/.complete ]]; then
     echo "Generating the demo data..."
     "$bin/varnelle-demodata" --program-dir "$program" --portal-dir "$work/portal"
     touch "$work/.complete"
