@@ -48,7 +48,8 @@ TfrmContact::TfrmContact(QWidget* parent)
                                            "福建省南安市水头镇石材城 A 区 6 号（邮编 362342）<br>"
                                            "电话：0595-8601234　传真：0595-8601235<br>"
                                            "电子邮件：shuitou@corvanta-stone.com"),
-                            QStringLiteral("lblContactCn"), sWebLabel1, QStringLiteral("sWebLabel1"), QStringLiteral("我有新石种，加入石种库"));
+                            QStringLiteral("lblContactCn"), sWebLabel1, QStringLiteral("sWebLabel1"),
+                            QStringLiteral("我有新石种，加入石种库"));
     panel_En = contactPanel(this, QStringLiteral("panel_En"),
                             QStringLiteral("<b>Corvanta Stone operation centre</b><br>"
                                            "18/F Stone Tower, Siming District, Xiamen 361000, China<br>"

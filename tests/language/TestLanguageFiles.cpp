@@ -71,10 +71,10 @@ struct WindowRow
     const char* name;
     QString englishFile;
     QString chineseFile;
-    QStringList sources;   // relative to the source folder
-    QStringList extraKeys; // keys the sources compose at run time
-    QString dataWidgets;   // pattern over object names
-    bool titleIsData;      // the window title names the stone
+    QStringList sources;            // relative to the source folder
+    QStringList extraKeys;          // keys the sources compose at run time
+    QString dataWidgets;            // pattern over object names
+    bool titleIsData;               // the window title names the stone
     std::function<QWidget*()> open; // shows the window; the caller frees it
 };
 
@@ -82,17 +82,50 @@ struct WindowRow
 std::unique_ptr<ClientDataSet> oneStone()
 {
     auto ds = std::make_unique<ClientDataSet>();
-    const QStringList fields{"MaterialID", "MaterialName", "MaterialName_CN", "CountryID", "CountryName",
-                             "CountryName_en", "CatalogName", "CatalogName_en", "ColorName", "ColorName_en",
-                             "Synonyms", "RecommendedUsage", "intro", "Density", "WaterBbsorption",
-                             "CompressiveStrength_kg", "FlexuralStrength_kg", "Pic", "ReleaseDate", "Selected"};
+    const QStringList fields{"MaterialID",
+                             "MaterialName",
+                             "MaterialName_CN",
+                             "CountryID",
+                             "CountryName",
+                             "CountryName_en",
+                             "CatalogName",
+                             "CatalogName_en",
+                             "ColorName",
+                             "ColorName_en",
+                             "Synonyms",
+                             "RecommendedUsage",
+                             "intro",
+                             "Density",
+                             "WaterBbsorption",
+                             "CompressiveStrength_kg",
+                             "FlexuralStrength_kg",
+                             "Pic",
+                             "ReleaseDate",
+                             "Selected"};
     for (const QString& f : fields)
         ds->addField(f, FieldType::String);
     ds->createDataSet();
     ds->append();
-    const QStringList values{"1", "Absolute Black", "黑金沙", "0", "中国", "China", "花岗岩", "Granite", "黑色",
-                             "Black", "Black Galaxy", "Flooring", "A fine black granite.", "2.9", "0.1", "1800",
-                             "160", "Picture/Stone/1B.jpg", "2005-05-05 00:00:00", "0"};
+    const QStringList values{"1",
+                             "Absolute Black",
+                             "黑金沙",
+                             "0",
+                             "中国",
+                             "China",
+                             "花岗岩",
+                             "Granite",
+                             "黑色",
+                             "Black",
+                             "Black Galaxy",
+                             "Flooring",
+                             "A fine black granite.",
+                             "2.9",
+                             "0.1",
+                             "1800",
+                             "160",
+                             "Picture/Stone/1B.jpg",
+                             "2005-05-05 00:00:00",
+                             "0"};
     for (int i = 0; i < values.size(); ++i)
         ds->setValue(i, values[i]);
     ds->post();
@@ -110,8 +143,7 @@ QWidget* host()
     return widget;
 }
 
-template <typename Window>
-QWidget* hosted(std::function<void(Window*)> prepare = {})
+template <typename Window> QWidget* hosted(std::function<void(Window*)> prepare = {})
 {
     auto* window = new Window(host());
     window->resize(960, 640);
@@ -124,8 +156,7 @@ QWidget* hosted(std::function<void(Window*)> prepare = {})
 
 // Stones and suppliers shown on the product window's tabs are data; so are
 // the stone's own fields.
-const QString productData = QStringLiteral(
-    "^(Ed\\w+|img1|Image1|EDRecom|StatusBar1|RzProgressStatus1)$");
+const QString productData = QStringLiteral("^(Ed\\w+|img1|Image1|EDRecom|StatusBar1|RzProgressStatus1)$");
 
 QList<WindowRow> windowTable()
 {
@@ -133,24 +164,39 @@ QList<WindowRow> windowTable()
     stone = oneStone();
     const QStringList favourites{QStringLiteral("src/favourites/TfrmFavourites.cpp")};
     return {
-        {"main window", "Mui\\1033\\EnBrisova", "Mui\\2052\\Tamsker", {"src/shell/TfrmTamsker.cpp"}, {},
+        {"main window",
+         "Mui\\1033\\EnBrisova",
+         "Mui\\2052\\Tamsker",
+         {"src/shell/TfrmTamsker.cpp"},
+         {},
          // The hosted windows have rows of their own; the clock, the version and the member's name are data.
-         "^(mainPanel|RzClockStatus1|rzstspnversion|rzstspnUser)$", false,
+         "^(mainPanel|RzClockStatus1|rzstspnversion|rzstspnUser)$",
+         false,
          [] {
              auto* window = new TfrmTamsker;
              window->show();
              return window;
          }},
-        {"catalogue", "Mui\\1033\\EnNaturalStones", "Mui\\2052\\NaturalStones", {"src/catalogue/TfrmNaturalStones.cpp"},
-         {}, "^(cbbCountry|cbbColor|sRadioButton(1[2-9]|2\\d|3[0-4])|lstname)$", false,
+        {"catalogue",
+         "Mui\\1033\\EnNaturalStones",
+         "Mui\\2052\\NaturalStones",
+         {"src/catalogue/TfrmNaturalStones.cpp"},
+         {},
+         "^(cbbCountry|cbbColor|sRadioButton(1[2-9]|2\\d|3[0-4])|lstname)$",
+         false,
          [] {
              return hosted<TfrmNaturalStones>([](TfrmNaturalStones* w) {
                  w->GetControlText();
                  w->SetdropdownAll();
              });
          }},
-        {"product window", "Mui\\1033\\EnProductInfo", "Mui\\2052\\ProductInfo", {"src/catalogue/TproductForm.cpp"},
-         {"TabSuppliers", "TabPrices", "TabBuyers"}, productData, true,
+        {"product window",
+         "Mui\\1033\\EnProductInfo",
+         "Mui\\2052\\ProductInfo",
+         {"src/catalogue/TproductForm.cpp"},
+         {"TabSuppliers", "TabPrices", "TabBuyers"},
+         productData,
+         true,
          [] {
              auto* window = new TproductForm;
              window->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -158,7 +204,11 @@ QList<WindowRow> windowTable()
              window->show();
              return window;
          }},
-        {"stone details", "Mui\\1033\\EnProductInfo", "Mui\\2052\\ProductInfo", {"src/catalogue/TInfo_Pic.cpp"}, {},
+        {"stone details",
+         "Mui\\1033\\EnProductInfo",
+         "Mui\\2052\\ProductInfo",
+         {"src/catalogue/TInfo_Pic.cpp"},
+         {},
          "^(EdName|EdCatalog|EdColor|EdCountry|EDRecom|EdSynon|EdDes|EdCompress|EdWater|EdBulk|EdFlex|Image\\d)$",
          true,
          [] {
@@ -176,15 +226,26 @@ QList<WindowRow> windowTable()
              window->show();
              return window;
          }},
-        {"e-mail", "Mui\\1033\\EnSendEmail", "Mui\\2052\\SendEmail", {"src/member/Tfrmsender_Email.cpp"}, {},
-         "^(img_stone|Image1)$", false,
+        {"e-mail",
+         "Mui\\1033\\EnSendEmail",
+         "Mui\\2052\\SendEmail",
+         {"src/member/Tfrmsender_Email.cpp"},
+         {},
+         "^(img_stone|Image1)$",
+         false,
          [] {
              auto* window = new Tfrmsender_Email;
              window->setAttribute(Qt::WA_DeleteOnClose, false);
              window->show();
              return window;
          }},
-        {"complaints", "Mui\\1033\\EnBrisova", "Mui\\2052\\Needs", {"src/member/Tfrm_ContactUs.cpp"}, {}, {}, false,
+        {"complaints",
+         "Mui\\1033\\EnBrisova",
+         "Mui\\2052\\Needs",
+         {"src/member/Tfrm_ContactUs.cpp"},
+         {},
+         {},
+         false,
          [] {
              LoginFlag = QStringLiteral("Y"); // the window opens after a login
              auto* window = new Tfrm_ContactUs;
@@ -192,29 +253,57 @@ QList<WindowRow> windowTable()
              window->show();
              return window;
          }},
-        {"contact", "Mui\\1033\\EnBrisova", "Mui\\2052\\Tamsker", {"src/member/TfrmContact.cpp"}, {}, {}, false,
+        {"contact",
+         "Mui\\1033\\EnBrisova",
+         "Mui\\2052\\Tamsker",
+         {"src/member/TfrmContact.cpp"},
+         {},
+         {},
+         false,
          [] {
              auto* window = new TfrmContact;
              window->setAttribute(Qt::WA_DeleteOnClose, false);
              window->show();
              return window;
          }},
-        {"login", "Mui\\1033\\EnLogin", "Mui\\2052\\Login", {"src/member/TfrmLogin.cpp"}, {},
-         "^(sUserEdit)$", false,
+        {"login",
+         "Mui\\1033\\EnLogin",
+         "Mui\\2052\\Login",
+         {"src/member/TfrmLogin.cpp"},
+         {},
+         "^(sUserEdit)$",
+         false,
          [] {
              auto* window = new TfrmLogin;
              window->setAttribute(Qt::WA_DeleteOnClose, false);
              window->show();
              return window;
          }},
-        {"stone fairs", "Mui\\1033\\Brisova", "Mui\\2052\\StoneFairs", {"src/fairs/TfrmStoneFairs.cpp"}, {},
+        {"stone fairs",
+         "Mui\\1033\\Brisova",
+         "Mui\\2052\\StoneFairs",
+         {"src/fairs/TfrmStoneFairs.cpp"},
+         {},
          // Fair names, countries, dates and reports come from the portal.
-         "^(FairBox|FairCountryBox|sComboBox6|sWebLabel(4[7-9]|5\\d|6[0-4])|sPanel\\d+_(Title|Dates))$", false,
+         "^(FairBox|FairCountryBox|sComboBox6|sWebLabel(4[7-9]|5\\d|6[0-4])|sPanel\\d+_(Title|Dates))$",
+         false,
          [] { return hosted<TfrmStoneFairs>(); }},
-        {"my stones", "Mui\\1033\\EnBrisova", "Mui\\2052\\Brisova", favourites, {"Nodatatodisplay", "AddTime"}, {},
-         false, [] { return hosted<TfrmMyStones>(); }},
-        {"my suppliers", "Mui\\1033\\EnBrisova", "Mui\\2052\\Brisova", favourites, {"NoSupplier", "AddTime"}, {},
-         false, [] { return hosted<TfrmMySuppliers>(); }},
+        {"my stones",
+         "Mui\\1033\\EnBrisova",
+         "Mui\\2052\\Brisova",
+         favourites,
+         {"Nodatatodisplay", "AddTime"},
+         {},
+         false,
+         [] { return hosted<TfrmMyStones>(); }},
+        {"my suppliers",
+         "Mui\\1033\\EnBrisova",
+         "Mui\\2052\\Brisova",
+         favourites,
+         {"NoSupplier", "AddTime"},
+         {},
+         false,
+         [] { return hosted<TfrmMySuppliers>(); }},
     };
 }
 
@@ -311,9 +400,9 @@ void TestLanguageFiles::everyVisibleTextComesFromTheLanguageFile()
             missing << QStringLiteral("%1 %2: \"%3\"").arg(shown.widget, shown.what, shown.text);
     }
     opened.reset();
-    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("not in %1:\n  ")
-                                               .arg(language == 1 ? window.chineseFile : window.englishFile) +
-                                           missing.join(QStringLiteral("\n  "))));
+    QVERIFY2(missing.isEmpty(),
+             qPrintable(QStringLiteral("not in %1:\n  ").arg(language == 1 ? window.chineseFile : window.englishFile) +
+                        missing.join(QStringLiteral("\n  "))));
 }
 
 void TestLanguageFiles::everyMessageKeyIsTranslated_data()

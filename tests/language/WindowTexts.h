@@ -12,7 +12,7 @@ namespace WindowTexts {
 struct Shown
 {
     QString widget; // object name, or class name when it has none
-    QString what;   // "text", "toolTip", "title", "tab", "item", "placeholder", "empty text", "window title", "menu item"
+    QString what; // "text", "toolTip", "title", "tab", "item", "placeholder", "empty text", "window title", "menu item"
     QString text;
 };
 

@@ -129,14 +129,14 @@ int main(int argc, char* argv[])
 
     QCommandLineParser parser;
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("language"), QStringLiteral("en or zh_cn"), QStringLiteral("language"),
-                      QStringLiteral("en")});
+    parser.addOption(
+        {QStringLiteral("language"), QStringLiteral("en or zh_cn"), QStringLiteral("language"), QStringLiteral("en")});
     parser.addOption({QStringLiteral("out"), QStringLiteral("Folder for the pictures"), QStringLiteral("folder"),
                       QStringLiteral("docs/screenshots")});
-    parser.addOption({QStringLiteral("size"), QStringLiteral("Main window size, WIDTHxHEIGHT"),
-                      QStringLiteral("size"), QStringLiteral("1100x800")});
-    parser.addOption({QStringLiteral("suffix"), QStringLiteral("Added to every picture's name"),
-                      QStringLiteral("suffix")});
+    parser.addOption({QStringLiteral("size"), QStringLiteral("Main window size, WIDTHxHEIGHT"), QStringLiteral("size"),
+                      QStringLiteral("1100x800")});
+    parser.addOption(
+        {QStringLiteral("suffix"), QStringLiteral("Added to every picture's name"), QStringLiteral("suffix")});
     parser.process(app);
 
     const bool chinese = parser.value(QStringLiteral("language")).startsWith(QLatin1String("zh"), Qt::CaseInsensitive);
@@ -192,13 +192,16 @@ int main(int argc, char* argv[])
             catalogue->btnsavestone->click();
         }
         QPointer<TproductForm> product;
-        camera.takeNewWindow(QStringLiteral("product"), [&] {
-            catalogue->pager()->Cds()->first();
-            product = new TproductForm(catalogue);
-            product->init(catalogue->pager()->Cds(), true);
-            product->resize(qMin(width * 9 / 10, 1600), qMin(height * 19 / 20, 1000));
-            product->show();
-        }, 4000);
+        camera.takeNewWindow(
+            QStringLiteral("product"),
+            [&] {
+                catalogue->pager()->Cds()->first();
+                product = new TproductForm(catalogue);
+                product->init(catalogue->pager()->Cds(), true);
+                product->resize(qMin(width * 9 / 10, 1600), qMin(height * 19 / 20, 1000));
+                product->show();
+            },
+            4000);
         // The product window closed itself after its picture; open it again for its dialogs.
         product = new TproductForm(catalogue);
         product->init(catalogue->pager()->Cds(), true);
