@@ -301,6 +301,35 @@ QPixmap CardView::picture(int record, int field)
     return pixmap;
 }
 
+// The text on at most lines lines of the given width: broken between words
+// (inside a word only where one word is wider than a line, as CJK names are),
+// the last line cut with an ellipsis when the text does not fit.
+static QString fittedText(const QFontMetrics& metrics, const QString& text, int width, int lines)
+{
+    if (lines <= 1 || metrics.horizontalAdvance(text) <= width)
+        return metrics.elidedText(text, Qt::ElideRight, width);
+    QStringList result;
+    QString rest = text.trimmed();
+    while (!rest.isEmpty() && result.size() < lines - 1) {
+        // The longest start of rest that fits, ended at a space where there is one.
+        int fit = 0;
+        while (fit < rest.size() && metrics.horizontalAdvance(rest.left(fit + 1)) <= width)
+            ++fit;
+        if (fit >= rest.size()) {
+            result << rest;
+            rest.clear();
+            break;
+        }
+        const int space = rest.left(fit + 1).lastIndexOf(QLatin1Char(' '));
+        const int cut = space > 0 ? space : qMax(1, fit);
+        result << rest.left(cut);
+        rest = rest.mid(cut).trimmed();
+    }
+    if (!rest.isEmpty())
+        result << metrics.elidedText(rest, Qt::ElideRight, width);
+    return result.join(QLatin1Char('\n'));
+}
+
 void CardView::paintEvent(QPaintEvent*)
 {
     QPainter p(viewport());
@@ -378,7 +407,7 @@ void CardView::paintEvent(QPaintEvent*)
                 }
                 p.setPen(cell.row->textColor.isValid() ? cell.row->textColor : palette().color(QPalette::Text));
                 p.drawText(area, int(cell.row->alignment),
-                           metrics.elidedText(text, Qt::ElideRight, area.width()));
+                           fittedText(metrics, text, area.width(), qMax(1, cell.row->lineCount)));
                 break;
             }
             }

@@ -43,7 +43,7 @@ QImage readImage(const QString& path)
 } // namespace
 
 TInfo_Pic::TInfo_Pic(QWidget* parent)
-    : QDialog(parent), lmProductInfoManager(QStringLiteral("ENU"), QStringLiteral("Mui\\2052\\ProductInfo"))
+    : QDialog(parent), lmProductInfoManager(QStringLiteral("Mui\\1033\\EnProductInfo"), QStringLiteral("Mui\\2052\\ProductInfo"))
 {
     setObjectName(QStringLiteral("Info_Pic"));
     setModal(true);

@@ -34,6 +34,15 @@ const QStringList categories{
     QStringLiteral("Onyx"),           QStringLiteral("Quartzite"), QStringLiteral("Sandstone"),
     QStringLiteral("Slate"),          QStringLiteral("Soapstone"), QStringLiteral("Travertine")};
 
+// The language file key of a category's caption: "Category" and the English name without spaces.
+QString categoryKey(QString category)
+{
+    return QStringLiteral("Category") + category.remove(QLatin1Char(' '));
+}
+
+// The property of a quick-filter button that holds the value its filter compares.
+constexpr char filterValueProperty[] = "filterValue";
+
 } // namespace
 
 TfrmNaturalStones::TfrmNaturalStones(QWidget* parent, QProgressBar* mainProgress)
@@ -102,7 +111,12 @@ void TfrmNaturalStones::buildWindow()
     edtname->installEventFilter(this);
     cbbCatalog = new QComboBox(this);
     cbbCatalog->setObjectName(QStringLiteral("cbbCatalog"));
-    cbbCatalog->addItems(categories);
+    // Each category item shows its caption from the language file and keeps the
+    // English name, which the filter compares.
+    for (const QString& category : categories) {
+        const QString caption = translate(categoryKey(category));
+        cbbCatalog->addItem(caption.isEmpty() ? category : caption, category);
+    }
     cbbCountry = new QComboBox(this);
     cbbCountry->setObjectName(QStringLiteral("cbbCountry"));
     cbbColor = new QComboBox(this);
@@ -124,7 +138,8 @@ void TfrmNaturalStones::buildWindow()
     CardView_Search = new CardView(this);
     CardView_Search->setObjectName(QStringLiteral("CardView_Search"));
     CardView_Search->setCardWidth(180);
-    CardView_Search->setEmptyText(QStringLiteral("No data to display"));
+    const QString noData = translate(QStringLiteral("NoDataToDisplay"));
+    CardView_Search->setEmptyText(noData.isEmpty() ? QStringLiteral("No data to display") : noData);
     right->addWidget(CardView_Search, 1);
 
     // The suggestion list floats under the name box.
@@ -252,17 +267,24 @@ void TfrmNaturalStones::GetControlText()
             cbbColor->addItem(rows.textAt(r, rows.fieldIndex(colorColumn)));
         cursor = 0;
         for (QRadioButton* button : std::as_const(colorButtons)) {
-            if (cursor < rows.recordCount() && button->text() != all) {
-                button->setText(rows.textAt(cursor, rows.fieldIndex(colorColumn)));
-                ++cursor;
-            }
+            if (button->text() == all)
+                continue;
+            // A button without a colour is hidden, as the country buttons are.
+            button->setVisible(cursor < rows.recordCount());
+            button->setText(cursor < rows.recordCount() ? rows.textAt(cursor, rows.fieldIndex(colorColumn)) : QString());
+            ++cursor;
         }
     } catch (const Exception& e) {
         MessageBox::error(this, e.message());
     }
     for (int i = 0; i < categoryButtons.size(); ++i) {
-        if (categoryButtons[i]->text() != all && i + 1 < cbbCatalog->count())
-            categoryButtons[i]->setText(cbbCatalog->itemText(i + 1));
+        QRadioButton* button = categoryButtons[i];
+        if (button == categoryButtons.last())
+            continue;
+        const bool hasCategory = i + 1 < cbbCatalog->count();
+        button->setText(hasCategory ? cbbCatalog->itemText(i + 1) : QString());
+        button->setProperty(filterValueProperty, hasCategory ? cbbCatalog->itemData(i + 1) : QVariant());
+        button->setVisible(hasCategory);
     }
 }
 
@@ -297,7 +319,7 @@ QVector<StoneSearch::Filter> TfrmNaturalStones::comboFilters() const
     if (cbbCountry->currentIndex() > 0)
         filters.append({StoneSearch::countryField(chinese), cbbCountry->currentText()});
     if (cbbCatalog->currentIndex() > 0)
-        filters.append({StoneSearch::catalogField(chinese), cbbCatalog->currentText()});
+        filters.append({StoneSearch::catalogField(chinese), cbbCatalog->currentData().toString()});
     if (cbbColor->currentIndex() > 0)
         filters.append({StoneSearch::colorField(chinese), cbbColor->currentText()});
     return filters;
@@ -314,8 +336,10 @@ QVector<StoneSearch::Filter> TfrmNaturalStones::radioFilters() const
         {&colorButtons, StoneSearch::colorField(chinese)}};
     for (const auto& [buttons, field] : groups) {
         for (QRadioButton* b : *buttons) {
-            if (b->isChecked() && b->text() != all)
-                filters.append({field, b->text()});
+            if (!b->isChecked() || b->text() == all)
+                continue;
+            const QVariant value = b->property(filterValueProperty);
+            filters.append({field, value.isValid() ? value.toString() : b->text()});
         }
     }
     return filters;
@@ -375,9 +399,11 @@ void TfrmNaturalStones::arrangeCards()
         view->moveRow(selected, 2);
         selected->width = 40;
     }
-    view->row(0)->lineCount = 11;
+    // One column: the picture across the card's width, the name below it on
+    // up to two lines, then the tick box and flag, then the country.
+    view->row(0)->lineCount = 8;
     if (view->rowCount() > 1)
-        view->row(1)->beginsLayer = true;
+        view->row(1)->lineCount = 2;
     view->rowsChanged();
 }
 

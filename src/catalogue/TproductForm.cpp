@@ -79,6 +79,13 @@ TproductForm::TproductForm(QWidget* owner)
     lmProductInfoManager.setCurrentLanguageIndex(LanguageFlag);
     buildWindow();
     lmProductInfoManager.translateComponents(this);
+    // The tab captions are run-time texts of the language file.
+    const char* const tabKeys[] = {"TabSuppliers", "TabPrices", "TabBuyers"};
+    for (int i = 0; i < cxPageControl1->count() && i < 3; ++i) {
+        const QString caption = translate(QString::fromLatin1(tabKeys[i]));
+        if (!caption.isEmpty())
+            cxPageControl1->setTabText(i, caption);
+    }
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(2000);
@@ -583,7 +590,7 @@ void TproductForm::htpr1AfterExecute(const QString& methodName, const QByteArray
             (*pager)->init(view, &XMLCds, CardsPerPage,
                            QStringLiteral("Title,UpdateTime1,CountryName,Name,PricelistUrl"),
                            QStringLiteral("PictureUrl,Country"), nullptr, RzProgressStatus1,
-                           QStringLiteral("PricelistUrl"), m_online, 0, QStringLiteral("UpdateTime"), sBitBtn3,
+                           QStringLiteral("PricelistUrl"), m_online, 0, QStringLiteral("UpdateTime1"), sBitBtn3,
                            sBitBtn4);
             arrangePriceCards();
         } else {
@@ -609,7 +616,7 @@ void TproductForm::arrangeSupplierCards()
     row("productUrl")->visible = false;
     row("Country")->visible = false;
     CardRow* picture = row("Picture_Pic");
-    picture->lineCount = 6;
+    picture->lineCount = 5;
     v->moveRow(picture, 0);
     v->moveRow(row("productname"), 1);
     v->moveRow(row("name"), 2);
@@ -619,12 +626,12 @@ void TproductForm::arrangeSupplierCards()
     row("Selected")->editable = true;
     row("Country_Pic")->width = 30;
     row("Selected")->width = 30;
-    row("productname")->beginsLayer = true;
+    // One column: the picture across the card, the product on up to two lines, then the company.
+    row("productname")->lineCount = 2;
     row("name")->textColor = QColor(Qt::red);
     row("CountryName")->alignment = Qt::AlignLeft | Qt::AlignVCenter;
     CardRow* contact = v->createRow(QString(), CardRow::Kind::Button);
     contact->setObjectName(QStringLiteral("CardView_Supplier_Contact"));
-    contact->beginsLayer = true;
     contact->captionVisible = false;
     contact->buttonPicture = contactButtonPicture();
     v->rowsChanged();

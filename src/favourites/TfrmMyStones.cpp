@@ -61,9 +61,10 @@ void TfrmMyStones::ArrangeCards()
         view->moveRow(selected, 2);
         selected->width = 30;
     }
-    view->row(0)->lineCount = 11;
+    // One column, as in the catalogue: the picture across the card, the name on up to two lines.
+    view->row(0)->lineCount = 8;
     if (view->rowCount() > 1)
-        view->row(1)->beginsLayer = true;
+        view->row(1)->lineCount = 2;
     view->rowsChanged();
 }
 

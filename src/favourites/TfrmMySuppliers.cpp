@@ -70,9 +70,10 @@ void TfrmMySuppliers::ArrangeCards()
         selected->width = 30;
     if (flag)
         flag->width = 30;
+    // One column: the picture across the card, the product name on up to two lines.
+    view->row(0)->lineCount = 7;
     if (view->rowCount() > 1)
-        view->row(1)->beginsLayer = true;
-    view->row(0)->lineCount = 11;
+        view->row(1)->lineCount = 2;
     if (name)
         name->textColor = RedWhite;
     view->rowsChanged();

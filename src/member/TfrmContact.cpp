@@ -10,13 +10,14 @@
 QPointer<TfrmContact> frmContact;
 
 namespace {
-QWidget* contactPanel(QWidget* parent, const QString& name, const QString& details, QLabel*& link,
-                      const QString& linkName, const QString& linkText)
+QWidget* contactPanel(QWidget* parent, const QString& name, const QString& details, const QString& detailsName,
+                      QLabel*& link, const QString& linkName, const QString& linkText)
 {
     auto* panel = new QWidget(parent);
     panel->setObjectName(name);
     auto* column = new QVBoxLayout(panel);
     auto* text = new QLabel(details, panel);
+    text->setObjectName(detailsName);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     text->setWordWrap(true);
     column->addWidget(text);
@@ -29,7 +30,8 @@ QWidget* contactPanel(QWidget* parent, const QString& name, const QString& detai
 }
 } // namespace
 
-TfrmContact::TfrmContact(QWidget* parent) : QDialog(parent)
+TfrmContact::TfrmContact(QWidget* parent)
+    : QDialog(parent), lmContactManager(QStringLiteral("Mui\\1033\\EnBrisova"), QStringLiteral("Mui\\2052\\Tamsker"))
 {
     frmContact = this;
     setObjectName(QStringLiteral("frmContact"));
@@ -46,14 +48,17 @@ TfrmContact::TfrmContact(QWidget* parent) : QDialog(parent)
                                            "福建省南安市水头镇石材城 A 区 6 号（邮编 362342）<br>"
                                            "电话：0595-8601234　传真：0595-8601235<br>"
                                            "电子邮件：shuitou@corvanta-stone.com"),
-                            sWebLabel1, QStringLiteral("sWebLabel1"), QStringLiteral("我有新石种，加入石种库"));
+                            QStringLiteral("lblContactCn"), sWebLabel1, QStringLiteral("sWebLabel1"),
+                            QStringLiteral("我有新石种，加入石种库"));
     panel_En = contactPanel(this, QStringLiteral("panel_En"),
                             QStringLiteral("<b>Corvanta Stone operation centre</b><br>"
                                            "18/F Stone Tower, Siming District, Xiamen 361000, China<br>"
                                            "Tel: +86 592 555 1234 &nbsp; Fax: +86 592 555 1235<br>"
                                            "E-mail: service@corvanta-stone.com"),
-                            sWebLabel2, QStringLiteral("sWebLabel2"),
+                            QStringLiteral("lblContactEn"), sWebLabel2, QStringLiteral("sWebLabel2"),
                             QStringLiteral("Submit your new stones in the Natural Stone Database."));
+    lmContactManager.setCurrentLanguageIndex(LanguageFlag);
+    lmContactManager.translateComponents(this);
     column->addWidget(panel_Cn);
     column->addWidget(panel_En);
     if (LanguageFlag == 1) {

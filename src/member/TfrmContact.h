@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/LanguageManager.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -23,6 +25,10 @@ public:
     QLabel* sWebLabel2 = nullptr;
 
     void openNewStonePage();
+
+private:
+    // The main window's files: the contact texts are entries of "frmContact".
+    LanguageManager lmContactManager;
 };
 
 extern QPointer<TfrmContact> frmContact;

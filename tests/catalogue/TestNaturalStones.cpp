@@ -316,9 +316,10 @@ void TestNaturalStones::chineseCards()
     QCOMPARE(cds->textAt(0, cds->fieldIndex(QStringLiteral("MaterialName_1"))), QStringLiteral("黑金沙 Black Galaxy"));
     QCOMPARE(cds->textAt(0, cds->fieldIndex(QStringLiteral("CountryName_2"))), QStringLiteral("印度 -  花岗岩"));
     QVERIFY(!w->CardView_Search->rowByField(QStringLiteral("CountryName_4"))->visible);
-    // The category quick filter compares with the English category names, which it shows.
+    // The category quick filter shows the Chinese caption and compares with the English category name.
     w->categoryButtons[4]->click(); // Marble
-    QCOMPARE(w->categoryButtons[4]->text(), QStringLiteral("Marble"));
+    QCOMPARE(w->categoryButtons[4]->text(), QStringLiteral("大理石"));
+    QCOMPARE(w->radioFilters().value(0).value, QStringLiteral("Marble"));
     QCOMPARE(w->pager()->Cds()->recordCount(), 0); // the typed name stays: no marble called 黑金沙
     w->edtname->setText(w->placeholder());
     w->categoryButtons[4]->click();

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTest>
@@ -107,6 +108,7 @@ private Q_SLOTS:
     void savingWithoutTickedSupplier();
     void portalDownThenRetry();
     void pricesOffline();
+    void priceDatesShownAsDates();
     void answeredEmptyListsAreNotRetried();
     void typicalRequestEndToEnd();
     void firstSupplierLoadStartsAtOnce();
@@ -330,6 +332,38 @@ void TestProductForm::pricesOffline()
     QCOMPARE(m_portal->posts().size(), 1);
     QVERIFY(m_portal->posts()[0].body.contains("GetPriceList"));
     QVERIFY(w->productPriceView);
+}
+
+// The price cards show the portal's time stamps as dates ("Mar 05,2012").
+void TestProductForm::priceDatesShownAsDates()
+{
+    auto stone = stoneRecord(QStringLiteral("13"), QStringLiteral("2.7"), QString());
+    auto w = openWindow(stone.get());
+    // Two price lists with the portal's time stamps, one in June (spelled out).
+    const QByteArray answer =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap12:Envelope "
+        "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body><GetPriceListResponse "
+        "xmlns=\"http://www.corvanta-stone.com/\"><GetPriceListResult><NewDataSet xmlns=\"\">"
+        "<Table><PriceListID>L1</PriceListID><Title>Slabs</Title><UpdateTime>2012-03-05T09:30:00+08:00</UpdateTime>"
+        "<CountryName>China</CountryName><Name>Quarry 1 Ltd</Name><PricelistUrl>/p?id=L1</PricelistUrl>"
+        "<PictureUrl>Picture/Stone/13B.jpg</PictureUrl><Country>86</Country><CompanyID>C1</CompanyID></Table>"
+        "<Table><PriceListID>L2</PriceListID><Title>Tiles</Title><UpdateTime>2013-06-21T17:05:00+08:00</UpdateTime>"
+        "<CountryName>China</CountryName><Name>Quarry 2 Ltd</Name><PricelistUrl>/p?id=L2</PricelistUrl>"
+        "<PictureUrl>Picture/Stone/13B.jpg</PictureUrl><Country>86</Country><CompanyID>C2</CompanyID></Table>"
+        "</NewDataSet></GetPriceListResult></GetPriceListResponse></soap12:Body></soap12:Envelope>";
+    m_portal->setBehaviour(QStringLiteral("WebService/CorvantaService.asmx"),
+                           PortalBehaviour::replaceBody(answer, "application/soap+xml; charset=utf-8"));
+    w->cxPageControl1->setCurrentIndex(1);
+    QTRY_COMPARE(w->CardView_Price->recordCount(), 2);
+    ClientDataSet* page = w->CardView_Price->dataSet();
+    QVERIFY(page);
+    const int shown = page->fieldIndex(QStringLiteral("UpdateTime1"));
+    QVERIFY(shown >= 0);
+    QStringList dates;
+    for (int r = 0; r < page->recordCount(); ++r)
+        dates << page->textAt(r, shown);
+    dates.sort();
+    QCOMPARE(dates, (QStringList{QStringLiteral("June 21,2013"), QStringLiteral("Mar 05,2012")}));
 }
 
 void TestProductForm::answeredEmptyListsAreNotRetried()

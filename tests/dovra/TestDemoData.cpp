@@ -14,6 +14,7 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void catalogue();
+    void descriptionsReadWell();
     void countries();
     void dictionary();
     void portalFiles();
@@ -78,6 +79,35 @@ void TestDemoData::catalogue()
                                    "(select count(*) from StoneInfo_View s where s.CountryName_en = v.countryname_en)");
     QCOMPARE(totals.records.size(), 0);
     QVERIFY(read("select * from NaturalStone_MaterialColor").records.size() >= 10);
+}
+
+// The descriptions read as written by a person: no word twice in a row
+// ("a blue blue stone"), the right article, sentences that end, and not all
+// alike.
+void TestDemoData::descriptionsReadWell()
+{
+    const DataPacket stones = read("select MaterialName, intro from StoneInfo_View");
+    QVERIFY(stones.records.size() >= 400);
+    static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
+    static const QRegularExpression repeated(QStringLiteral("\\b(\\w+)\\s+\\1\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression wrongArticle(QStringLiteral("\\b(a [aeiou]\\w*|an [b-df-hj-np-tv-z]\\w*)\\b"));
+    QSet<QString> openings;
+    for (const DataRecord& r : stones.records) {
+        const QString name = r.values[0].toString();
+        const QString text = r.values[1].toString().remove(tags);
+        // The stone's own name may repeat a word ("Blue Blue Pearl" is not a fault of the prose).
+        const QString prose = QString(text).remove(name);
+        QVERIFY2(!repeated.match(prose).hasMatch(), qPrintable(name + QStringLiteral(": ") + text));
+        QVERIFY2(!wrongArticle.match(prose).hasMatch(), qPrintable(name + QStringLiteral(": ") + text));
+        QVERIFY2(text.trimmed().endsWith(QLatin1Char('.')), qPrintable(text));
+        QVERIFY2(!text.contains(QLatin1String(" ,")) && !text.contains(QLatin1String("..")), qPrintable(text));
+        // The sentence about the stone's character follows its origin sentence.
+        QVERIFY2(text.count(QLatin1Char('.')) >= 3, qPrintable(text));
+        openings.insert(text.section(QLatin1Char('.'), 1, 1).trimmed());
+    }
+    // Not one sentence for every stone.
+    QVERIFY(openings.size() >= 15);
 }
 
 void TestDemoData::countries()

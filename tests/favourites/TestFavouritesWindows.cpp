@@ -360,8 +360,10 @@ void TestFavouritesWindows::stoneCards()
     QVERIFY(w);
     CardView* view = w->CardView_MyStone;
     QCOMPARE(rowFields(view), rows);
-    QCOMPARE(view->row(0)->lineCount, 11);
-    QVERIFY(view->row(1)->beginsLayer);
+    // One column: the picture across the card, the name on up to two lines below it.
+    QCOMPARE(view->row(0)->lineCount, 8);
+    QCOMPARE(view->row(1)->lineCount, 2);
+    QVERIFY(!view->row(1)->beginsLayer);
     QCOMPARE(view->rowByField("Selected")->width, 30);
     QCOMPARE(view->rowByField("CountryID_Pic")->width, 30);
     QCOMPARE(cardText(view, 0, "MaterialName_1"), name);

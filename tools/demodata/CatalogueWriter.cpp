@@ -12,6 +12,8 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <iterator>
+
 namespace {
 
 const QStringList kVariantsEnglish{"Classic", "Extra",  "Premium", "Select", "Light",   "Dark",    "Royal",  "Antique",
@@ -61,16 +63,82 @@ QString standardOf(const QString& country)
     return QStringLiteral("ASTM C119-16");
 }
 
+// "a" or "an" before a word, by its sound as far as the first letter tells.
+QString withArticle(const QString& words)
+{
+    const QChar first = words.isEmpty() ? QChar() : words.front().toLower();
+    const bool vowel = QStringLiteral("aeiou").contains(first);
+    return (vowel ? QStringLiteral("an ") : QStringLiteral("a ")) + words;
+}
+
+// "a, b and c".
+QString listed(const QStringList& items)
+{
+    if (items.size() < 2)
+        return items.join(QString());
+    return items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + items.last();
+}
+
+// What a buyer would say about stones of each category, two ways each.
+const char* const kCharacter[][2] = {
+    {"A dense volcanic stone, it is very hard-wearing and keeps its colour outdoors.",
+     "Dense and fine-grained, it takes a flamed or bush-hammered finish well and stays safe underfoot."},
+    {"Even in texture and tough, it has long been the stone for steps and door sills.",
+     "Its calm, even surface ages well, which is why old town squares are paved with it."},
+    {"Hard and dense, it keeps a polish for years and stands up to frost and heavy traffic.",
+     "The grain is even from slab to slab, so large floors and facades look the same throughout."},
+    {"Quiet and even in colour, it is easy to cut and looks best honed.",
+     "Soft enough to carve, it has been used for mouldings and window surrounds for centuries."},
+    {"Every slab is veined a little differently, so slabs for one room are best chosen together.",
+     "It polishes to a deep shine; sealed, it is at home in bathrooms and hallways."},
+    {"Translucent in thin slabs, it glows when lit from behind.",
+     "Its banding is bold, so it is mostly used where it can be seen: counters, panels and vanity tops."},
+    {"Harder than granite, it looks like marble but stands up to knives and hot pans.",
+     "Its sparkle comes from the quartz grains; it needs little care once sealed."},
+    {"Warm in colour and fine in grain, it weathers gently outdoors.",
+     "It is easy to work, so it is a favourite for carved details and garden walls."},
+    {"It splits into thin, even layers, which makes it ideal for roofs and floors.",
+     "Riven by hand, each tile has its own texture; it is naturally slip-resistant."},
+    {"Soft to the touch yet unaffected by heat and acids, it is a classic for worktops and stoves.",
+     "It stores heat and releases it slowly, which is why stove makers value it."},
+    {"The natural holes are usually filled and honed before it is laid.",
+     "Left unfilled and tumbled, it gives terraces and pool surrounds a sun-worn look."},
+};
+
 QString intro(const DemoStone& s)
 {
     const Category& c = categories()[s.category];
     const Country& country = countries()[s.country];
-    QString text = QStringLiteral("<p><b>%1</b> (%2) is a %3 %4 quarried in %5, %6.</p>")
-                       .arg(s.english.toHtmlEscaped(), s.chinese, colours()[s.colour].english.toLower(),
-                            c.english.toLower(), s.origin.toHtmlEscaped(), country.english);
+    QString colour = colours()[s.colour].english.toLower();
+    if (colour == QLatin1String("multicolor"))
+        colour = QStringLiteral("multicoloured");
+    QString kind = c.english.toLower();
+    if (kind == QLatin1String("blue stone"))
+        kind = QStringLiteral("bluestone");
+    // No "blue bluestone": the colour is left out where the category already says it.
+    const QString described = kind.contains(colour) ? kind : colour + QLatin1Char(' ') + kind;
+    const QString place = (s.origin.isEmpty() || s.origin == country.english)
+                              ? country.english
+                              : s.origin.toHtmlEscaped() + QStringLiteral(", ") + country.english;
+    const QString name = QStringLiteral("<b>%1</b> (%2)").arg(s.english.toHtmlEscaped(), s.chinese);
+
+    QString first;
+    switch (s.id % 3) {
+    case 0:
+        first = QStringLiteral("%1 is %2 quarried in %3.").arg(name, withArticle(described), place);
+        break;
+    case 1:
+        first = QStringLiteral("Quarried in %1, %2 is %3.").arg(place, name, withArticle(described));
+        break;
+    default:
+        first = QStringLiteral("%1 comes from %2: %3.").arg(name, place, withArticle(described));
+        break;
+    }
+    QString text = QStringLiteral("<p>%1 %2</p>").arg(first, QString::fromUtf8(kCharacter[s.category % int(std::size(kCharacter))][s.id % 2]));
     if (!s.synonyms.isEmpty())
-        text += QStringLiteral("<p>Also traded as %1.</p>").arg(s.synonyms.join(QStringLiteral(", ")).toHtmlEscaped());
-    text += QStringLiteral("<p>Suited to: %1.</p>").arg(c.usage.toLower());
+        text += QStringLiteral("<p>It is also sold as %1.</p>").arg(listed(s.synonyms).toHtmlEscaped());
+    QStringList uses = c.usage.toLower().split(QStringLiteral(", "), Qt::SkipEmptyParts);
+    text += QStringLiteral("<p>Recommended for %1.</p>").arg(listed(uses));
     return text;
 }
 

@@ -1,0 +1,457 @@
+#include "ServicePortal.h"
+#include "StoneFixture.h"
+#include "WindowTexts.h"
+
+#include "catalogue/SetViewPage.h"
+#include "catalogue/TInfo_Pic.h"
+#include "catalogue/TfrmNaturalStones.h"
+#include "catalogue/TproductForm.h"
+#include "dovra/Dovra.h"
+#include "fairs/TfrmStoneFairs.h"
+#include "favourites/TfrmMyStones.h"
+#include "favourites/TfrmMySuppliers.h"
+#include "member/TfrmContact.h"
+#include "member/TfrmLogin.h"
+#include "member/Tfrm_ContactUs.h"
+#include "member/Tfrmsender_Email.h"
+#include "platform/Browser.h"
+#include "platform/ClientDataSet.h"
+#include "platform/Connectivity.h"
+#include "platform/LanguageManager.h"
+#include "platform/ProgramFolder.h"
+#include "shell/MessageBox.h"
+#include "shell/SharedState.h"
+#include "shell/TfrmTamsker.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// The world every window opens in: a program folder with the delivered
+// files and a small stone catalogue, the substitute portal answering from the
+// same catalogue, and a connection.
+class World
+{
+public:
+    World()
+    {
+        const QString stones = m_stoneData.filePath(QStringLiteral("StoneData.db"));
+        StoneFixture::write(stones);
+        PortalServicesSettings settings;
+        settings.stoneDatabase = stones;
+        m_portal = std::make_unique<ServicePortal>(settings);
+        m_portal->folder().copyDeliveredData();
+        QDir().mkpath(m_portal->folder().file(QStringLiteral("Data")));
+        QFile::copy(stones, Dovra::databasePath(0));
+    }
+    bool started() const { return m_portal && m_portal->started(); }
+
+private:
+    QTemporaryDir m_stoneData;
+    std::unique_ptr<ServicePortal> m_portal;
+};
+
+// One window of the table: how to open it, its language files as the window
+// names them, the sources whose translate() keys it shows, and which of its
+// widgets show data (names, addresses, dates) rather than interface texts.
+struct WindowRow
+{
+    const char* name;
+    QString englishFile;
+    QString chineseFile;
+    QStringList sources;            // relative to the source folder
+    QStringList extraKeys;          // keys the sources compose at run time
+    QString dataWidgets;            // pattern over object names
+    bool titleIsData;               // the window title names the stone
+    std::function<QWidget*()> open; // shows the window; the caller frees it
+};
+
+// A stone the product window and the stone details window are opened on.
+std::unique_ptr<ClientDataSet> oneStone()
+{
+    auto ds = std::make_unique<ClientDataSet>();
+    const QStringList fields{"MaterialID",
+                             "MaterialName",
+                             "MaterialName_CN",
+                             "CountryID",
+                             "CountryName",
+                             "CountryName_en",
+                             "CatalogName",
+                             "CatalogName_en",
+                             "ColorName",
+                             "ColorName_en",
+                             "Synonyms",
+                             "RecommendedUsage",
+                             "intro",
+                             "Density",
+                             "WaterBbsorption",
+                             "CompressiveStrength_kg",
+                             "FlexuralStrength_kg",
+                             "Pic",
+                             "ReleaseDate",
+                             "Selected"};
+    for (const QString& f : fields)
+        ds->addField(f, FieldType::String);
+    ds->createDataSet();
+    ds->append();
+    const QStringList values{"1",
+                             "Absolute Black",
+                             "黑金沙",
+                             "0",
+                             "中国",
+                             "China",
+                             "花岗岩",
+                             "Granite",
+                             "黑色",
+                             "Black",
+                             "Black Galaxy",
+                             "Flooring",
+                             "A fine black granite.",
+                             "2.9",
+                             "0.1",
+                             "1800",
+                             "160",
+                             "Picture/Stone/1B.jpg",
+                             "2005-05-05 00:00:00",
+                             "0"};
+    for (int i = 0; i < values.size(); ++i)
+        ds->setValue(i, values[i]);
+    ds->post();
+    return ds;
+}
+
+// Where hosted windows live while tested.
+QWidget* host()
+{
+    static QPointer<QWidget> widget;
+    if (!widget) {
+        widget = new QWidget;
+        widget->resize(1000, 700);
+    }
+    return widget;
+}
+
+template <typename Window> QWidget* hosted(std::function<void(Window*)> prepare = {})
+{
+    auto* window = new Window(host());
+    window->resize(960, 640);
+    if (prepare)
+        prepare(window);
+    host()->show();
+    window->show();
+    return window;
+}
+
+// Stones and suppliers shown on the product window's tabs are data; so are
+// the stone's own fields.
+const QString productData = QStringLiteral("^(Ed\\w+|img1|Image1|EDRecom|StatusBar1|RzProgressStatus1)$");
+
+QList<WindowRow> windowTable()
+{
+    static std::unique_ptr<ClientDataSet> stone;
+    stone = oneStone();
+    const QStringList favourites{QStringLiteral("src/favourites/TfrmFavourites.cpp")};
+    return {
+        {"main window",
+         "Mui\\1033\\EnBrisova",
+         "Mui\\2052\\Tamsker",
+         {"src/shell/TfrmTamsker.cpp"},
+         {},
+         // The hosted windows have rows of their own; the clock, the version and the member's name are data.
+         "^(mainPanel|RzClockStatus1|rzstspnversion|rzstspnUser)$",
+         false,
+         [] {
+             auto* window = new TfrmTamsker;
+             window->show();
+             return window;
+         }},
+        {"catalogue",
+         "Mui\\1033\\EnNaturalStones",
+         "Mui\\2052\\NaturalStones",
+         {"src/catalogue/TfrmNaturalStones.cpp"},
+         {},
+         "^(cbbCountry|cbbColor|sRadioButton(1[2-9]|2\\d|3[0-4])|lstname)$",
+         false,
+         [] {
+             return hosted<TfrmNaturalStones>([](TfrmNaturalStones* w) {
+                 w->GetControlText();
+                 w->SetdropdownAll();
+             });
+         }},
+        {"product window",
+         "Mui\\1033\\EnProductInfo",
+         "Mui\\2052\\ProductInfo",
+         {"src/catalogue/TproductForm.cpp"},
+         {"TabSuppliers", "TabPrices", "TabBuyers"},
+         productData,
+         true,
+         [] {
+             auto* window = new TproductForm;
+             window->setAttribute(Qt::WA_DeleteOnClose, false);
+             window->init(stone.get(), true);
+             window->show();
+             return window;
+         }},
+        {"stone details",
+         "Mui\\1033\\EnProductInfo",
+         "Mui\\2052\\ProductInfo",
+         {"src/catalogue/TInfo_Pic.cpp"},
+         {},
+         "^(EdName|EdCatalog|EdColor|EdCountry|EDRecom|EdSynon|EdDes|EdCompress|EdWater|EdBulk|EdFlex|Image\\d)$",
+         true,
+         [] {
+             // The stone's picture and its country's flag, which the printout shows.
+             const QString picture = ProgramFolder::file(QStringLiteral("Picture/Stone/1B.jpg"));
+             for (const QString& file : {picture, ProgramFolder::file(QStringLiteral("country/0.jpg"))}) {
+                 QDir().mkpath(QFileInfo(file).absolutePath());
+                 QImage image(120, 80, QImage::Format_RGB32);
+                 image.fill(Qt::darkGray);
+                 image.save(file);
+             }
+             auto* window = new TInfo_Pic;
+             window->setAttribute(Qt::WA_DeleteOnClose, false);
+             window->Init2(picture, stone.get());
+             window->show();
+             return window;
+         }},
+        {"e-mail",
+         "Mui\\1033\\EnSendEmail",
+         "Mui\\2052\\SendEmail",
+         {"src/member/Tfrmsender_Email.cpp"},
+         {},
+         "^(img_stone|Image1)$",
+         false,
+         [] {
+             auto* window = new Tfrmsender_Email;
+             window->setAttribute(Qt::WA_DeleteOnClose, false);
+             window->show();
+             return window;
+         }},
+        {"complaints",
+         "Mui\\1033\\EnBrisova",
+         "Mui\\2052\\Needs",
+         {"src/member/Tfrm_ContactUs.cpp"},
+         {},
+         {},
+         false,
+         [] {
+             LoginFlag = QStringLiteral("Y"); // the window opens after a login
+             auto* window = new Tfrm_ContactUs;
+             window->setAttribute(Qt::WA_DeleteOnClose, false);
+             window->show();
+             return window;
+         }},
+        {"contact",
+         "Mui\\1033\\EnBrisova",
+         "Mui\\2052\\Tamsker",
+         {"src/member/TfrmContact.cpp"},
+         {},
+         {},
+         false,
+         [] {
+             auto* window = new TfrmContact;
+             window->setAttribute(Qt::WA_DeleteOnClose, false);
+             window->show();
+             return window;
+         }},
+        {"login",
+         "Mui\\1033\\EnLogin",
+         "Mui\\2052\\Login",
+         {"src/member/TfrmLogin.cpp"},
+         {},
+         "^(sUserEdit)$",
+         false,
+         [] {
+             auto* window = new TfrmLogin;
+             window->setAttribute(Qt::WA_DeleteOnClose, false);
+             window->show();
+             return window;
+         }},
+        {"stone fairs",
+         "Mui\\1033\\Brisova",
+         "Mui\\2052\\StoneFairs",
+         {"src/fairs/TfrmStoneFairs.cpp"},
+         {},
+         // Fair names, countries, dates and reports come from the portal.
+         "^(FairBox|FairCountryBox|sComboBox6|sWebLabel(4[7-9]|5\\d|6[0-4])|sPanel\\d+_(Title|Dates))$",
+         false,
+         [] { return hosted<TfrmStoneFairs>(); }},
+        {"my stones",
+         "Mui\\1033\\EnBrisova",
+         "Mui\\2052\\Brisova",
+         favourites,
+         {"Nodatatodisplay", "AddTime"},
+         {},
+         false,
+         [] { return hosted<TfrmMyStones>(); }},
+        {"my suppliers",
+         "Mui\\1033\\EnBrisova",
+         "Mui\\2052\\Brisova",
+         favourites,
+         {"NoSupplier", "AddTime"},
+         {},
+         false,
+         [] { return hosted<TfrmMySuppliers>(); }},
+    };
+}
+
+QHash<QString, QString> fileEntries(const QString& windowFile)
+{
+    QFile file(ProgramFolder::file(WindowTexts::languageFilePath(windowFile)));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return LanguageManager::parse(file.readAll());
+}
+
+} // namespace
+
+class TestLanguageFiles : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void everyVisibleTextComesFromTheLanguageFile_data();
+    void everyVisibleTextComesFromTheLanguageFile();
+    void everyMessageKeyIsTranslated_data();
+    void everyMessageKeyIsTranslated();
+    void categoryFilterComparesTheEnglishName();
+
+private:
+    std::unique_ptr<World> m_world;
+};
+
+void TestLanguageFiles::init()
+{
+    resetSharedState();
+    m_world = std::make_unique<World>();
+    QVERIFY(m_world->started());
+    Connectivity::setOverride(true);
+    MessageBox::setInterceptor([](const MessageBox::Shown&) { return true; });
+    Browser::setOpener([](const QString&) {});
+    SetViewPage::setPictureSetter([](ClientDataSet*, const QString&, QProgressBar*, bool, bool* settled) {
+        if (settled)
+            *settled = true;
+    });
+}
+
+void TestLanguageFiles::cleanup()
+{
+    delete host();
+    SetViewPage::setPictureSetter({});
+    Browser::setOpener({});
+    MessageBox::setInterceptor({});
+    Connectivity::setOverride(std::nullopt);
+    m_world.reset();
+    resetSharedState();
+}
+
+static void addTableRows()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("language");
+    const QList<WindowRow> table = windowTable();
+    for (int i = 0; i < table.size(); ++i) {
+        QTest::addRow("%s, English", table[i].name) << i << 0;
+        QTest::addRow("%s, Chinese", table[i].name) << i << 1;
+    }
+}
+
+void TestLanguageFiles::everyVisibleTextComesFromTheLanguageFile_data()
+{
+    addTableRows();
+}
+
+void TestLanguageFiles::everyVisibleTextComesFromTheLanguageFile()
+{
+    QFETCH(int, row);
+    QFETCH(int, language);
+    LanguageFlag = language;
+    const WindowRow window = windowTable().at(row);
+    const QHash<QString, QString> entries = fileEntries(language == 1 ? window.chineseFile : window.englishFile);
+    QVERIFY2(!entries.isEmpty(), "the window's language file is missing or empty");
+    QSet<QString> known;
+    for (const QString& value : entries)
+        known.insert(value.trimmed());
+
+    std::unique_ptr<QWidget> opened(window.open());
+    // The window's workers answer from the local portal; their texts settle within this time.
+    QTest::qWait(1500);
+
+    QStringList missing;
+    const QRegularExpression data(window.dataWidgets);
+    for (const WindowTexts::Shown& shown : WindowTexts::visibleTexts(opened.get(), data)) {
+        if (window.titleIsData && shown.what == QLatin1String("window title"))
+            continue;
+        if (!known.contains(shown.text.trimmed()))
+            missing << QStringLiteral("%1 %2: \"%3\"").arg(shown.widget, shown.what, shown.text);
+    }
+    opened.reset();
+    QVERIFY2(missing.isEmpty(),
+             qPrintable(QStringLiteral("not in %1:\n  ").arg(language == 1 ? window.chineseFile : window.englishFile) +
+                        missing.join(QStringLiteral("\n  "))));
+}
+
+void TestLanguageFiles::everyMessageKeyIsTranslated_data()
+{
+    addTableRows();
+}
+
+void TestLanguageFiles::everyMessageKeyIsTranslated()
+{
+    QFETCH(int, row);
+    QFETCH(int, language);
+    const WindowRow window = windowTable().at(row);
+    const QStringList keys =
+        WindowTexts::messageKeys(QStringLiteral(VARNELLE_SOURCE_DIR), window.sources) + window.extraKeys;
+    LanguageManager manager(window.englishFile, window.chineseFile);
+    manager.setCurrentLanguageIndex(language);
+    QStringList empty;
+    for (const QString& key : keys) {
+        if (manager.translate(key).trimmed().isEmpty())
+            empty << key;
+    }
+    QVERIFY2(empty.isEmpty(), qPrintable(QStringLiteral("translated to nothing: ") + empty.join(QStringLiteral(", "))));
+}
+
+// In Chinese the category buttons show Chinese captions, and the filter still
+// compares the English name the catalogue keeps.
+void TestLanguageFiles::categoryFilterComparesTheEnglishName()
+{
+    LanguageFlag = 1;
+    std::unique_ptr<QWidget> opened(hosted<TfrmNaturalStones>([](TfrmNaturalStones* w) { w->GetControlText(); }));
+    auto* catalogue = static_cast<TfrmNaturalStones*>(opened.get());
+    QRadioButton* granite = nullptr;
+    for (QRadioButton* b : std::as_const(catalogue->categoryButtons)) {
+        if (b->text() == QStringLiteral("花岗岩"))
+            granite = b;
+    }
+    QVERIFY(granite);
+    granite->click();
+    const QVector<StoneSearch::Filter> filters = catalogue->radioFilters();
+    QCOMPARE(filters.size(), 1);
+    QCOMPARE(filters[0].value, QStringLiteral("Granite"));
+    QCOMPARE(catalogue->cbbCatalog->currentText(), QStringLiteral("花岗岩"));
+    const QVector<StoneSearch::Filter> combo = catalogue->comboFilters();
+    QCOMPARE(combo.size(), 1);
+    QCOMPARE(combo[0].value, QStringLiteral("Granite"));
+    // The search found the fixture's granites, whose English category is Granite.
+    QVERIFY(catalogue->pager() && catalogue->pager()->Cds());
+    QVERIFY(catalogue->pager()->Cds()->recordCount() > 0);
+}
+
+QTEST_MAIN(TestLanguageFiles)
+#include "TestLanguageFiles.moc"

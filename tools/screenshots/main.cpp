@@ -1,0 +1,238 @@
+// Opens every window of the program in one language against a running portal
+// and saves a picture of each (PNG) into a folder. Run from
+// scripts/screenshots.sh, which starts the substitute portal, writes
+// portal.ini and calls this once per language:
+//     varnelle-screenshots --language en|zh_cn --out DIR [--size 1100x800]
+// The program folder is the one the program itself would use (the folder of
+// this executable unless VARNELLE_PROGRAM_DIR says otherwise).
+
+#include "catalogue/CardView.h"
+#include "catalogue/SetViewPage.h"
+#include "catalogue/TfrmNaturalStones.h"
+#include "catalogue/TproductForm.h"
+#include "platform/Browser.h"
+#include "platform/ClientDataSet.h"
+#include "platform/ProgramFolder.h"
+#include "services/RegisterServices.h"
+#include "shell/FileDialogs.h"
+#include "shell/MessageBox.h"
+#include "shell/SharedState.h"
+#include "shell/TfrmTamsker.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFont>
+#include <QPointer>
+#include <QPushButton>
+#include <QTextStream>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+
+namespace {
+
+QTextStream& out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+// Lets the program run (workers finish, pictures arrive) for the given time.
+void settle(int milliseconds)
+{
+    QDeadlineTimer deadline(milliseconds);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+class Camera
+{
+public:
+    Camera(QString folder, QString suffix) : m_folder(std::move(folder)), m_suffix(std::move(suffix)) {}
+
+    void save(QWidget* window, const QString& name)
+    {
+        const QString file = QDir(m_folder).filePath(name + m_suffix + QStringLiteral(".png"));
+        if (window && window->grab().save(file)) {
+            out() << "saved " << file << Qt::endl;
+        } else {
+            out() << "could not save " << file << Qt::endl;
+            ++m_failures;
+        }
+    }
+
+    // Calls open, which shows a new top-level window (modal or not); takes
+    // its picture once the window has settled, then closes it.
+    void takeNewWindow(const QString& name, const std::function<void()>& open, int settleMs = 1500)
+    {
+        const QList<QWidget*> before = QApplication::topLevelWidgets();
+        bool taken = false;
+        auto take = [&] {
+            if (taken)
+                return;
+            QWidget* shown = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w->isVisible() && !before.contains(w) && !w->inherits("QMenu"))
+                    shown = w;
+            }
+            if (!shown) {
+                return;
+            }
+            taken = true;
+            settle(settleMs);
+            save(shown, name);
+            shown->close();
+        };
+        // A modal window runs its own loop inside open(): the timer takes the picture there.
+        QTimer poll;
+        poll.setInterval(200);
+        QObject::connect(&poll, &QTimer::timeout, take);
+        poll.start();
+        open();
+        QDeadlineTimer deadline(10000);
+        while (!taken && !deadline.hasExpired())
+            settle(100);
+        poll.stop();
+        if (!taken) {
+            out() << "no window appeared for " << name << Qt::endl;
+            ++m_failures;
+        }
+        settle(300);
+    }
+
+    int failures() const { return m_failures; }
+
+private:
+    QString m_folder;
+    QString m_suffix;
+    int m_failures = 0;
+};
+
+QToolButton* button(QWidget* window, const char* name)
+{
+    return window->findChild<QToolButton*>(QString::fromLatin1(name));
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Corvanta"));
+    QApplication::setApplicationName(QStringLiteral("Varnelle"));
+    QApplication::setStyle(QStringLiteral("Fusion"));
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption(
+        {QStringLiteral("language"), QStringLiteral("en or zh_cn"), QStringLiteral("language"), QStringLiteral("en")});
+    parser.addOption({QStringLiteral("out"), QStringLiteral("Folder for the pictures"), QStringLiteral("folder"),
+                      QStringLiteral("docs/screenshots")});
+    parser.addOption({QStringLiteral("size"), QStringLiteral("Main window size, WIDTHxHEIGHT"), QStringLiteral("size"),
+                      QStringLiteral("1100x800")});
+    parser.addOption(
+        {QStringLiteral("suffix"), QStringLiteral("Added to every picture's name"), QStringLiteral("suffix")});
+    parser.process(app);
+
+    const bool chinese = parser.value(QStringLiteral("language")).startsWith(QLatin1String("zh"), Qt::CaseInsensitive);
+    const QStringList size = parser.value(QStringLiteral("size")).split(QLatin1Char('x'));
+    const int width = size.value(0).toInt() > 0 ? size.value(0).toInt() : 1100;
+    const int height = size.value(1).toInt() > 0 ? size.value(1).toInt() : 800;
+    const QString folder = QDir(parser.value(QStringLiteral("out"))).absolutePath();
+    QDir().mkpath(folder);
+    QString suffix = chinese ? QStringLiteral("-zh_cn") : QStringLiteral("-en");
+    suffix += parser.value(QStringLiteral("suffix"));
+
+    QDir::setCurrent(ProgramFolder::path());
+    RegisterServices();
+    LanguageFlag = chinese ? 1 : 0;
+
+    QFont font(QStringLiteral("Tahoma"));
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Micro Hei")});
+    font.setPointSize(9);
+    QApplication::setFont(font);
+    QApplication::setApplicationDisplayName(QStringLiteral("Varnelle"));
+
+    // Nothing leaves the program: boxes are answered, addresses not opened, no file chosen.
+    MessageBox::setInterceptor([](const MessageBox::Shown& box) {
+        out() << "message box: " << box.text << Qt::endl;
+        return true;
+    });
+    Browser::setOpener([](const QString&) {});
+    FileDialogs::setSavePictureChooser([](QWidget*, const QString&) { return QString(); });
+
+    Camera camera(folder, suffix);
+    QPointer<TfrmTamsker> main = new TfrmTamsker;
+    main->resize(width, height);
+    main->show();
+    main->resize(width, height);
+    settle(1500);
+    // The catalogue opens empty: a search for every stone fills the first page.
+    if (main->frmNaturalStones)
+        main->frmNaturalStones->sbSearch->click();
+    settle(4000);
+    camera.save(main, QStringLiteral("main"));
+
+    TfrmNaturalStones* catalogue = main->frmNaturalStones;
+    if (catalogue && catalogue->pager() && catalogue->pager()->Cds() && !catalogue->pager()->Cds()->isEmpty()) {
+        // The first stone of the page, ticked and added to My Stones so that the favourites show a card.
+        ClientDataSet* page = catalogue->CardView_Search->dataSet();
+        if (page && page->isActive() && page->fieldIndex(QStringLiteral("Selected")) >= 0) {
+            for (int r = 1; r <= qMin(3, page->recordCount()); ++r) {
+                page->setRecNo(r);
+                page->edit();
+                page->setValue(page->fieldIndex(QStringLiteral("Selected")), QStringLiteral("1"));
+                page->post();
+            }
+            catalogue->btnsavestone->click();
+        }
+        QPointer<TproductForm> product;
+        camera.takeNewWindow(
+            QStringLiteral("product"),
+            [&] {
+                catalogue->pager()->Cds()->first();
+                product = new TproductForm(catalogue);
+                product->init(catalogue->pager()->Cds(), true);
+                product->resize(qMin(width * 9 / 10, 1600), qMin(height * 19 / 20, 1000));
+                product->show();
+            },
+            4000);
+        // The product window closed itself after its picture; open it again for its dialogs.
+        product = new TproductForm(catalogue);
+        product->init(catalogue->pager()->Cds(), true);
+        product->show();
+        settle(2000);
+        camera.takeNewWindow(QStringLiteral("stone-details"), [&] { product->ToolButton1Click(); });
+        camera.takeNewWindow(QStringLiteral("email"), [&] { product->ToolButton7Click(); });
+        if (product)
+            product->close();
+        settle(500);
+    } else {
+        out() << "the catalogue shows no stones: is the demo data in the program folder?" << Qt::endl;
+        return 1;
+    }
+
+    button(main, "sbFair")->click();
+    settle(3000);
+    camera.save(main, QStringLiteral("fairs"));
+    button(main, "BtnMyStones")->click();
+    settle(2500);
+    camera.save(main, QStringLiteral("my-stones"));
+    button(main, "BtnMySuppliers")->click();
+    settle(2000);
+    camera.save(main, QStringLiteral("my-suppliers"));
+
+    camera.takeNewWindow(QStringLiteral("login"), [&] { button(main, "BtnLogin")->click(); });
+    camera.takeNewWindow(QStringLiteral("contact"), [&] { button(main, "BtnContact")->click(); });
+    LoginFlag = QStringLiteral("Y");
+    camera.takeNewWindow(QStringLiteral("complaints"), [&] { main->open_ContactUs(); });
+
+    delete main.data();
+    settle(500);
+    return camera.failures() == 0 ? 0 : 2;
+}
