@@ -91,7 +91,7 @@ void fetchInto(const QString& address, const QString& folder, const QString& tar
     const HttpResponse response = HttpClient::get(QUrl(address), options);
     // Past the size cap the client gives up on the answer: no picture, and no
     // point in fetching the same bytes again at once.
-    if (!response.transportOk && response.errorText.contains(QLatin1String("larger than")))
+    if (response.tooLarge)
         throw NotAPicture(response.errorText);
     if (!response.ok())
         throw Exception(response.errorText.isEmpty() ? QStringLiteral("No picture from %1").arg(address)

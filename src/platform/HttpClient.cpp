@@ -141,6 +141,7 @@ HttpResponse run(Verb verb, const QUrl& url, const QByteArray& body, const QByte
         for (const auto& pair : reply->rawHeaderPairs())
             response.headers.append(pair);
     }
+    response.tooLarge = tooLarge;
     if (tooLarge) {
         response.errorText = QStringLiteral("The answer from %1 is larger than %2 bytes")
                                  .arg(url.toDisplayString(QUrl::RemoveQuery), QString::number(options.maxBodyBytes));

@@ -25,6 +25,7 @@ struct HttpResponse
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers;
     QString errorText; // readable reason when transportOk is false or the status is not 2xx
+    bool tooLarge = false; // the answer passed maxBodyBytes and was dropped
 
     bool ok() const { return transportOk && status >= 200 && status < 300; }
     QByteArray header(const QByteArray& name) const;

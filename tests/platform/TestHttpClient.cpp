@@ -147,6 +147,7 @@ void TestHttpClient::oversizedAnswerIsCutOff()
     const HttpResponse response = HttpClient::get(url(QStringLiteral("Picture/p1B.jpg")), options);
     QVERIFY(!response.ok());
     QVERIFY(response.body.isEmpty());
+    QVERIFY(response.tooLarge);
     QVERIFY(response.errorText.contains(QStringLiteral("larger than")));
 }
 
