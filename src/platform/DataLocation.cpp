@@ -178,4 +178,11 @@ QString cacheFolder(const QString& relative)
     return cache;
 }
 
+QString pictureCacheRoot()
+{
+    cacheFolder(QStringLiteral("picture/"));
+    cacheFolder(QStringLiteral("country/"));
+    return writeRoot();
+}
+
 } // namespace DataLocation

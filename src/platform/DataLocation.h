@@ -51,4 +51,8 @@ QString readFile(const QString& relative);
 // land, and a download replaces the link, never the shipped file.
 QString cacheFolder(const QString& relative);
 
+// The folder the picture caches (picture/, country/) lie below, with a
+// trailing '/': writeRoot(), with both caches prepared as cacheFolder() does.
+QString pictureCacheRoot();
+
 } // namespace DataLocation

@@ -1,6 +1,7 @@
 #include "services/TWebServerDone.h"
 
 #include "platform/ClientDataSet.h"
+#include "platform/DataLocation.h"
 #include "platform/ProgramFolder.h"
 #include "services/ServicesLog.h"
 #include "services/SoapProxy.h"
@@ -21,7 +22,7 @@ TWebServerDone::TWebServerDone(ClientDataSet* XMLCds, const QString& StruFile) :
 
 QString TWebServerDone::xmlFolder()
 {
-    return ProgramFolder::path() + QStringLiteral("XML/");
+    return DataLocation::writeFolder(QStringLiteral("XML/"));
 }
 
 bool TWebServerDone::saveAnswerCopy(const QString& operation, const QByteArray& answer)
