@@ -11,7 +11,7 @@ if [[ ! -f build/release/build.ninja ]]; then
     cmake --preset release >/dev/null
 fi
 cmake --build build/release -j "$jobs" --target \
-    Varnelle varnelle_data imbrel_nophoto varnelle_package_files varnelle_package_changelog
+    Varnelle varnelle_data imbrel_nophoto varnelle_package_files varnelle_package_changelog varnelle_package_manual
 cd build/release
 rm -f varnelle_*.deb
 cpack -G DEB
