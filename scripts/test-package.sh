@@ -49,7 +49,7 @@ fi
 # The packaged libraries come first: the driver runs the package's code.
 env -i PATH=/usr/bin:/bin HOME="$home" XDG_DATA_HOME="$home/.local/share" XDG_CONFIG_HOME="$home/.config" \
     XDG_RUNTIME_DIR="$home/run" LC_ALL=C.UTF-8 LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen \
-    QT_LOGGING_RULES='*.debug=false' VARNELLE_PROGRAM_DIR="$program" LD_LIBRARY_PATH="$program" \
+    QT_LOGGING_RULES='*.debug=false;varnelle.imbrel.info=false' VARNELLE_PROGRAM_DIR="$program" LD_LIBRARY_PATH="$program" \
     "${run[@]}" "$work/test_installed_program"
 
 after=$(snapshot)

@@ -22,14 +22,14 @@ TWebServerDone::TWebServerDone(ClientDataSet* XMLCds, const QString& StruFile) :
 
 QString TWebServerDone::xmlFolder()
 {
-    return DataLocation::writeFolder(QStringLiteral("XML/"));
+    return ProgramFolder::path() + QStringLiteral("XML/");
 }
 
 bool TWebServerDone::saveAnswerCopy(const QString& operation, const QByteArray& answer)
 {
     // The program folder is the current folder of a normal run; it is named
     // here so that the copy lands beside the transformation files in every run.
-    QFile copy(xmlFolder() + operation + QStringLiteral(".xml"));
+    QFile copy(DataLocation::writeFolder(QStringLiteral("XML/")) + operation + QStringLiteral(".xml"));
     if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate) || copy.write(answer) != answer.size()) {
         qCWarning(lcServices).noquote() << "No answer copy for" << operation << ":" << copy.errorString();
         return false;

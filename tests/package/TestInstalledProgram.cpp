@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <memory>
 
@@ -147,6 +148,8 @@ void TestInstalledProgram::searchSaveAndLoginKeepToTheUsersFolder()
     const IniFile dui(m_user + QStringLiteral("DUI"));
     QCOMPARE(dui.sections(), QStringList{QStringLiteral("demo")});
     QCOMPARE(dui.readString(QStringLiteral("demo"), QStringLiteral("IsRemPws")), QStringLiteral("1"));
+    // Answer copies too, while the transformation files are the shipped ones.
+    QVERIFY(!QDir(m_user + QStringLiteral("XML")).entryList({QStringLiteral("*.xml")}, QDir::Files).isEmpty());
     // The catalogue is still the shipped one; the picture caches are the user's.
     QCOMPARE(Dovra::databasePath(0), ProgramFolder::file(QStringLiteral("Data/StoneData.db")));
     QVERIFY(QFileInfo(m_user + QStringLiteral("picture")).isDir());
