@@ -15,10 +15,10 @@ struct State
 {
     QMutex mutex;
     int override = qEnvironmentVariableIntValue("VARNELLE_PROGRAM_READONLY") == 1 ? 0 : -1;
-    int decided = -1;        // the tried answer, once tried
-    QString decidedFor;      // the program folder it was tried in
+    int decided = -1;   // the tried answer, once tried
+    QString decidedFor; // the program folder it was tried in
     QString userOverride;
-    QSet<QString> seeded;    // cache folders linked this run
+    QSet<QString> seeded; // cache folders linked this run
 };
 
 State& state()

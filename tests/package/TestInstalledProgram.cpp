@@ -159,7 +159,8 @@ void TestInstalledProgram::searchSaveAndLoginKeepToTheUsersFolder()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Dovra::closeDatabases();
     // Nothing the program keeps was made under the program folder.
-    for (const QString& kept : {QStringLiteral("DUI"), QStringLiteral("Data/UserData.db"), QStringLiteral("Varnelle.log")})
+    for (const QString& kept :
+         {QStringLiteral("DUI"), QStringLiteral("Data/UserData.db"), QStringLiteral("Varnelle.log")})
         QVERIFY2(!QFileInfo::exists(ProgramFolder::file(kept)), qPrintable(kept));
 }
 
