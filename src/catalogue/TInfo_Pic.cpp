@@ -2,6 +2,7 @@
 
 #include "platform/ClientDataSet.h"
 #include "platform/Exception.h"
+#include "platform/DataLocation.h"
 #include "platform/ProgramFolder.h"
 #include "shell/FileDialogs.h"
 #include "shell/MessageBox.h"
@@ -197,8 +198,8 @@ void TInfo_Pic::Init2(const QString& path, ClientDataSet* ProductCds)
     EdWater->setText(text("WaterBbsorption"));
     EdCompress->setText(text("CompressiveStrength_kg"));
     EdFlex->setText(text("FlexuralStrength_kg"));
-    const QString flag = ProgramFolder::file(QStringLiteral("country/") + text("countryid").trimmed() +
-                                             QStringLiteral(".jpg"));
+    const QString flag = DataLocation::cacheFolder(QStringLiteral("country/")) + text("countryid").trimmed() +
+                         QStringLiteral(".jpg");
     Image2->setPixmap(QPixmap::fromImage(readImage(flag)));
 }
 

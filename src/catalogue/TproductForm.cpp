@@ -11,6 +11,7 @@
 #include "platform/Connectivity.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/PortalConfig.h"
+#include "platform/DataLocation.h"
 #include "platform/ProgramFolder.h"
 #include "services/CorvantaServiceSoap.h"
 #include "services/PortalCall.h"
@@ -327,7 +328,7 @@ void TproductForm::init(ClientDataSet* Cds, bool Online)
         m_stone->checkBrowseMode();
     }
     setWindowTitle(titleText());
-    PicturePath = ProgramFolder::path() + QStringLiteral("picture/");
+    PicturePath = DataLocation::cacheFolder(QStringLiteral("picture/"));
     PictureName = CommonMethod::ExtractUrlFileName(stoneText(QStringLiteral("Pic")));
     fillInfoPanels();
     m_online = Online;
@@ -360,7 +361,7 @@ void TproductForm::fillInfoPanels()
     EdWater->setText(orNA(value("WaterBbsorption")));
     EdCompress->setText(orNA(value("CompressiveStrength_kg")));
     EdFlex->setText(orNA(value("FlexuralStrength_kg")));
-    const QPixmap flag(ProgramFolder::file(QStringLiteral("country/") + value("countryid") + QStringLiteral(".jpg")));
+    const QPixmap flag(DataLocation::cacheFolder(QStringLiteral("country/")) + value("countryid") + QStringLiteral(".jpg"));
     Image1->setPixmap(flag);
     const std::pair<QLabel*, QPlainTextEdit*> memos[] = {
         {lbSynonyms, EdSynon}, {lbRecommendedUsage, EDRecom}, {lbDescription, EdDes}};

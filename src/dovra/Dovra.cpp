@@ -4,6 +4,7 @@
 #include "dovra/DovraLog.h"
 #include "dovra/SqlDialect.h"
 #include "dovra/SqliteDatabase.h"
+#include "platform/DataLocation.h"
 #include "platform/ProgramFolder.h"
 
 #include <QDir>
@@ -403,7 +404,8 @@ int activeDatabase()
 
 QString databasePath(int index)
 {
-    return ProgramFolder::file(index == 0 ? DatabaseSchema::stoneDataFile() : DatabaseSchema::userDataFile());
+    return index == 0 ? DataLocation::readFile(DatabaseSchema::stoneDataFile())
+                      : DataLocation::writeFile(DatabaseSchema::userDataFile());
 }
 
 void closeDatabases()

@@ -1,6 +1,7 @@
 #include "fairs/FairDisplay.h"
 
 #include "platform/ClientDataSet.h"
+#include "platform/DataLocation.h"
 #include "platform/ProgramFolder.h"
 #include "shell/CommonMethod.h"
 
@@ -81,7 +82,7 @@ QString flagFile(const QString& countryId)
     const QString id = countryId.trimmed();
     if (!number.match(id).hasMatch())
         return {};
-    return ProgramFolder::path() + QStringLiteral("country/") + id + QStringLiteral(".jpg");
+    return DataLocation::cacheFolder(QStringLiteral("country/")) + id + QStringLiteral(".jpg");
 }
 
 int prepareRecentFairs(ClientDataSet& recentFairs, const QDateTime& now)

@@ -13,6 +13,7 @@
 #include "platform/Browser.h"
 #include "platform/ClientDataSet.h"
 #include "platform/DiagnosticLog.h"
+#include "platform/DataLocation.h"
 #include "platform/ProgramFolder.h"
 #include "services/RGetImage.h"
 #include "services/RGetMainData.h"
@@ -587,7 +588,7 @@ void TfrmStoneFairs::FillHotFairPanel(QGroupBox* panel, ClientDataSet& hotFairs,
     const QString pictureUrl = fieldText(hotFairs, row, "PictureUrl").trimmed();
     const QString countryId = fieldText(hotFairs, row, "CountryID").trimmed();
     if (auto* picture = qobject_cast<QLabel*>(childByTag(panel, 0)); picture && !pictureUrl.isEmpty()) {
-        loadPicture(picture, pictureUrl, ProgramFolder::path() + QStringLiteral("picture/"),
+        loadPicture(picture, pictureUrl, DataLocation::cacheFolder(QStringLiteral("picture/")),
                     CommonMethod::ExtractUrlFileName(pictureUrl));
     }
     if (auto* title = qobject_cast<QLabel*>(childByTag(panel, 1))) {
@@ -599,7 +600,7 @@ void TfrmStoneFairs::FillHotFairPanel(QGroupBox* panel, ClientDataSet& hotFairs,
         const QString file = FairDisplay::flagFile(countryId);
         if (!file.isEmpty() && !LoadPictureFile(flag, file)) {
             loadPicture(flag, QStringLiteral("Images/Country/") + countryId + QStringLiteral(".jpg"),
-                        ProgramFolder::path() + QStringLiteral("country/"), countryId + QStringLiteral(".jpg"));
+                        DataLocation::cacheFolder(QStringLiteral("country/")), countryId + QStringLiteral(".jpg"));
         }
     }
     if (auto* dates = qobject_cast<QLineEdit*>(childByTag(panel, 3)))

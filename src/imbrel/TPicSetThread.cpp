@@ -5,6 +5,7 @@
 #include "imbrel/Mothe.h"
 #include "imbrel/TPicSetDownloadThread.h"
 #include "platform/ClientDataSet.h"
+#include "platform/DataLocation.h"
 #include "platform/ProgramFolder.h"
 
 #include <QDir>
@@ -43,7 +44,7 @@ QString record(int row)
 TPicSetThread::TPicSetThread(std::shared_ptr<ClientDataSet> Cds, const QString& UrlField, bool Online,
                              std::shared_ptr<std::atomic_bool> ThreadEnd, QObject* parent)
     : QThread(parent), TaskGuid(makeGuid()), ACds(std::move(Cds)), AUrlField(UrlField), AOnline(Online),
-      AThreadEnd(std::move(ThreadEnd)), m_programFolder(ProgramFolder::path())
+      AThreadEnd(std::move(ThreadEnd)), m_programFolder(DataLocation::pictureCacheRoot())
 {
     ImbrelLog::message(QStringLiteral("Enter Imbrel.dll::TPicSetThread.Create"));
     {

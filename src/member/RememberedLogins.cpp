@@ -5,6 +5,7 @@
 #include "member/PasswordVerifier.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
+#include "platform/DataLocation.h"
 #include "platform/ProgramFolder.h"
 
 #include <QFile>
@@ -34,7 +35,7 @@ RememberedLogins::RememberedLogins(QString fileName, QString keyText)
 
 RememberedLogins RememberedLogins::programDefault()
 {
-    return RememberedLogins(ProgramFolder::file(QStringLiteral("DUI")), PasswordKey::keyText());
+    return RememberedLogins(DataLocation::writeFile(QStringLiteral("DUI")), PasswordKey::keyText());
 }
 
 bool RememberedLogins::exists() const

@@ -1,6 +1,7 @@
 #include "platform/PortalConfig.h"
 
 #include "platform/IniFile.h"
+#include "platform/DataLocation.h"
 #include "platform/ProgramFolder.h"
 
 #include <QMutex>
@@ -27,7 +28,7 @@ Config& config()
 {
     static Config c;
     if (!c.loaded) {
-        const IniFile ini(ProgramFolder::file(QString::fromLatin1(PortalConfig::ConfigFileName)));
+        const IniFile ini(DataLocation::readFile(QString::fromLatin1(PortalConfig::ConfigFileName)));
         c.fileBaseUrl = ini.readString(QStringLiteral("Portal"), QStringLiteral("BaseUrl"));
         c.fileNamespaceUri = ini.readString(QStringLiteral("Portal"), QStringLiteral("NamespaceUri"));
         c.loaded = true;

@@ -1,6 +1,7 @@
 #include "services/TWebServerDone.h"
 
 #include "platform/ClientDataSet.h"
+#include "platform/DataLocation.h"
 #include "platform/ProgramFolder.h"
 #include "services/ServicesLog.h"
 #include "services/SoapProxy.h"
@@ -28,7 +29,7 @@ bool TWebServerDone::saveAnswerCopy(const QString& operation, const QByteArray& 
 {
     // The program folder is the current folder of a normal run; it is named
     // here so that the copy lands beside the transformation files in every run.
-    QFile copy(xmlFolder() + operation + QStringLiteral(".xml"));
+    QFile copy(DataLocation::writeFolder(QStringLiteral("XML/")) + operation + QStringLiteral(".xml"));
     if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate) || copy.write(answer) != answer.size()) {
         qCWarning(lcServices).noquote() << "No answer copy for" << operation << ":" << copy.errorString();
         return false;

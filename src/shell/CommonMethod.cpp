@@ -4,6 +4,7 @@
 #include "platform/Browser.h"
 #include "platform/ClientDataSet.h"
 #include "platform/DiagnosticLog.h"
+#include "platform/DataLocation.h"
 #include "platform/ProgramFolder.h"
 #include "services/RGetImage.h"
 #include "shell/MessageBox.h"
@@ -220,7 +221,7 @@ void SetCountryFlagPaths(ClientDataSet* dataSet, const QString& fieldName)
         const QString text = dataSet->text(field);
         if (text.size() <= 4) {
             dataSet->edit();
-            dataSet->setValue(field, ProgramFolder::path() + QStringLiteral("country/") + text + QStringLiteral(".jpg"));
+            dataSet->setValue(field, DataLocation::cacheFolder(QStringLiteral("country/")) + text + QStringLiteral(".jpg"));
             dataSet->post();
             // Not a pending change: the paths are display data.
             dataSet->mergeChangeLog();
@@ -370,7 +371,7 @@ constexpr int FlagRequestTimeoutMs = 2500; // one request of one flag
 
 void FetchCountryFlags(int boundMs)
 {
-    const QString folder = ProgramFolder::path() + QStringLiteral("country/");
+    const QString folder = DataLocation::cacheFolder(QStringLiteral("country/"));
     QList<int> missing;
     for (int n = 0; n < CountryCount; ++n) {
         if (!QFileInfo::exists(folder + QString::number(n) + QStringLiteral(".jpg")))

@@ -1,5 +1,6 @@
 #include "platform/DiagnosticLog.h"
 #include "platform/LanguageChoice.h"
+#include "platform/DataLocation.h"
 #include "platform/ProgramFolder.h"
 #include "services/RegisterServices.h"
 #include "shell/SafeApplication.h"
@@ -19,7 +20,7 @@ int main(int argc, char* argv[])
 
     // Before any window: the service contracts, the diagnostic log, then the language of this run.
     RegisterServices();
-    DiagnosticLog::install(ProgramFolder::file(QStringLiteral("Varnelle.log")));
+    DiagnosticLog::install(DataLocation::writeFile(QStringLiteral("Varnelle.log")));
     LanguageFlag = LanguageChoice::fromSettingsStore();
 
     QFont font(QStringLiteral("Tahoma"));

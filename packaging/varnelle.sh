@@ -1,0 +1,3 @@
+#!/bin/sh
+# Starts the installed program from its program folder.
+exec /opt/varnelle/Varnelle "$@"
