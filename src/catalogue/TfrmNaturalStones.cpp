@@ -6,6 +6,7 @@
 #include "favourites/Favourites.h"
 #include "localdb/LocalDb.h"
 #include "platform/ClientDataSet.h"
+#include "platform/DataLocation.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/PortalConfig.h"
 #include "platform/ProgramFolder.h"
@@ -580,6 +581,9 @@ void TfrmNaturalStones::btnsavestoneClick()
 void TfrmNaturalStones::sWebLabel24Click()
 {
     sWebLabel24->hide();
+    // The package unpacks into Data/ below where this program writes (the user's
+    // data folder in an installation the package tool owns).
+    DataLocation::writeFolder(QStringLiteral("Data/"));
     StartStoneDownLoad(sGauge1, PortalConfig::baseUrl() + QStringLiteral("Varnelle/Data/Stones.rar"),
-                       ProgramFolder::path(), QStringLiteral("Stone"));
+                       DataLocation::writeRoot(), QStringLiteral("Stone"));
 }

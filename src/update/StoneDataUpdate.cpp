@@ -3,6 +3,7 @@
 #include "catalogue/TfrmNaturalStones.h"
 #include "dovra/DatabaseSchema.h"
 #include "dovra/Dovra.h"
+#include "platform/DataLocation.h"
 #include "platform/ProgramFolder.h"
 #include "shell/MessageBox.h"
 #include "shell/TfrmTamsker.h"
@@ -133,7 +134,7 @@ void finishInMainWindow(const Downloaded& downloaded)
             delete frmTamsker->frmNaturalStones.data();
         Dovra::closeDatabases();
     }
-    const Installed installed = install(downloaded, ProgramFolder::path());
+    const Installed installed = install(downloaded, DataLocation::writeRoot());
     qCInfo(lcStoneData).noquote() << installed.message;
     if (reopen && frmTamsker)
         frmTamsker->showNaturalStones();

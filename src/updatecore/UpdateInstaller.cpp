@@ -62,6 +62,8 @@ void UpdateInstaller::pause() const
 UpdateInstaller::Outcome UpdateInstaller::run()
 {
     const QString folder = m_settings.programFolder;
+    if (!m_settings.programFolderWritable)
+        return Outcome::PackageManaged;
     removeFolder(downloadFolder());
     if (!QDir().mkpath(downloadFolder()))
         return fail(QStringLiteral("The download folder %1 could not be created").arg(downloadFolder()));

@@ -21,6 +21,7 @@ public:
         UpToDate,  // the portal publishes no newer version; nothing changed
         Installed, // every file installed and the version written
         Failed,    // nothing installed (or everything put back); see failure()
+        PackageManaged, // a read-only installation: nothing touched, the package tool updates it
     };
 
     struct Settings
@@ -33,6 +34,9 @@ public:
         qint64 maxFileBytes = qint64(1024) * 1024 * 1024; // per file, packed and unpacked
         int pauseMs = 1000;                            // the pauses before installing and before the restart
         bool startProgram = true;                      // start the main program after installing
+        // False in an installation the system's package tool owns (a read-only program
+        // folder): its files are never replaced here.
+        bool programFolderWritable = true;
         const std::atomic_bool* cancel = nullptr;      // honoured before the install begins, never during it
     };
 

@@ -161,6 +161,10 @@ void Tfrmupdate::updateDone(int outcome, const QString& failure, bool programSta
     case UpdateInstaller::Outcome::Failed:
         lb_info->setText(messages.failed(failure));
         break;
+    case UpdateInstaller::Outcome::PackageManaged:
+        lb_info->setText(messages.packageManaged());
+        btn_ok->setEnabled(false);
+        break;
     case UpdateInstaller::Outcome::Installed:
         if (programStarted) {
             qCInfo(lcUpdater) << "Update installed; the program was started again";

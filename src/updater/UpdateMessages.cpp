@@ -47,6 +47,13 @@ QString UpdateMessages::failed(const QString& reason) const
     return reason.isEmpty() ? text : text + QLatin1Char('\n') + reason;
 }
 
+QString UpdateMessages::packageManaged() const
+{
+    return chinese() ? key("Thesoftwareisupdatedbythesystemspackagetool")
+                     : QStringLiteral("This installation is updated by the system's package tool; "
+                                      "nothing was changed.");
+}
+
 QString UpdateMessages::succeeded() const
 {
     return chinese() ? key("Thesoftwareupdatessuccessfully")

@@ -19,6 +19,7 @@ public:
     QString installing() const;
     QString failed(const QString& reason) const; // the failure text, then the reason on its own line
     QString succeeded() const;
+    QString packageManaged() const; // a read-only installation
 
 private:
     QString key(const char* name) const;

@@ -1,6 +1,7 @@
 // The updater `update`: started by the main program with the argument
 // "tamsker" (and the main program's process id, which it waits for before it
 // installs). Without that argument it ends at once.
+#include "platform/DataLocation.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/LanguageChoice.h"
 #include "platform/PortalConfig.h"
@@ -20,10 +21,11 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Varnelle"));
     QApplication::setStyle(QStringLiteral("Fusion"));
     QDir::setCurrent(ProgramFolder::path());
-    DiagnosticLog::install(ProgramFolder::file(QStringLiteral("update.log")));
+    DiagnosticLog::install(DataLocation::writeFile(QStringLiteral("update.log")));
 
     UpdateInstaller::Settings settings;
     settings.programFolder = ProgramFolder::path();
+    settings.programFolderWritable = DataLocation::isProgramFolderWritable();
     settings.baseUrl = PortalConfig::baseUrl();
     if (argc >= 3)
         settings.mainProgramPid = QString::fromLocal8Bit(argv[2]).toLongLong();

@@ -62,6 +62,7 @@ private Q_SLOTS:
     void badDownloadInstallsNothing();
     void failureOnThirdOfFiveRollsBack();
     void descriptionUnreachable();
+    void packageManagedInstallTouchesNothing();
     void waitsForTheMainProgram();
 
 private:
@@ -158,6 +159,22 @@ void TestUpdateInstaller::installsEverything()
     // No temporary or backup file is left beside the installed ones.
     for (const QString& file : snapshot(p).keys())
         QVERIFY2(!file.endsWith(QLatin1String(".new")) && !file.endsWith(QLatin1String(".updating")), qPrintable(file));
+}
+
+// An installation the system's package tool owns is never changed here, even
+// when the portal publishes a newer version.
+void TestUpdateInstaller::packageManagedInstallTouchesNothing()
+{
+    QVERIFY(publish(m_portalDir->path(), QStringLiteral("9.0"), {{QStringLiteral("a.dat"), "new a"}}));
+    const auto before = snapshot(m_program->path());
+    Started started;
+    UpdateInstaller::Settings s = settings();
+    s.programFolderWritable = false;
+    UpdateInstaller installer(s);
+    QCOMPARE(installer.run(), UpdateInstaller::Outcome::PackageManaged);
+    QCOMPARE(snapshot(m_program->path()), before);
+    QVERIFY(!QFileInfo::exists(m_program->filePath(UpdateEntry::downloadFolderName())));
+    QCOMPARE(started.count, 0);
 }
 
 void TestUpdateInstaller::upToDate_data()
