@@ -31,20 +31,43 @@ SqlCondition filterCondition(const QVector<Filter>& filters)
 } // namespace
 
 SqlSelect searchQuery(bool nameGiven, const QString& chinesePart, const QString& latinPart,
-                      const QVector<Filter>& filters)
+                      const QVector<Filter>& filters, const QVector<qint64>* candidates)
 {
     SqlCondition condition;
+    if (candidates) {
+        // One bound JSON array, whatever the number of candidates.
+        QByteArray ids = "[";
+        for (qint64 id : *candidates) {
+            if (ids.size() > 1)
+                ids += ',';
+            ids += QByteArray::number(id);
+        }
+        ids += ']';
+        condition = SqlCondition::raw(QStringLiteral("MaterialID in (select value from json_each(?))"),
+                                      {QString::fromLatin1(ids)});
+    }
     if (nameGiven) {
         // Both parts trimmed: the blank between a Chinese and a Latin name belongs to neither.
-        condition = SqlCondition::contains(QStringLiteral("MaterialName"), latinPart.trimmed());
+        condition &= SqlCondition::contains(QStringLiteral("MaterialName"), latinPart.trimmed());
         if (!chinesePart.trimmed().isEmpty())
             condition &= SqlCondition::contains(QStringLiteral("MaterialName_cn"), chinesePart.trimmed());
     }
     condition &= SqlCondition::notContains(QStringLiteral("Pic"), QStringLiteral(".gif"));
     condition &= filterCondition(filters);
     SqlSelect query(QStringLiteral("StoneInfo_View"));
-    query.where(condition).orderBy(QStringLiteral("ReleaseDate"), Qt::DescendingOrder);
+    query.where(condition)
+        .orderBy(QStringLiteral("ReleaseDate"), Qt::DescendingOrder)
+        .orderBy(QStringLiteral("MaterialID"));
     return query;
+}
+
+std::pair<QString, QString> indexLookup(const QString& chinesePart, const QString& latinPart)
+{
+    const QString latin = latinPart.trimmed();
+    const QString chinese = chinesePart.trimmed();
+    if (chinese.size() > latin.size())
+        return {QStringLiteral("cn"), chinese};
+    return {QStringLiteral("latin"), latin};
 }
 
 SqlSelect suggestionQuery(const QString& typed, const QVector<Filter>& filters)
