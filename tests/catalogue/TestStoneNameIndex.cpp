@@ -101,6 +101,7 @@ private Q_SLOTS:
     void indexGivesTheScansRows_data();
     void indexGivesTheScansRows();
     void changedCatalogueIsRebuiltBeforeUse();
+    void indexThatCannotBeWrittenLeavesTheScan();
 
 private:
     bool useCatalogue(const QString& which);
@@ -262,6 +263,32 @@ void TestStoneNameIndex::changedCatalogueIsRebuiltBeforeUse()
     QVERIFY(StoneNameIndex::instance().waitUntilReady(120000));
     QCOMPARE(StoneFinder::search(found, true, {}, QStringLiteral("zebrino"), {}), StoneFinder::Way::Index);
     QCOMPARE(ids(found), QVector<qint64>{9000100});
+}
+
+// Where the index cannot be written (here a folder holds its name), the
+// searches scan and find the same rows; the failed build is not retried for
+// the same catalogue.
+void TestStoneNameIndex::indexThatCannotBeWrittenLeavesTheScan()
+{
+    Dovra::closeDatabases();
+    StoneNameIndex::instance().stop();
+    QTemporaryDir folder;
+    QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("Data/StoneData.names.db"))));
+    QVERIFY(QFile::copy(m_catalogues.at(QStringLiteral("demo"))->database(),
+                        folder.filePath(QStringLiteral("Data/StoneData.db"))));
+    ProgramFolder::setOverride(folder.path());
+    m_current.clear();
+    StoneNameIndex::instance().prepare();
+    QVERIFY(!StoneNameIndex::instance().waitUntilReady(120000));
+    ClientDataSet found, scanned;
+    QCOMPARE(StoneFinder::search(found, true, {}, QStringLiteral("kashmir"), {}), StoneFinder::Way::Scan);
+    QVERIFY(!found.isEmpty());
+    QVERIFY(!StoneNameIndex::instance().waitUntilReady(120000)); // no second build started
+    StoneFinder::search(scanned, true, {}, QStringLiteral("kashmir"), {}, false);
+    QCOMPARE(ids(found), ids(scanned));
+    Dovra::closeDatabases();
+    StoneNameIndex::instance().stop();
+    ProgramFolder::setOverride(QString());
 }
 
 QTEST_GUILESS_MAIN(TestStoneNameIndex)
