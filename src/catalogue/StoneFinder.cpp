@@ -21,4 +21,19 @@ Way search(ClientDataSet& found, bool nameGiven, const QString& chinesePart, con
     return Way::Scan;
 }
 
+Way suggestions(ClientDataSet& rows, const QString& typed, const QVector<StoneSearch::Filter>& filters,
+                bool allowIndex)
+{
+    if (allowIndex) {
+        const std::optional<QVector<qint64>> candidates =
+            StoneNameIndex::instance().candidates(QString(), typed.trimmed());
+        if (candidates) {
+            LocalDb::read(LocalDb::StoneData, rows, StoneSearch::suggestionQuery(typed, filters, &*candidates));
+            return Way::Index;
+        }
+    }
+    LocalDb::read(LocalDb::StoneData, rows, StoneSearch::suggestionQuery(typed, filters));
+    return Way::Scan;
+}
+
 } // namespace StoneFinder

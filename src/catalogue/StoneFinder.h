@@ -21,4 +21,10 @@ enum class Way
 Way search(ClientDataSet& found, bool nameGiven, const QString& chinesePart, const QString& latinPart,
            const QVector<StoneSearch::Filter>& filters, bool allowIndex = true);
 
+// The suggestions for a typed text (StoneSearch::suggestionQuery) into rows
+// (as LocalDb::read does). The index, which ignores the letter case of every
+// letter, only narrows the rows the query's own LIKE is checked on.
+Way suggestions(ClientDataSet& rows, const QString& typed, const QVector<StoneSearch::Filter>& filters,
+                bool allowIndex = true);
+
 } // namespace StoneFinder

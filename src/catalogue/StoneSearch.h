@@ -38,8 +38,10 @@ SqlSelect searchQuery(bool nameGiven, const QString& chinesePart, const QString&
 // longer trimmed part of the name, the one that narrows the rows most.
 std::pair<QString, QString> indexLookup(const QString& chinesePart, const QString& latinPart);
 
-// At most ten names containing the typed text (in the name or the Chinese name), within the filters.
-SqlSelect suggestionQuery(const QString& typed, const QVector<Filter>& filters);
+// At most ten names containing the typed text (in the name or the Chinese
+// name), within the filters, the first by MaterialID. candidates as for searchQuery.
+SqlSelect suggestionQuery(const QString& typed, const QVector<Filter>& filters,
+                          const QVector<qint64>* candidates = nullptr);
 
 // The text of a suggestion: the name in English; the Chinese name directly followed by the name in Chinese.
 QString suggestionEntry(const QString& name, const QString& chineseName, bool chinese);

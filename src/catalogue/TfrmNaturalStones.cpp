@@ -401,7 +401,7 @@ void TfrmNaturalStones::edtnameChange(const QString& text)
         filters.append({StoneSearch::countryField(chinese), cbbCountry->currentText().trimmed()});
     ClientDataSet rows;
     try {
-        LocalDb::read(LocalDb::StoneData, rows, StoneSearch::suggestionQuery(text, filters));
+        StoneFinder::suggestions(rows, text, filters);
     } catch (const Exception& e) {
         DiagnosticLog::error(QStringLiteral("TfrmNaturalStones.edtnameChange"), e);
     }

@@ -100,6 +100,8 @@ private Q_SLOTS:
     void cleanupTestCase();
     void indexGivesTheScansRows_data();
     void indexGivesTheScansRows();
+    void suggestionsGiveTheScansRows_data();
+    void suggestionsGiveTheScansRows();
     void changedCatalogueIsRebuiltBeforeUse();
     void indexThatCannotBeWrittenLeavesTheScan();
 
@@ -232,6 +234,47 @@ void TestStoneNameIndex::indexGivesTheScansRows()
         QVERIFY(!scanned.isEmpty());
     QCOMPARE(ids(found), ids(scanned));
     QCOMPARE(found.fieldCount(), scanned.fieldCount());
+}
+
+void TestStoneNameIndex::suggestionsGiveTheScansRows_data()
+{
+    QTest::addColumn<QString>("catalogue");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("indexed");
+    const std::pair<const char*, QString> texts[] = {
+        {"latin", QStringLiteral("whi")},          {"capitals", QStringLiteral("KASHMIR W")},
+        {"rare", QStringLiteral("zebr")},          {"none", QStringLiteral("qqzzx")},
+        {"chinese", QStringLiteral("克什米尔")},   {"percent", QStringLiteral("0% n")},
+        {"underscore", QStringLiteral("50_5")},    {"apostrophe", QStringLiteral("o'b")},
+        {"accented", QStringLiteral("émile")},     {"accented capitals", QStringLiteral("ÉMILE")},
+        {"two", QStringLiteral("Ra")},             {"blanks", QStringLiteral(" gre ")}};
+    for (const char* catalogue : {"demo", "synthetic"}) {
+        for (const auto& [tag, typed] : texts)
+            QTest::addRow("%s: %s", catalogue, tag)
+                << QString::fromLatin1(catalogue) << typed << (typed.trimmed().size() >= 3);
+    }
+}
+
+void TestStoneNameIndex::suggestionsGiveTheScansRows()
+{
+    QFETCH(QString, catalogue);
+    QFETCH(QString, typed);
+    QFETCH(bool, indexed);
+    QVERIFY(useCatalogue(catalogue));
+    for (const bool filtered : {false, true}) {
+        QVector<StoneSearch::Filter> filters;
+        if (filtered)
+            filters.append({QStringLiteral("ColorName_en"), QStringLiteral("White")});
+        ClientDataSet scanned, found;
+        QCOMPARE(StoneFinder::suggestions(scanned, typed, filters, false), StoneFinder::Way::Scan);
+        QCOMPARE(StoneFinder::suggestions(found, typed, filters),
+                 indexed ? StoneFinder::Way::Index : StoneFinder::Way::Scan);
+        QCOMPARE(found.recordCount(), scanned.recordCount());
+        for (int r = 0; r < found.recordCount(); ++r) {
+            QCOMPARE(found.textAt(r, 0), scanned.textAt(r, 0));
+            QCOMPARE(found.textAt(r, 1), scanned.textAt(r, 1));
+        }
+    }
 }
 
 // A catalogue replaced by a newer one is searched row by row until its own
