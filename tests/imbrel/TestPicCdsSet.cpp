@@ -192,11 +192,17 @@ void TestPicCdsSet::picturesDeliveredAsTheyArrive()
     QSignalSpy resets(ds.get(), &ClientDataSet::dataReset);
     bool flag = false;
     PicCdsSet(ds.get(), QStringLiteral("Pic"), nullptr, true, &flag);
-    QTRY_VERIFY_WITH_TIMEOUT(pictureAt(*ds, 8) == m_blue, 4000);
+    // The nine arrive in any order, each shown once it is served.
+    auto nineShown = [&] {
+        for (int row = 0; row < 9; ++row) {
+            if (pictureAt(*ds, row) != m_blue)
+                return false;
+        }
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(nineShown(), 4000);
     QVERIFY(!flag);
     QVERIFY(pictureAt(*ds, 9).isEmpty());
-    for (int row = 0; row < 9; ++row)
-        QCOMPARE(pictureAt(*ds, row), m_blue);
     QTRY_VERIFY_WITH_TIMEOUT(flag, 15000); // the worker's end delivers the last one
     QCOMPARE(pictureAt(*ds, 9), m_blue);
     QVERIFY2(resets.count() < 10, qPrintable(QString::number(resets.count())));
