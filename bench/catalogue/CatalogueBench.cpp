@@ -1,17 +1,24 @@
 // Measures the catalogue window on a catalogue of 100,000 stones, offscreen:
-//  - a search, from the call to the first page of cards bound and painted;
+//  - the stone name index: its build time, and the longest main-thread stall while it builds;
+//  - a name-only search in the database, through the index and by the scan;
+//  - a search (name only, filtered, empty), from the call to the first page of
+//    cards bound and painted;
 //  - one keystroke in the name box to the suggestions shown;
 //  - a page turn to the next page painted (before pictures);
-//  - the longest stall of the main thread while a page of ten pictures is
-//    downloaded (each delayed 300 ms by the substitute portal) and delivered.
+//  - a page of ten missing pictures, each delayed 300 ms by the substitute
+//    portal: the time until all are shown and the longest main-thread stall;
+//  - the resident memory of the program with the catalogue open.
 //
-//   catalogue_bench [--program-dir DIR] [--runs N]
+//   catalogue_bench [--program-dir DIR] [--stones N] [--runs N]
 //
-// Without --program-dir a synthetic catalogue is generated into a temporary folder.
+// Without --program-dir a synthetic catalogue of N stones (default 100,000) is
+// generated into a temporary folder. Every figure is printed beside its goal.
 #include "catalogue/CardView.h"
+#include "catalogue/StoneFinder.h"
 #include "catalogue/SetViewPage.h"
 #include "catalogue/TfrmNaturalStones.h"
 #include "dovra/Dovra.h"
+#include "dovra/StoneNameIndex.h"
 #include "imbrel/Imbrel.h"
 #include "platform/PortalConfig.h"
 #include "platform/ProgramFolder.h"
@@ -28,6 +35,7 @@
 #include <QCommandLineParser>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
@@ -63,6 +71,46 @@ Figures measure(int runs, const std::function<void()>& prepare, const std::funct
     return {times[times.size() / 2], times.back()};
 }
 
+// Resident memory of this process in MB (Linux), 0 when unknown.
+double residentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+const char* verdict(double value, double goal)
+{
+    return value <= goal ? "met" : "NOT MET";
+}
+
+// Runs the event loop until done() holds (or the time is up) with a 5 ms timer
+// on the main thread; returns the longest gap between its ticks in ms.
+double longestStallUntil(const std::function<bool()>& done, int limitMs, double* elapsedMs = nullptr)
+{
+    double worst = 0;
+    QElapsedTimer sinceTick, total;
+    QTimer ticker;
+    ticker.setInterval(5);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        worst = std::max(worst, double(sinceTick.nsecsElapsed()) / 1e6);
+        sinceTick.restart();
+    });
+    total.start();
+    sinceTick.start();
+    ticker.start();
+    while (!done() && total.elapsed() < limitMs)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (elapsedMs)
+        *elapsedMs = double(total.nsecsElapsed()) / 1e6;
+    return worst;
+}
+
 void paintNow(QWidget* widget)
 {
     widget->repaint();
@@ -79,6 +127,8 @@ int main(int argc, char* argv[])
                       QStringLiteral("dir")});
     parser.addOption({QStringLiteral("runs"), QStringLiteral("runs per figure"), QStringLiteral("n"),
                       QStringLiteral("21")});
+    parser.addOption({QStringLiteral("stones"), QStringLiteral("stones of the generated catalogue"),
+                      QStringLiteral("n"), QStringLiteral("100000")});
     parser.addHelpOption();
     parser.process(app);
     const int runs = qMax(3, parser.value(QStringLiteral("runs")).toInt());
@@ -88,11 +138,12 @@ int main(int argc, char* argv[])
     if (programDir.isEmpty()) {
 #ifdef VARNELLE_DEMODATA
         programDir = temp.path();
-        std::printf("Generating 100,000 stones...\n");
+        const QString stones = parser.value(QStringLiteral("stones"));
+        std::printf("Generating %s stones...\n", qPrintable(stones));
         std::fflush(stdout);
         if (QProcess::execute(QStringLiteral(VARNELLE_DEMODATA),
                               {QStringLiteral("--program-dir"), programDir, QStringLiteral("--synthetic"),
-                               QStringLiteral("100000")}) != 0) {
+                               stones}) != 0) {
             std::fprintf(stderr, "the generator failed\n");
             return 1;
         }
@@ -120,14 +171,44 @@ int main(int argc, char* argv[])
     window.show();
     QApplication::processEvents();
 
-    const QVector<StoneSearch::Filter> filters{{QStringLiteral("CountryName_en"), QStringLiteral("China")}};
-    const Figures search = measure(
+    // The name index, built from nothing while the window stays responsive.
+    StoneNameIndex::instance().stop(); // the build the window's first show started
+    QFile::remove(StoneNameIndex::indexPathFor(Dovra::databasePath(0)));
+    double buildMs = 0;
+    StoneNameIndex::instance().prepare();
+    const double buildStall =
+        longestStallUntil([] { return StoneNameIndex::instance().isReady(); }, 600000, &buildMs);
+
+    // A stone's name as a user types it; the database part alone, both ways.
+    const QString name = QStringLiteral("Kashmir White");
+    int nameRows = 0;
+    const Figures nameByIndex = measure(
         runs, [] {},
         [&] {
-            window.search(true, QStringLiteral("black"), filters);
-            paintNow(window.CardView_Search->viewport());
+            ClientDataSet rows;
+            StoneFinder::search(rows, true, {}, name, {});
+            nameRows = rows.recordCount();
         });
+    const Figures nameByScan = measure(
+        runs, [] {},
+        [&] {
+            ClientDataSet rows;
+            StoneFinder::search(rows, true, {}, name, {}, false);
+        });
+
+    const QVector<StoneSearch::Filter> filters{{QStringLiteral("CountryName_en"), QStringLiteral("China")}};
+    auto searchToPaint = [&](bool nameGiven, const QString& text, const QVector<StoneSearch::Filter>& f) {
+        return measure(
+            runs, [] {},
+            [&] {
+                window.search(nameGiven, text, f);
+                paintNow(window.CardView_Search->viewport());
+            });
+    };
+    const Figures nameSearch = searchToPaint(true, name, {});
+    const Figures search = searchToPaint(true, QStringLiteral("black"), filters);
     const int found = window.pager()->Cds()->recordCount();
+    const Figures emptySearch = searchToPaint(false, QString(), {});
 
     const Figures keystroke = measure(
         runs,
@@ -174,38 +255,37 @@ int main(int argc, char* argv[])
     slowPicture.delayMs = 300;
     portal.server()->setBehaviour(QStringLiteral("*"), slowPicture);
     PortalConfig::setBaseUrl(portal.baseUrl());
-    double worstStall = 0;
     double settleMs = 0;
-    {
-        window.search(false, QString(), {});
-        QElapsedTimer sinceTick;
-        QElapsedTimer total;
-        QTimer ticker;
-        ticker.setInterval(5);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            worstStall = std::max(worstStall, double(sinceTick.nsecsElapsed()) / 1e6);
-            sinceTick.restart();
-        });
-        total.start();
-        sinceTick.start();
-        ticker.start();
-        while (!window.pager()->ACanFocusedEvent && total.elapsed() < 30000)
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-        settleMs = double(total.nsecsElapsed()) / 1e6;
-        ticker.stop();
-    }
+    window.search(false, QString(), {});
+    const double worstStall = longestStallUntil([&] { return window.pager()->ACanFocusedEvent; }, 30000, &settleMs);
     CheckThreadFreed();
 
-    std::printf("catalogue: %d stones found for \"black\" in China\n", found);
-    std::printf("search to first page painted:   median %7.2f ms  worst %7.2f ms  (goal <= 150 ms median)\n",
-                search.median, search.worst);
-    std::printf("keystroke to %2d suggestions:    median %7.2f ms  worst %7.2f ms  (goal <= 50 ms)\n",
-                suggestions, keystroke.median, keystroke.worst);
-    std::printf("page turn to next page painted: median %7.2f ms  worst %7.2f ms  (goal <= 50 ms)\n",
-                pageTurn.median, pageTurn.worst);
-    std::printf("page of 10 pictures downloaded: settled after %7.0f ms, longest main-thread stall %6.2f ms "
-                "(goal <= 50 ms)\n",
-                settleMs, worstStall);
+    const double memory = residentMb();
+    std::printf("figure                                     median      worst   goal (median)\n");
+    std::printf("name index built                         %8.0f ms              reported; stall below\n", buildMs);
+    std::printf("main-thread stall while it builds        %8.2f ms              <= 30 ms: %s\n", buildStall,
+                verdict(buildStall, 30));
+    std::printf("name-only search in the database, index  %8.2f ms %8.2f ms  <= 10 ms: %s (%d stones for \"%s\")\n",
+                nameByIndex.median, nameByIndex.worst, verdict(nameByIndex.median, 10), nameRows, qPrintable(name));
+    std::printf("name-only search in the database, scan   %8.2f ms %8.2f ms  (the fallback, for comparison)\n",
+                nameByScan.median, nameByScan.worst);
+    std::printf("search to first page painted, name only  %8.2f ms %8.2f ms  <= 40 ms (1,000,000 stones: 150 ms): %s\n",
+                nameSearch.median, nameSearch.worst, verdict(nameSearch.median, 40));
+    std::printf("search to first page painted, filtered   %8.2f ms %8.2f ms  <= 40 ms (1,000,000 stones: 150 ms): %s "
+                "(%d stones for \"black\" in China)\n",
+                search.median, search.worst, verdict(search.median, 40), found);
+    std::printf("search to first page painted, empty      %8.2f ms %8.2f ms  <= 40 ms (1,000,000 stones: 150 ms): %s\n",
+                emptySearch.median, emptySearch.worst, verdict(emptySearch.median, 40));
+    std::printf("keystroke to %2d suggestions              %8.2f ms %8.2f ms  <= 10 ms: %s\n", suggestions,
+                keystroke.median, keystroke.worst, verdict(keystroke.median, 10));
+    std::printf("page turn to next page painted           %8.2f ms %8.2f ms  <= 50 ms: %s\n", pageTurn.median,
+                pageTurn.worst, verdict(pageTurn.median, 50));
+    std::printf("page of 10 pictures (portal 300 ms) shown %8.0f ms              <= 450 ms: %s\n", settleMs,
+                verdict(settleMs, 450));
+    std::printf("longest main-thread stall meanwhile      %8.2f ms              <= 30 ms: %s\n", worstStall,
+                verdict(worstStall, 30));
+    std::printf("resident memory, catalogue open          %8.0f MB              <= 300 MB (1,000,000 stones): %s\n",
+                memory, verdict(memory, 300));
     Dovra::closeDatabases();
     return 0;
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVector>
 
+#include <utility>
+
 // The catalogue's queries, built from what the user chose. Every typed text
 // and every chosen value is bound as a parameter, never spliced.
 namespace StoneSearch {
@@ -25,12 +27,21 @@ QString colorField(bool chinese);
 // The search: stones whose name contains the Latin part of name and whose
 // Chinese name contains its Chinese part (each part trimmed; an absent name
 // matches all), whose picture is not a ".gif", equal to every filter, newest
-// release first. chinesePart/latinPart are the name split by character width.
+// release first (then by MaterialID, so equal dates keep one order).
+// chinesePart/latinPart are the name split by character width. candidates,
+// when given, narrows the rows to those MaterialIDs first (from the name
+// index); the conditions stay, so the rows are the same as without it.
 SqlSelect searchQuery(bool nameGiven, const QString& chinesePart, const QString& latinPart,
-                      const QVector<Filter>& filters);
+                      const QVector<Filter>& filters, const QVector<qint64>* candidates = nullptr);
 
-// At most ten names containing the typed text (in the name or the Chinese name), within the filters.
-SqlSelect suggestionQuery(const QString& typed, const QVector<Filter>& filters);
+// The name index's column ("latin" or "cn") and text for a search: the
+// longer trimmed part of the name, the one that narrows the rows most.
+std::pair<QString, QString> indexLookup(const QString& chinesePart, const QString& latinPart);
+
+// At most ten names containing the typed text (in the name or the Chinese
+// name), within the filters, the first by MaterialID. candidates as for searchQuery.
+SqlSelect suggestionQuery(const QString& typed, const QVector<Filter>& filters,
+                          const QVector<qint64>* candidates = nullptr);
 
 // The text of a suggestion: the name in English; the Chinese name directly followed by the name in Chinese.
 QString suggestionEntry(const QString& name, const QString& chineseName, bool chinese);

@@ -2,7 +2,9 @@
 
 #include "catalogue/CardView.h"
 #include "catalogue/SetViewPage.h"
+#include "catalogue/StoneFinder.h"
 #include "catalogue/TproductForm.h"
+#include "dovra/StoneNameIndex.h"
 #include "favourites/Favourites.h"
 #include "localdb/LocalDb.h"
 #include "platform/ClientDataSet.h"
@@ -213,6 +215,8 @@ void TfrmNaturalStones::showEvent(QShowEvent* event)
 {
     TfrmInherit::showEvent(event);
     LocalDb::select(LocalDb::StoneData);
+    // Built in the background when the catalogue is new or changed; searches scan until then.
+    StoneNameIndex::instance().prepare();
     m_perPage = 10;
     if (!edtname->hasFocus() && (edtname->text().isEmpty() || nameIsPlaceholder()))
         edtname->setText(placeholder());
@@ -355,7 +359,7 @@ void TfrmNaturalStones::search(bool nameGiven, const QString& name, const QVecto
     try {
         const QString chinesePart = SplitByCharWidth(name, QStringLiteral("A"));
         const QString latinPart = SplitByCharWidth(name, QStringLiteral("B"));
-        LocalDb::readTable(LocalDb::StoneData, found, StoneSearch::searchQuery(nameGiven, chinesePart, latinPart, filters));
+        StoneFinder::search(found, nameGiven, chinesePart, latinPart, filters);
         if (chinese)
             CommonMethod::AddDisplayFields(found, QStringLiteral("MaterialName"), QStringLiteral("CountryName"),
                                            QString(), QStringLiteral("MaterialName_CN"));
@@ -427,7 +431,7 @@ void TfrmNaturalStones::edtnameChange(const QString& text)
         filters.append({StoneSearch::countryField(chinese), cbbCountry->currentText().trimmed()});
     ClientDataSet rows;
     try {
-        LocalDb::read(LocalDb::StoneData, rows, StoneSearch::suggestionQuery(text, filters));
+        StoneFinder::suggestions(rows, text, filters);
     } catch (const Exception& e) {
         DiagnosticLog::error(QStringLiteral("TfrmNaturalStones.edtnameChange"), e);
     }

@@ -289,6 +289,7 @@ void TPicSetThread::serveReport(int slot)
         store(row, m_pictureColumns[i], AValue,
               QStringLiteral("%1 FileName(New):%2 DataLen=%3").arg(record(row), place.FileName).arg(AValue.size()));
     }
+    Q_EMIT pictureStored();
 }
 
 void TPicSetThread::serveSharers(int servedRow, const QString& target)

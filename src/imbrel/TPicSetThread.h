@@ -50,6 +50,12 @@ public:
     int failedDownloads() const { return li_flg.load(); }
     int startedDownloads() const { return m_started.load(); }
 
+Q_SIGNALS:
+    // A download has been served into the working copy (sent from the worker
+    // thread; the coordinator receives it queued on the main thread).
+    // Pictures found in the caches come with the first delivery as before.
+    void pictureStored();
+
 protected:
     void run() override;
 

@@ -13,7 +13,13 @@ namespace {
 // With a progress bar, a delivery at which the running count reaches exactly
 // this value resets the bar and hides it.
 constexpr int BarResetCount = 18;
+std::atomic<int> tickIntervalMs{0};
 } // namespace
+
+void TPicSetType::setTickIntervalMs(int ms)
+{
+    tickIntervalMs = ms;
+}
 
 TPicSetType::TPicSetType(ClientDataSet* Cds, const QString& UrlField, QProgressBar* Bar, bool OnLine, bool* POk,
                          QObject* parent)
@@ -25,8 +31,15 @@ TPicSetType::TPicSetType(ClientDataSet* Cds, const QString& UrlField, QProgressB
     tempCds->setData(Cds->data());
 
     ATime = new QTimer(this);
-    ATime->setInterval(DeliveryIntervalMs);
-    connect(ATime, &QTimer::timeout, this, &TPicSetType::ATimerE);
+    ATime->setInterval(tickIntervalMs > 0 ? tickIntervalMs.load() : DeliveryIntervalMs);
+    connect(ATime, &QTimer::timeout, this, [this] {
+        // The tick does not crowd a delivery that has just been made.
+        if (!m_sinceDelivery.isValid() || m_sinceDelivery.elapsed() >= MinimumDeliveryGapMs)
+            ATimerE();
+    });
+    m_soon = new QTimer(this);
+    m_soon->setSingleShot(true);
+    connect(m_soon, &QTimer::timeout, this, &TPicSetType::ATimerE);
 
     if (!Cds->isActive())
         Cds->open();
@@ -39,6 +52,7 @@ TPicSetType::TPicSetType(ClientDataSet* Cds, const QString& UrlField, QProgressB
     APthread = worker;
     // Queued to the main thread in this order: the end notification first,
     // then the worker's release.
+    connect(worker, &TPicSetThread::pictureStored, this, &TPicSetType::pictureArrived);
     connect(worker, &QThread::finished, this, &TPicSetType::TThreadEnd);
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     worker->start();
@@ -47,6 +61,7 @@ TPicSetType::TPicSetType(ClientDataSet* Cds, const QString& UrlField, QProgressB
 TPicSetType::~TPicSetType()
 {
     ATime->stop();
+    m_soon->stop();
     if (APthread) {
         // The worker keeps its own reference to the working copy; the copy is
         // released with the worker once it has stopped.
@@ -63,6 +78,15 @@ void TPicSetType::BeginPicSet()
 bool TPicSetType::isDelivering() const
 {
     return ATime->isActive() && tempCds;
+}
+
+void TPicSetType::pictureArrived()
+{
+    // Only while deliveries run (after BeginPicSet, before the last one).
+    if (!ATime->isActive() || m_soon->isActive())
+        return;
+    const qint64 since = m_sinceDelivery.isValid() ? m_sinceDelivery.elapsed() : MinimumDeliveryGapMs;
+    m_soon->start(int(qMax<qint64>(0, MinimumDeliveryGapMs - since)));
 }
 
 void TPicSetType::ATimerE()
@@ -93,6 +117,7 @@ void TPicSetType::deliver()
             tempCds->open();
         packet = tempCds->data();
     }
+    m_sinceDelivery.restart();
     keepCallerValues(packet);
     const int recNo = ACds->recNo();
     ACds->setData(packet);
@@ -130,6 +155,7 @@ void TPicSetType::deliver()
 
     if (finished) {
         ATime->stop();
+        m_soon->stop();
         if (AEndmark)
             *AEndmark = true;
     }
@@ -169,6 +195,8 @@ void TPicSetType::TThreadEnd()
 {
     APthread = nullptr;
     AEndThread = true;
+    // The worker has made its last store: the set can be completed now.
+    pictureArrived();
 }
 
 void TPicSetType::detachIfRunning()

@@ -3,6 +3,7 @@
 #include "imbrel/ImbrelExport.h"
 #include "imbrel/TPicSetThread.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -19,7 +20,10 @@ class QTimer;
 // The coordinator of one picture set, made by PicCdsSet on the main thread.
 // It owns a working copy of the caller's dataset, starts the worker that fills
 // the copy, and once a second (BeginPicSet) writes the copy back into the
-// caller's dataset and drives the progress bar. Destroying it ends the set:
+// caller's dataset and drives the progress bar. Pictures are delivered as
+// they arrive too: a stored picture asks for a delivery, coalesced so that
+// deliveries are at least MinimumDeliveryGapMs apart; the one-second tick
+// stays as the fallback. Destroying it ends the set:
 // the worker is asked to stop and frees itself; the caller's dataset keeps
 // what the last delivery wrote.
 class IMBREL_EXPORT TPicSetType final : public QObject
@@ -29,6 +33,10 @@ class IMBREL_EXPORT TPicSetType final : public QObject
 
 public:
     static constexpr int DeliveryIntervalMs = 1000;
+    static constexpr int MinimumDeliveryGapMs = 100;
+    // The fallback tick of sets made afterwards (tests lengthen it to see the
+    // deliveries made as pictures arrive); 0 = DeliveryIntervalMs.
+    static void setTickIntervalMs(int ms);
 
     TPicSetType(ClientDataSet* Cds, const QString& UrlField, QProgressBar* Bar, bool OnLine, bool* POk,
                 QObject* parent = nullptr);
@@ -37,6 +45,7 @@ public:
     void BeginPicSet();
     void ATimerE();    // one delivery
     void TThreadEnd(); // the worker's end notification, on the main thread
+    void pictureArrived(); // a picture was stored: a delivery soon, coalesced
 
     // While the worker runs: stop delivering into the caller's dataset and ask
     // the worker to stop. A finished worker is left alone.
@@ -56,6 +65,8 @@ private:
     int AI = 0;              // stores counted over all deliveries
     bool AEndThread = false; // the worker's end notification has arrived
     QTimer* ATime = nullptr;
+    QTimer* m_soon = nullptr;         // the coalesced delivery after pictures arrived
+    QElapsedTimer m_sinceDelivery;    // since the last delivery
     std::shared_ptr<std::atomic_bool> ApOk; // set by the worker after its last store
     bool* AEndmark = nullptr;               // the caller's completion flag
     QPointer<QProgressBar> ABar;

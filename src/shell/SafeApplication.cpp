@@ -1,5 +1,6 @@
 #include "shell/SafeApplication.h"
 
+#include "dovra/StoneNameIndex.h"
 #include "imbrel/Imbrel.h"
 #include "platform/DiagnosticLog.h"
 #include "services/PortalCall.h"
@@ -48,5 +49,6 @@ bool SafeApplication::stopBackgroundWork(int waitMs)
     const bool callsEnded = PortalCall::stopAll(int(deadline.remainingTime()));
     const bool picturesEnded = Imbrel::stopAll(int(qMax<qint64>(deadline.remainingTime(), 0)));
     const bool loadsEnded = CommonMethod::StopPictureLoads(int(qMax<qint64>(deadline.remainingTime(), 0)));
+    StoneNameIndex::instance().stop(); // a build checks for the stop between rows
     return callsEnded && picturesEnded && loadsEnded;
 }

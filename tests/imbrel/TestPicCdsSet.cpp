@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,6 +33,7 @@ private Q_SLOTS:
     void closedOrEmptyDataSetDoesNothing();
     void picturesOnDiskCompleteAtFirstDelivery();
     void downloadedPicturesDelivered();
+    void picturesDeliveredAsTheyArrive();
     void progressBarAtTheEnd_data();
     void progressBarAtTheEnd();
     void progressBarNeverComesBackFull();
@@ -170,6 +172,40 @@ void TestPicCdsSet::downloadedPicturesDelivered()
     QCOMPARE(pictureAt(*ds, 1), m_red);
     QCOMPARE(pictureAt(*ds, 2), m_nophoto);
     QCOMPARE(Fixtures::readFile(m_folder->file(QStringLiteral("picture/blue.jpg"))), m_blue);
+}
+
+void TestPicCdsSet::picturesDeliveredAsTheyArrive()
+{
+    // With the fallback tick out of reach, nine pictures that arrive together
+    // are shown (in coalesced deliveries) while the tenth is still on its way.
+    TPicSetType::setTickIntervalMs(3600000);
+    auto restoreTick = qScopeGuard([] { TPicSetType::setTickIntervalMs(0); });
+    m_portal->server()->setBehaviour(QStringLiteral("Picture/"), PortalBehaviour::delayed(300));
+    m_portal->server()->setBehaviour(QStringLiteral("Picture/Stone/blue9.jpg"), PortalBehaviour::delayed(6000));
+    QStringList references;
+    for (int i = 0; i < 10; ++i) {
+        const QString name = QStringLiteral("Picture/Stone/blue%1.jpg").arg(i);
+        QVERIFY(Fixtures::writeFile(m_portalData->filePath(name), m_blue));
+        references << name;
+    }
+    auto ds = page(references);
+    QSignalSpy resets(ds.get(), &ClientDataSet::dataReset);
+    bool flag = false;
+    PicCdsSet(ds.get(), QStringLiteral("Pic"), nullptr, true, &flag);
+    // The nine arrive in any order, each shown once it is served.
+    auto nineShown = [&] {
+        for (int row = 0; row < 9; ++row) {
+            if (pictureAt(*ds, row) != m_blue)
+                return false;
+        }
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(nineShown(), 4000);
+    QVERIFY(!flag);
+    QVERIFY(pictureAt(*ds, 9).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(flag, 15000); // the worker's end delivers the last one
+    QCOMPARE(pictureAt(*ds, 9), m_blue);
+    QVERIFY2(resets.count() < 10, qPrintable(QString::number(resets.count())));
 }
 
 void TestPicCdsSet::progressBarAtTheEnd_data()

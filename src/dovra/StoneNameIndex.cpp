@@ -1,0 +1,309 @@
+#include "dovra/StoneNameIndex.h"
+
+#include "dovra/Dovra.h"
+#include "dovra/DovraError.h"
+#include "dovra/DovraLog.h"
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// One SQLite connection, closed on every way out.
+struct Connection
+{
+    sqlite3* db = nullptr;
+    Connection() = default;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection() { close(); }
+    void close()
+    {
+        if (db)
+            sqlite3_close_v2(db);
+        db = nullptr;
+    }
+    void open(const QString& path, int flags)
+    {
+        close();
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr) != SQLITE_OK)
+            fail(path);
+    }
+    [[noreturn]] void fail(const QString& what) const
+    {
+        throw DovraError(what + QStringLiteral(": ") +
+                             QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory"),
+                         db ? sqlite3_errcode(db) : SQLITE_NOMEM);
+    }
+    void exec(const char* sql)
+    {
+        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            fail(QString::fromUtf8(sql));
+    }
+};
+
+struct Statement
+{
+    sqlite3_stmt* stmt = nullptr;
+    Statement(Connection& c, const char* sql)
+    {
+        if (sqlite3_prepare_v2(c.db, sql, -1, &stmt, nullptr) != SQLITE_OK)
+            c.fail(QString::fromUtf8(sql));
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement() { sqlite3_finalize(stmt); }
+};
+
+// Lower-cased as the SQL function LCase does it (ASCII letters and, through
+// QString, every other letter), so a lookup of a lower-cased text finds what
+// InStr over LCase finds.
+QByteArray lowered(sqlite3_stmt* stmt, int column)
+{
+    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    return QString::fromUtf8(text, sqlite3_column_bytes(stmt, column)).toLower().toUtf8();
+}
+
+void bindText(Connection& c, sqlite3_stmt* stmt, int index, const QByteArray& text)
+{
+    if (sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+        c.fail(QStringLiteral("bind"));
+}
+
+} // namespace
+
+struct StoneNameIndex::State
+{
+    QString catalogue;   // the catalogue this state is about
+    QString openedStamp; // stamp of the index open in reader
+    Connection reader;
+    std::thread worker;
+    std::atomic<bool> stopFlag{false};
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool building = false;   // guarded by mutex
+    QString failedStamp;     // guarded by mutex: a build of this stamp failed; not retried
+
+    // Opens the index when it is current for the catalogue; true when it is.
+    bool openReader()
+    {
+        const QString stamp = stampOf(catalogue);
+        if (stamp.isEmpty())
+            return false;
+        if (reader.db && openedStamp == stamp)
+            return true;
+        reader.close();
+        openedStamp.clear();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (building)
+                return false;
+        }
+        const QString path = indexPathFor(catalogue);
+        if (!QFileInfo::exists(path))
+            return false;
+        try {
+            reader.open(path, SQLITE_OPEN_READONLY);
+            Statement meta(reader, "select stamp from meta");
+            if (sqlite3_step(meta.stmt) == SQLITE_ROW &&
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(meta.stmt, 0))) == stamp) {
+                openedStamp = stamp;
+                return true;
+            }
+        } catch (const DovraError& e) {
+            qCWarning(lcDovra) << "name index not usable:" << e.message();
+        }
+        reader.close();
+        return false;
+    }
+
+    void join()
+    {
+        if (worker.joinable())
+            worker.join();
+    }
+};
+
+StoneNameIndex::StoneNameIndex() : d(std::make_unique<State>()) {}
+
+StoneNameIndex::~StoneNameIndex()
+{
+    stop();
+}
+
+StoneNameIndex& StoneNameIndex::instance()
+{
+    static StoneNameIndex index;
+    return index;
+}
+
+QString StoneNameIndex::indexPathFor(const QString& catalogue)
+{
+    QString base = catalogue;
+    if (base.endsWith(QLatin1String(".db"), Qt::CaseInsensitive))
+        base.chop(3);
+    return base + QStringLiteral(".names.db");
+}
+
+QString StoneNameIndex::stampOf(const QString& catalogue)
+{
+    const QFileInfo info(catalogue);
+    if (!info.exists())
+        return {};
+    return QStringLiteral("%1:%2").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
+}
+
+void StoneNameIndex::prepare()
+{
+    const QString catalogue = Dovra::databasePath(0);
+    if (catalogue != d->catalogue) {
+        stop();
+        d->catalogue = catalogue;
+    }
+    if (d->openReader())
+        return;
+    const QString stamp = stampOf(catalogue);
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        if (d->building || stamp.isEmpty() || stamp == d->failedStamp)
+            return;
+        d->building = true;
+    }
+    d->join();
+    d->stopFlag = false;
+    d->worker = std::thread([state = d.get(), catalogue, stamp] {
+        QString failed;
+        try {
+            QElapsedTimer timer;
+            timer.start();
+            build(catalogue, indexPathFor(catalogue), state->stopFlag);
+            qCInfo(lcDovra) << "name index built in" << timer.elapsed() << "ms";
+        } catch (const DovraError& e) {
+            if (!state->stopFlag)
+                qCWarning(lcDovra) << "name index not built, names are searched row by row:" << e.message();
+            failed = stamp;
+        }
+        std::lock_guard<std::mutex> lock(state->mutex);
+        state->building = false;
+        if (!state->stopFlag)
+            state->failedStamp = failed;
+        state->finished.notify_all();
+    });
+}
+
+bool StoneNameIndex::isReady()
+{
+    return Dovra::databasePath(0) == d->catalogue && d->openReader();
+}
+
+bool StoneNameIndex::waitUntilReady(int timeoutMs)
+{
+    {
+        std::unique_lock<std::mutex> lock(d->mutex);
+        if (!d->finished.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return !d->building; }))
+            return false;
+    }
+    return isReady();
+}
+
+std::optional<QVector<qint64>> StoneNameIndex::candidates(const QString& column, const QString& text)
+{
+    const QString lower = text.toLower();
+    if (lower.toUcs4().size() < MinimumText)
+        return std::nullopt;
+    if (!isReady()) {
+        prepare();
+        return std::nullopt;
+    }
+    // An FTS5 phrase: every character of the text is literal; " is doubled.
+    QString phrase = QLatin1Char('"') + QString(lower).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+                     QLatin1Char('"');
+    if (!column.isEmpty())
+        phrase = column + QStringLiteral(" : ") + phrase;
+    try {
+        Statement lookup(d->reader, "select rowid from names where names match ?");
+        bindText(d->reader, lookup.stmt, 1, phrase.toUtf8());
+        QVector<qint64> ids;
+        int rc;
+        while ((rc = sqlite3_step(lookup.stmt)) == SQLITE_ROW)
+            ids.append(sqlite3_column_int64(lookup.stmt, 0));
+        if (rc != SQLITE_DONE)
+            d->reader.fail(QStringLiteral("name index lookup"));
+        return ids;
+    } catch (const DovraError& e) {
+        qCWarning(lcDovra) << "name index lookup failed, names are searched row by row:" << e.message();
+        return std::nullopt;
+    }
+}
+
+void StoneNameIndex::stop()
+{
+    d->stopFlag = true;
+    d->join();
+    d->reader.close();
+    d->openedStamp.clear();
+    d->stopFlag = false;
+}
+
+void StoneNameIndex::build(const QString& catalogue, const QString& indexFile, const std::atomic<bool>& stop)
+{
+    // The stamp is taken first: a catalogue changed while it is read gets a new build.
+    const QString stamp = stampOf(catalogue);
+    const QString building = indexFile + QStringLiteral(".building");
+    QFile::remove(building);
+    {
+        Connection source;
+        source.open(catalogue, SQLITE_OPEN_READONLY);
+        Connection target;
+        target.open(building, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        target.exec("pragma journal_mode=off; pragma synchronous=off;"
+                    "create table meta(stamp text not null);"
+                    "create virtual table names using fts5(latin, cn, tokenize='trigram case_sensitive 1',"
+                    " content='', columnsize=0);"
+                    "begin;");
+        {
+            Statement read(source, "select MaterialID, MaterialName, MaterialName_cn from StoneInfo_View");
+            Statement insert(target, "insert into names(rowid, latin, cn) values(?, ?, ?)");
+            int rc;
+            while ((rc = sqlite3_step(read.stmt)) == SQLITE_ROW) {
+                if (stop)
+                    throw DovraError(QStringLiteral("name index build stopped"));
+                sqlite3_bind_int64(insert.stmt, 1, sqlite3_column_int64(read.stmt, 0));
+                for (int column = 1; column <= 2; ++column) {
+                    if (sqlite3_column_type(read.stmt, column) == SQLITE_NULL)
+                        sqlite3_bind_null(insert.stmt, column + 1);
+                    else
+                        bindText(target, insert.stmt, column + 1, lowered(read.stmt, column));
+                }
+                if (sqlite3_step(insert.stmt) != SQLITE_DONE)
+                    target.fail(QStringLiteral("name index insert"));
+                sqlite3_reset(insert.stmt);
+            }
+            if (rc != SQLITE_DONE)
+                source.fail(catalogue);
+            Statement meta(target, "insert into meta(stamp) values(?)");
+            bindText(target, meta.stmt, 1, stamp.toUtf8());
+            if (sqlite3_step(meta.stmt) != SQLITE_DONE)
+                target.fail(QStringLiteral("name index stamp"));
+        }
+        target.exec("commit; insert into names(names) values('optimize');");
+    }
+    if (stop) {
+        QFile::remove(building);
+        throw DovraError(QStringLiteral("name index build stopped"));
+    }
+    // Replaces the index in one step; a reader of the previous file keeps it until it reopens.
+    if (std::rename(QFile::encodeName(building).constData(), QFile::encodeName(indexFile).constData()) != 0) {
+        QFile::remove(building);
+        throw DovraError(QStringLiteral("cannot replace %1").arg(indexFile));
+    }
+}
