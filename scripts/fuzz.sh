@@ -30,6 +30,8 @@ bash scripts/build.sh fuzz
 list=build/fuzz/fuzz/targets.txt
 root=$PWD
 export QT_QPA_PLATFORM=offscreen
+# The file-reading targets write each input to a temporary file: keep those in memory.
+[[ -z ${TMPDIR:-} && -w /dev/shm ]] && export TMPDIR=/dev/shm
 # abort_on_error: a finding ends the run with a stack; leaks count as findings.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1:allocator_may_return_null=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
