@@ -73,8 +73,8 @@ QString ICalendarWriter::escapeText(const QString& text)
                 out += QLatin1String("\\n");
             break;
         default:
-            // Other control characters are not allowed in TEXT values.
-            if (c.unicode() < 0x20 && c != QLatin1Char('\t'))
+            // Other control characters (DEL among them) are not allowed in TEXT values.
+            if ((c.unicode() < 0x20 && c != QLatin1Char('\t')) || c.unicode() == 0x7F)
                 break;
             out += c;
         }

@@ -111,6 +111,10 @@ void TestFairCalendar::escapesText_data()
     QTest::newRow("control characters dropped") << QStringLiteral("a\x01"
                                                                   "b\tc")
                                                 << "ab\tc";
+    // Found by fuzzing: DEL is a control character too.
+    QTest::newRow("delete dropped") << QStringLiteral("stonefaTri88http://www.example.com/St\x7f"
+                                                      "neFair")
+                                    << "stonefaTri88http://www.example.com/StneFair";
     QTest::newRow("chinese") << QStringLiteral("厦门国际石材展览会，中国")
                              << QStringLiteral("厦门国际石材展览会，中国");
 }
