@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     {
         QFile file(fileName());
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(Fuzz::bytes(data, size)) != qint64(size))
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(Fuzz::bytes(data, size)) != qint64(size))
             qFatal("cannot write %s", qPrintable(fileName()));
     }
     const RememberedLogins logins(fileName(), Key);

@@ -219,8 +219,9 @@ void TestFairCalendar::addressCannotBreakALine_data()
         << QStringLiteral("http://portal.example/StoneFair/Detail.aspx?tradeShowID=88&x=%E7%9F%B3")
         << QByteArray("URL:http://portal.example/StoneFair/Detail.aspx?tradeShowID=88&x=%E7%9F%B3\r\n");
     // Found by fuzzing: a line break in the address ended the property and began another line.
-    QTest::newRow("line break and Chinese") << QStringLiteral("\u53a6\u95e8, \u4e2d\u56fd;\n\u7b2c\u4e8c\u884c")
-                                            << QByteArray("URL:%E5%8E%A6%E9%97%A8,%20%E4%B8%AD%E5%9B%BD;%0A%E7%AC%AC%E4%BA%8C%E8%A1%8C\r\n");
+    QTest::newRow("line break and Chinese")
+        << QStringLiteral("\u53a6\u95e8, \u4e2d\u56fd;\n\u7b2c\u4e8c\u884c")
+        << QByteArray("URL:%E5%8E%A6%E9%97%A8,%20%E4%B8%AD%E5%9B%BD;%0A%E7%AC%AC%E4%BA%8C%E8%A1%8C\r\n");
     QTest::newRow("a property of its own") << QStringLiteral("http://a.example/\r\nATTACH:http://b.example/x")
                                            << QByteArray("URL:http://a.example/%0D%0AATTACH:http://b.example/x\r\n");
     QTest::newRow("control characters") << QStringLiteral("http://a.example/\x01\x7f\t")
