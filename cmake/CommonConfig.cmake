@@ -23,3 +23,16 @@ if(VARNELLE_SANITIZE_THREAD)
     target_compile_options(varnelle_common INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
     target_link_options(varnelle_common INTERFACE -fsanitize=thread)
 endif()
+
+# libFuzzer instrumentation for the fuzz targets in fuzz/ (clang only): every
+# library they link is compiled with coverage feedback; the targets themselves
+# link the fuzzer's main (see fuzz/CMakeLists.txt). Used with VARNELLE_SANITIZE.
+option(VARNELLE_FUZZ "Build the libFuzzer targets in fuzz/ (clang)" OFF)
+add_feature_info(Fuzzing VARNELLE_FUZZ "libFuzzer targets in fuzz/")
+if(VARNELLE_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "VARNELLE_FUZZ needs clang (the fuzz preset sets clang++-14)")
+    endif()
+    # -O1: fast enough to fuzz, still readable stacks; -gline-tables-only keeps objects small.
+    target_compile_options(varnelle_common INTERFACE -fsanitize=fuzzer-no-link -O1 -gline-tables-only)
+endif()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs to build, test and run.
-# Safe to run again: apt-get skips what is already installed.
+# clang-14 and libclang-rt-14-dev (its sanitizer and libFuzzer runtimes) build
+# the fuzz targets. Safe to run again: apt-get skips what is already installed.
 set -euo pipefail
 
 packages=(
@@ -12,6 +13,7 @@ packages=(
     fonts-wqy-microhei
     xvfb xauth
     python3-icalendar
+    clang-14 libclang-rt-14-dev
 )
 
 missing=()

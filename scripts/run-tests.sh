@@ -2,6 +2,8 @@
 # Installs what is missing, builds, and runs the whole test suite twice:
 # once in the dev build and once under the address and undefined-behaviour
 # sanitizers. Set VARNELLE_SKIP_ASAN=1 to run the dev build only.
+# Then builds the fuzz targets (clang) and runs each over its seed corpus
+# once; VARNELLE_SKIP_FUZZ=1 leaves that out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -17,5 +19,8 @@ if [[ "${VARNELLE_SKIP_ASAN:-0}" != 1 ]]; then
     # Leak reports from the system's font and graphics libraries are noise here.
     ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         ctest --preset asan -j 2
+fi
+if [[ "${VARNELLE_SKIP_FUZZ:-0}" != 1 ]]; then
+    bash scripts/fuzz.sh --seeds
 fi
 echo "All tests passed."

@@ -160,6 +160,9 @@ int nextSolid(const QVector<Token>& tokens, int from)
 
 QString SqlDialect::translate(const QString& sql)
 {
+    // SQLite ends a query at a NUL: the rest would be silently left out.
+    if (sql.contains(QChar(0)))
+        refuse(QStringLiteral("A query may not hold a NUL character"));
     const QVector<Token> tokens = tokenize(sql);
 
     // One scope per SELECT, closed by the parenthesis around it or by the end.

@@ -16,8 +16,8 @@
 //   - LIKE takes % and _ as wildcards, as SQLite does; comparisons of text
 //     columns ignore ASCII letter case because the columns are declared NOCASE.
 // Everything else passes through unchanged, so SQLite's own syntax (LIMIT,
-// OFFSET, ESCAPE, ? parameters) is accepted as well. Comments and a second
-// statement are refused: a query is one statement.
+// OFFSET, ESCAPE, ? parameters) is accepted as well. Comments, NUL characters and a
+// second statement are refused: a query is one statement.
 class DOVRA_EXPORT SqlDialect final
 {
 public:

@@ -18,6 +18,27 @@ QByteArray textLine(const char* name, const QString& value)
     return QByteArray(name) + ':' + ICalendarWriter::escapeText(value).toUtf8();
 }
 
+// A URI value as it may stand in a content line: blanks, control characters
+// (a line break would end the property early and start one of the address's
+// choosing) and non-ASCII octets are percent-encoded; an address already in
+// encoded form passes unchanged.
+QByteArray uriValue(const QString& uri)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    QByteArray out;
+    for (const char c : uri.toUtf8()) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || u >= 0x7F) {
+            out += '%';
+            out += digits[u >> 4];
+            out += digits[u & 0x0F];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 bool isContinuationByte(char c)
 {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
@@ -52,8 +73,8 @@ QString ICalendarWriter::escapeText(const QString& text)
                 out += QLatin1String("\\n");
             break;
         default:
-            // Other control characters are not allowed in TEXT values.
-            if (c.unicode() < 0x20 && c != QLatin1Char('\t'))
+            // Other control characters (DEL among them) are not allowed in TEXT values.
+            if ((c.unicode() < 0x20 && c != QLatin1Char('\t')) || c.unicode() == 0x7F)
                 break;
             out += c;
         }
@@ -125,7 +146,7 @@ QByteArray ICalendarWriter::write(const QVector<FairEvent>& events) const
         if (!e.location.isEmpty())
             line(textLine("LOCATION", e.location));
         if (!e.url.isEmpty())
-            line("URL:" + e.url.toUtf8()); // a URI value: not escaped as text
+            line("URL:" + uriValue(e.url)); // a URI value: not escaped as text
         line("TRANSP:TRANSPARENT");
         line("END:VEVENT");
     }

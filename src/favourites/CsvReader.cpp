@@ -1,5 +1,7 @@
 #include "favourites/CsvReader.h"
 
+#include <QStringDecoder>
+
 namespace {
 
 // Offset of the first byte that is not part of a well-formed UTF-8 sequence
@@ -53,7 +55,10 @@ QString decodeUtf8(const QByteArray& content)
     const qsizetype bad = firstInvalidUtf8(bytes);
     if (bad >= 0)
         throw CsvError(int(bytes.left(bad).count('\n')) + 1, QStringLiteral("the text is not UTF-8"));
-    return QString::fromUtf8(bytes);
+    // The one mark is gone: a second one is text of the first field (the
+    // plain decoder would drop it as well).
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
 }
 
 } // namespace

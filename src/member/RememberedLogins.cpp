@@ -115,8 +115,13 @@ bool RememberedLogins::save(const QString& userName, const QString& password, co
     company.remove(QLatin1Char('\r'));
     company.remove(QLatin1Char('\n'));
     IniFile ini(m_fileName);
-    const QString old = sectionOf(ini, userName);
-    bool written = old.isEmpty() || ini.eraseSection(old);
+    // Every old section of the user goes: an edited file may hold it twice
+    // (in different letter case), and one left behind would be found first.
+    bool written = true;
+    for (const QString& name : ini.sections()) {
+        if (name.compare(userName.trimmed(), Qt::CaseInsensitive) == 0)
+            written = written && ini.eraseSection(name);
+    }
     written = written && ini.writeString(userName, KeyUserName, userName);
     written = written && ini.writeString(userName, rememberPassword ? KeyPassword : KeyVerifier, secret);
     written = written && ini.writeString(userName, KeyCompany, company);

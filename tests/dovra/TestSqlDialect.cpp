@@ -85,6 +85,11 @@ void TestSqlDialect::refused_data()
     QTest::newRow("top percent") << "select top 10 percent * from t" << "PERCENT";
     QTest::newRow("top in union") << "select top 2 a from t union select a from u" << "combined query";
     QTest::newRow("top after union") << "select a from t union select top 2 a from u" << "combined query";
+    // SQLite stops reading at a NUL: what follows would be dropped unseen.
+    QTest::newRow("NUL before more text") << QString::fromUtf8("select #3/5/2012 14:30#nStr\0\0\0\0sel", 34)
+                                          << "NUL character";
+    QTest::newRow("NUL in a literal") << QString::fromUtf8("select * from t where a='x\0' or 1=1", 35)
+                                      << "NUL character";
 }
 
 void TestSqlDialect::refused()

@@ -65,6 +65,8 @@ private Q_SLOTS:
     void foldsAtSeventyFiveOctets();
     void allDayEventsWithExclusiveEnd();
     void stableUids();
+    void addressCannotBreakALine_data();
+    void addressCannotBreakALine();
     void independentParserReadsTheFile();
     void eventsFromRecentFairs();
     void upcomingLeavesEndedFairsOut();
@@ -109,6 +111,10 @@ void TestFairCalendar::escapesText_data()
     QTest::newRow("control characters dropped") << QStringLiteral("a\x01"
                                                                   "b\tc")
                                                 << "ab\tc";
+    // Found by fuzzing: DEL is a control character too.
+    QTest::newRow("delete dropped") << QStringLiteral("stonefaTri88http://www.example.com/St\x7f"
+                                                      "neFair")
+                                    << "stonefaTri88http://www.example.com/StneFair";
     QTest::newRow("chinese") << QStringLiteral("厦门国际石材展览会，中国")
                              << QStringLiteral("厦门国际石材展览会，中国");
 }
@@ -203,6 +209,40 @@ void TestFairCalendar::stableUids()
     QVERIFY(!odd.contains(QLatin1Char(' ')) && !odd.contains(QLatin1Char('/')));
     QCOMPARE(ICalendarWriter::uidFromFairId(QStringLiteral("F 20/07"), QStringLiteral("portal.example")), odd);
     QVERIFY(odd != ICalendarWriter::uidFromFairId(QStringLiteral("F 20/08"), QStringLiteral("portal.example")));
+}
+
+void TestFairCalendar::addressCannotBreakALine_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("encoded address unchanged")
+        << QStringLiteral("http://portal.example/StoneFair/Detail.aspx?tradeShowID=88&x=%E7%9F%B3")
+        << QByteArray("URL:http://portal.example/StoneFair/Detail.aspx?tradeShowID=88&x=%E7%9F%B3\r\n");
+    // Found by fuzzing: a line break in the address ended the property and began another line.
+    QTest::newRow("line break and Chinese")
+        << QStringLiteral("\u53a6\u95e8, \u4e2d\u56fd;\n\u7b2c\u4e8c\u884c")
+        << QByteArray("URL:%E5%8E%A6%E9%97%A8,%20%E4%B8%AD%E5%9B%BD;%0A%E7%AC%AC%E4%BA%8C%E8%A1%8C\r\n");
+    QTest::newRow("a property of its own") << QStringLiteral("http://a.example/\r\nATTACH:http://b.example/x")
+                                           << QByteArray("URL:http://a.example/%0D%0AATTACH:http://b.example/x\r\n");
+    QTest::newRow("control characters") << QStringLiteral("http://a.example/\x01\x7f\t")
+                                        << QByteArray("URL:http://a.example/%01%7F%09\r\n");
+}
+
+void TestFairCalendar::addressCannotBreakALine()
+{
+    QFETCH(QString, url);
+    QFETCH(QByteArray, written);
+    FairEvent fair;
+    fair.uid = QStringLiteral("stonefair-F1@portal.example");
+    fair.summary = QStringLiteral("Xiamen Stone Fair");
+    fair.firstDay = QDate(2026, 3, 6);
+    fair.lastDay = QDate(2026, 3, 9);
+    fair.url = url;
+    const QByteArray file = ICalendarWriter(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC)).write({fair});
+    QVERIFY2(file.contains("\r\n" + written), file.constData());
+    QCOMPARE(file.count("\n"), file.count("\r\n")); // no bare line feed
+    QCOMPARE(file.count("\r"), file.count("\r\n")); // no bare carriage return
+    QVERIFY(!file.contains("\r\nATTACH"));
 }
 
 void TestFairCalendar::independentParserReadsTheFile()

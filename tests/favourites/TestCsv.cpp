@@ -92,6 +92,12 @@ void TestCsv::readsWhatOthersWrite_data()
                                       << QList<int>{1, 2};
     QTest::newRow("Chinese, no mark") << QByteArray("名称\n大理石\n") << QList<QStringList>{{"名称"}, {"大理石"}}
                                       << QList<int>{1, 2};
+    // Found by fuzzing: a field read as "\uFEFF\x04" (after blank lines) and written back
+    // lost its mark. Only the file's first mark is dropped; a second one is text.
+    QTest::newRow("mark after blank lines")
+        << QByteArray("\n\n\n\xEF\xBB\xBF\x04") << QList<QStringList>{{QStringLiteral("\uFEFF\x04")}} << QList<int>{4};
+    QTest::newRow("the same written back") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF\x04\r\n")
+                                           << QList<QStringList>{{QStringLiteral("\uFEFF\x04")}} << QList<int>{1};
 }
 
 void TestCsv::readsWhatOthersWrite()

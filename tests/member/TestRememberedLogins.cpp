@@ -32,6 +32,7 @@ private Q_SLOTS:
     void cleanup();
     void firstStartCreatesAnEmptyFile();
     void lastLoginGoesToTheEnd();
+    void everyOldSectionOfTheUserGoes();
     void rememberedPasswordIsEnciphered();
     void forgottenPasswordLeavesOnlyAVerifier_data();
     void forgottenPasswordLeavesOnlyAVerifier();
@@ -95,6 +96,21 @@ void TestRememberedLogins::lastLoginGoesToTheEnd()
     QVERIFY(logins.offlineLogin(QStringLiteral("Alice"), QStringLiteral("pw-new"), &company));
     QCOMPARE(company, QStringLiteral("C9"));
     QVERIFY(!logins.offlineLogin(QStringLiteral("alice"), QStringLiteral("pw-a"), &company));
+}
+
+void TestRememberedLogins::everyOldSectionOfTheUserGoes()
+{
+    // Found by fuzzing: an edited file holding the user twice kept the second
+    // section, whose verifier the next offline check found before the new entry.
+    QVERIFY(m_folder->write(QStringLiteral("DUI"),
+                            "[Fuzz User]\nUN=Fuzz User\nP=00\n[fuzz user]\nUN=x\nPV=x\n[other]\nUN=other\n"));
+    const RememberedLogins logins(m_file, Key);
+    QVERIFY(logins.save(QStringLiteral("FUZZ USER"), QStringLiteral("p\u00e4ss"), QStringLiteral("C12"), true));
+    QCOMPARE(logins.userNames(), (QStringList{QStringLiteral("other"), QStringLiteral("FUZZ USER")}));
+    QString company;
+    QVERIFY(logins.offlineLogin(QStringLiteral("Fuzz User"), QStringLiteral("p\u00e4ss"), &company));
+    QCOMPARE(company, QStringLiteral("C12"));
+    QCOMPARE(logins.rememberedPassword(QStringLiteral("fuzz user")), QStringLiteral("p\u00e4ss"));
 }
 
 void TestRememberedLogins::rememberedPasswordIsEnciphered()

@@ -1,0 +1,1 @@
+select * from Country_View order by InfoCenterMaterialTotal desc

@@ -1,0 +1,1 @@
+select Top 22 EnglishName from T where ID>(select top 1 max(ID) from(select top 44 ID from T order by ID ASC) as a) order by EnglishName

@@ -1,0 +1,1 @@
+select * from StoneInfo_View where InStr(1,LCase(MaterialName),LCase('white'),0)<>0 and Pic not like '%.gif'

@@ -1,0 +1,1 @@
+select * from t where d>#3/5/2012 14:30# and e<#2012-03-05#

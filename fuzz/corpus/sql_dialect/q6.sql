@@ -1,0 +1,1 @@
+select * from [My Table] where "it's"=`col` union select 1,2,3

@@ -1,0 +1,1 @@
+select * from t where a like ? escape '\' LIMIT 5 OFFSET 10

@@ -1,0 +1,1 @@
+select count(*), UCase(x) from (select top 10 * from t) group by 1 having count(*) > 1e3
