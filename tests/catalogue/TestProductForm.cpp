@@ -494,11 +494,12 @@ void TestProductForm::badDateOnSecondPricePage()
     QTRY_VERIFY(w->productPriceView);
     QCOMPARE(w->productPriceView->Cds()->recordCount(), 8);
     ClientDataSet* page = w->CardView_Price->dataSet();
-    QCOMPARE(page->textAt(0, page->fieldIndex(QStringLiteral("UpdateTime"))), QStringLiteral("Mar 05,2012"));
+    // UpdateTime1 is the date the cards show; UpdateTime keeps the portal's text.
+    QCOMPARE(page->textAt(0, page->fieldIndex(QStringLiteral("UpdateTime1"))), QStringLiteral("Mar 05,2012"));
     QTest::mouseClick(w->sBitBtn4, Qt::LeftButton); // page 2: empty and malformed dates
     QCOMPARE(w->CardView_Price->recordCount(), 4);
     page = w->CardView_Price->dataSet();
-    const int updateTime = page->fieldIndex(QStringLiteral("UpdateTime"));
+    const int updateTime = page->fieldIndex(QStringLiteral("UpdateTime1"));
     QCOMPARE(page->textAt(0, updateTime), QString());
     QCOMPARE(page->textAt(1, updateTime), QStringLiteral("2012-13-45"));
     QCOMPARE(page->textAt(2, updateTime), QStringLiteral("not a date"));

@@ -4,6 +4,7 @@
 
 #include "catalogue/SetViewPage.h"
 #include "catalogue/TInfo_Pic.h"
+#include "catalogue/TfrmChineseEnglish.h"
 #include "catalogue/TfrmNaturalStones.h"
 #include "catalogue/TproductForm.h"
 #include "dovra/Dovra.h"
@@ -304,6 +305,15 @@ QList<WindowRow> windowTable()
          {},
          false,
          [] { return hosted<TfrmMySuppliers>(); }},
+        {"dictionary",
+         "Mui\\1033\\EnBrisova",
+         "Mui\\2052\\ChineseEnglish",
+         {"src/catalogue/TfrmChineseEnglish.cpp"},
+         {},
+         // The grid's rows and the page indicator are dictionary data.
+         "^(cdsList|CardView_Search|IndexEdit|PageEdit)$",
+         false,
+         [] { return hosted<TfrmChineseEnglish>(); }},
     };
 }
 
