@@ -1,6 +1,7 @@
 #include "catalogue/TfrmNaturalStones.h"
 
 #include "catalogue/CardView.h"
+#include "catalogue/PagerBar.h"
 #include "catalogue/SetViewPage.h"
 #include "catalogue/StoneFinder.h"
 #include "catalogue/TproductForm.h"
@@ -151,34 +152,7 @@ void TfrmNaturalStones::buildWindow()
     lstname->hide();
     lstname->installEventFilter(this);
 
-    PageConspan = new QWidget(this);
-    PageConspan->setObjectName(QStringLiteral("PageConspan"));
-    auto* nav = new QHBoxLayout(PageConspan);
-    nav->setContentsMargins(0, 0, 0, 0);
-    auto navButton = [&](const QString& name, const QString& caption, int tag) {
-        auto* b = new QPushButton(caption, PageConspan);
-        b->setObjectName(name);
-        b->setProperty("Tag", tag);
-        b->setFixedWidth(36);
-        nav->addWidget(b);
-        return b;
-    };
-    navButton(QStringLiteral("FirstButton"), QStringLiteral("|<"), 0);
-    navButton(QStringLiteral("PriorButton"), QStringLiteral("<"), 1);
-    navButton(QStringLiteral("NextButton"), QStringLiteral(">"), 2);
-    navButton(QStringLiteral("LastButton"), QStringLiteral(">|"), 3);
-    auto* pageEdit = new QLineEdit(PageConspan);
-    pageEdit->setObjectName(QStringLiteral("PageEdit"));
-    pageEdit->setProperty("Tag", 1);
-    pageEdit->setFixedWidth(40);
-    nav->addWidget(pageEdit);
-    navButton(QStringLiteral("GoButton"), QStringLiteral("Go"), 4);
-    auto* indexEdit = new QLineEdit(PageConspan);
-    indexEdit->setObjectName(QStringLiteral("IndexEdit"));
-    indexEdit->setProperty("Tag", 0);
-    indexEdit->setReadOnly(true);
-    indexEdit->setFixedWidth(70);
-    nav->addWidget(indexEdit);
+    PageConspan = PagerBar::build(this);
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(PageConspan);
