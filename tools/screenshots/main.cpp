@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFont>
 #include <QPointer>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTextStream>
 #include <QTimer>
@@ -226,6 +227,16 @@ int main(int argc, char* argv[])
     button(main, "BtnMySuppliers")->click();
     settle(2000);
     camera.save(main, QStringLiteral("my-suppliers"));
+    // The dictionary (its button shows in Chinese only), with a search typed in.
+    button(main, "BtnChineseToEnglish")->click();
+    if (auto* dictionary = main->findChild<QWidget*>(QStringLiteral("frmChineseEnglish"))) {
+        if (auto* english = dictionary->findChild<QLineEdit*>(QStringLiteral("edt_English")))
+            english->setText(QStringLiteral("gr"));
+        if (auto* search = dictionary->findChild<QPushButton*>(QStringLiteral("BtnSearch")))
+            search->click();
+    }
+    settle(2000);
+    camera.save(main, QStringLiteral("dictionary"));
 
     camera.takeNewWindow(QStringLiteral("login"), [&] { button(main, "BtnLogin")->click(); });
     camera.takeNewWindow(QStringLiteral("contact"), [&] { button(main, "BtnContact")->click(); });
