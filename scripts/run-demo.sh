@@ -39,20 +39,8 @@ if [[ -n "${VARNELLE_LANGUAGE:-}" ]]; then
 fi
 
 # The substitute portal, on a free port chosen by the system.
-portal_log=$demo/portal.log
-"$bin/varnelle-portal" --data "$demo/portal" > "$portal_log" 2>&1 &
-portal_pid=$!
-trap 'kill $portal_pid 2>/dev/null || true' EXIT
-for _ in $(seq 1 100); do
-    grep -q '^Listening on ' "$portal_log" 2>/dev/null && break
-    sleep 0.1
-done
-base_url=$(grep -m1 '^Listening on ' "$portal_log" | sed 's/^Listening on //')
-if [[ -z $base_url ]]; then
-    echo "The substitute portal did not start; see $portal_log" >&2
-    exit 1
-fi
-printf '[Portal]\nBaseUrl=%s\nNamespaceUri=http://www.corvanta-stone.com/\n' "$base_url" > "$bin/portal.ini"
+source "$root/scripts/portal-lib.sh"
+start_portal "$demo/portal" "$demo/portal.log" "$bin"
 echo "Substitute portal at $base_url"
 
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then

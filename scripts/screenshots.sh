@@ -31,20 +31,8 @@ fi
 printf '[Services]\nStoneDatabase=%s\nNamespaceUri=http://www.corvanta-stone.com/\n' "$program/Data/StoneData.db" \
     > "$work/portal/services.ini"
 
-portal_log=$work/portal.log
-"$bin/varnelle-portal" --data "$work/portal" > "$portal_log" 2>&1 &
-portal_pid=$!
-trap 'kill $portal_pid 2>/dev/null || true' EXIT
-for _ in $(seq 1 100); do
-    grep -q '^Listening on ' "$portal_log" 2>/dev/null && break
-    sleep 0.1
-done
-base_url=$(grep -m1 '^Listening on ' "$portal_log" | sed 's/^Listening on //')
-if [[ -z $base_url ]]; then
-    echo "The substitute portal did not start; see $portal_log" >&2
-    exit 1
-fi
-printf '[Portal]\nBaseUrl=%s\nNamespaceUri=http://www.corvanta-stone.com/\n' "$base_url" > "$program/portal.ini"
+source "$root/scripts/portal-lib.sh"
+start_portal "$work/portal" "$work/portal.log" "$program"
 
 # An offscreen screen of the asked size, so windows are laid out as on such a screen.
 printf '{"screens":[{"name":"screen","x":0,"y":0,"width":%s,"height":%s,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]}\n' \
