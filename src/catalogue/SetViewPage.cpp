@@ -60,6 +60,9 @@ void SetViewPage::init(CardView* View, ClientDataSet* CauseCds, int PerPageItemC
         APerPageItemCount = PerPageItemCount;
         if (PerPageItemCount <= 0 || !CauseCds)
             return;
+        m_source.reset();
+        m_sourceCount = 0;
+        m_base = 0;
         const int count = CauseCds->recordCount();
         APageCount = count / PerPageItemCount + (count % PerPageItemCount != 0 ? 1 : 0);
         if (!ACds)
@@ -68,26 +71,88 @@ void SetViewPage::init(CardView* View, ClientDataSet* CauseCds, int PerPageItemC
             ACds->setData(CauseCds->data()); // a snapshot; later changes to the source are not seen
         else
             ACds->close();
-        APageIndex = 0;
-        ACardView = View;
-        APicUrlField = PicUrlField;
-        AShowFieldStr = ShowFieldsList;
-        AHtmlField = HtmlField;
-        AOnLine = OnLine;
-        AClickIndex = HandPointRowIndex;
-        AShowDateField = ShowDateField;
-        ABar = Bar;
-        if (ControlPanel) {
-            bindControls(ControlPanel);
-        } else {
+        if (!ControlPanel) {
             if (PriorButton)
                 APriorPageButton = PriorButton;
             if (NextButton)
                 ANextPageButton = NextButton;
         }
+        bindCommon(View, PerPageItemCount, ShowFieldsList, PicUrlField, ControlPanel, Bar, HtmlField, OnLine,
+                   HandPointRowIndex, ShowDateField);
         ViewSet();
     } catch (const std::exception&) {
     }
+}
+
+void SetViewPage::init(CardView* View, std::unique_ptr<Source> source, int PerPageItemCount,
+                       const QString& ShowFieldsList, const QString& PicUrlField, QWidget* ControlPanel,
+                       QProgressBar* Bar, const QString& HtmlField, bool OnLine, int HandPointRowIndex,
+                       const QString& ShowDateField)
+{
+    try {
+        ACanFocusedEvent = false;
+        APerPageItemCount = PerPageItemCount;
+        if (PerPageItemCount <= 0 || !source)
+            return;
+        m_source = std::move(source);
+        m_base = 0;
+        m_sourceCount = 0;
+        if (!ACds)
+            ACds = new ClientDataSet(this);
+        ACds->close(); // holds the shown page once it is read
+        m_sourceCount = qMax(0, m_source->count());
+        APageCount = m_sourceCount / PerPageItemCount + (m_sourceCount % PerPageItemCount != 0 ? 1 : 0);
+        bindCommon(View, PerPageItemCount, ShowFieldsList, PicUrlField, ControlPanel, Bar, HtmlField, OnLine,
+                   HandPointRowIndex, ShowDateField);
+        ViewSet();
+    } catch (const std::exception&) {
+        // A source that cannot be counted shows nothing.
+        if (ACardView)
+            ACardView->setDataSet(nullptr);
+        setIndicator(QStringLiteral("0/0"));
+    }
+}
+
+void SetViewPage::bindCommon(CardView* View, int PerPageItemCount, const QString& ShowFieldsList,
+                             const QString& PicUrlField, QWidget* ControlPanel, QProgressBar* Bar,
+                             const QString& HtmlField, bool OnLine, int HandPointRowIndex,
+                             const QString& ShowDateField)
+{
+    APerPageItemCount = PerPageItemCount;
+    APageIndex = 0;
+    ACardView = View;
+    APicUrlField = PicUrlField;
+    AShowFieldStr = ShowFieldsList;
+    AHtmlField = HtmlField;
+    AOnLine = OnLine;
+    AClickIndex = HandPointRowIndex;
+    AShowDateField = ShowDateField;
+    ABar = Bar;
+    if (ControlPanel)
+        bindControls(ControlPanel);
+}
+
+int SetViewPage::recordCount() const
+{
+    if (m_source)
+        return m_sourceCount;
+    return ACds && ACds->isActive() ? ACds->recordCount() : 0;
+}
+
+bool SetViewPage::hasRecords() const
+{
+    return m_source ? m_sourceCount > 0 : (ACds && ACds->isActive() && !ACds->isEmpty());
+}
+
+int SetViewPage::position() const
+{
+    return m_base + (ACds && ACds->isActive() ? ACds->recNo() : 0);
+}
+
+void SetViewPage::moveTo(int recordNumber)
+{
+    if (ACds && ACds->isActive() && recordNumber - m_base >= 1 && recordNumber - m_base <= ACds->recordCount())
+        ACds->setRecNo(recordNumber - m_base);
 }
 
 void SetViewPage::bindControls(QWidget* panel)
@@ -128,13 +193,13 @@ void SetViewPage::ViewSet()
     try {
         if (APerPageItemCount == 0)
             return;
-        if (!ACds || !ACds->isActive() || ACds->isEmpty()) {
+        if (!hasRecords()) {
             if (ACardView)
                 ACardView->setDataSet(nullptr);
             setIndicator(QStringLiteral("0/0"));
             return;
         }
-        setIndicator(QStringLiteral("1/") + QString::number(ACds->recordCount()));
+        setIndicator(QStringLiteral("1/") + QString::number(recordCount()));
         installHandlers();
         updateButtons();
         loadPage(APageIndex);
@@ -172,21 +237,33 @@ bool SetViewPage::copyPage(int n)
 {
     try {
         const int s = n * APerPageItemCount + 1;
-        if (!ACds || ACds->recordCount() < s || n < 0)
+        if (!ACds || recordCount() < s || n < 0)
             return false;
-        if (AShowCds) {
+        if (m_source) {
+            // Only this page is read; Cds holds it.
+            m_source->readPage(*ACds, s - 1, APerPageItemCount);
+            m_base = s - 1;
+        }
+        if (!AShowCds)
+            AShowCds = new ClientDataSet(this);
+        if (AShowCds->fieldDefs() == ACds->fieldDefs()) {
             if (!AShowCds->isActive())
                 AShowCds->open();
             AShowCds->emptyDataSet();
         } else {
-            AShowCds = new ClientDataSet(this);
+            // First page, or the source's fields changed: the shown page takes
+            // them. It stays the same object, which the card view and the
+            // picture library hold.
+            AShowCds->close();
+            AShowCds->clearFields();
             for (const FieldDef& def : ACds->fieldDefs())
                 AShowCds->addField(def.name, def.type, def.size);
             AShowCds->createDataSet();
         }
         AShowCds->disableControls();
-        const int c = qMin(APerPageItemCount, ACds->recordCount() - s + 1);
-        ACds->setRecNo(s);
+        const int c = qMin(APerPageItemCount, ACds->recordCount() - (s - m_base) + 1);
+        if (c > 0)
+            ACds->setRecNo(s - m_base);
         const int fields = ACds->fieldCount();
         try {
             for (int k = 0; k < c; ++k) {
@@ -302,7 +379,7 @@ void SetViewPage::updateButtons()
 void SetViewPage::buttonClicked(QPushButton* button)
 {
     ACanFocusedEvent = false;
-    const int count = ACds ? ACds->recordCount() : 0;
+    const int count = recordCount();
     switch (tagOf(button)) {
     case 0:
         APageIndex = 0;
@@ -331,8 +408,8 @@ void SetViewPage::buttonClicked(QPushButton* button)
     updateButtons();
     const int first = APageIndex * APerPageItemCount + 1;
     setIndicator(QString::number(first) + QLatin1Char('/') + QString::number(count));
-    if (ACds && ACds->recNo() != first)
-        ACds->setRecNo(first);
+    if (position() != first)
+        moveTo(first);
 }
 
 // Enter in the page-number entry; true when it was handled (the key is then discarded).
@@ -381,13 +458,13 @@ void SetViewPage::focusChanged()
         APageIndex = 0;
     const int r = AShowCds->recNo();
     const int t = r + APageIndex * APerPageItemCount;
-    if (t > ACds->recordCount())
+    if (t > recordCount())
         ACds->last();
     else
-        ACds->setRecNo(t);
+        moveTo(t);
     if (AShowPageCountEdit) {
         AShowPageCountEdit->setVisible(true);
-        setIndicator(QString::number(ACds->recNo()) + QLatin1Char('/') + QString::number(ACds->recordCount()));
+        setIndicator(QString::number(position()) + QLatin1Char('/') + QString::number(recordCount()));
     }
 }
 
@@ -396,9 +473,9 @@ bool SetViewPage::selectCard(int card)
     if (!ACds || !ACds->isActive() || !AShowCds || !AShowCds->isActive() || card < 0 || card >= AShowCds->recordCount())
         return false;
     const int t = card + 1 + qMax(APageIndex, 0) * APerPageItemCount;
-    if (t > ACds->recordCount())
+    if (t > recordCount() || t - m_base < 1 || t - m_base > ACds->recordCount())
         return false;
-    ACds->setRecNo(t);
+    moveTo(t);
     return true;
 }
 
@@ -430,6 +507,6 @@ void SetViewPage::Refresh()
         APageIndexEdit->clear();
     installHandlers();
     if (ACds)
-        setIndicator(QString::number(ACds->recNo()) + QLatin1Char('/') + QString::number(ACds->recordCount()));
+        setIndicator(QString::number(position()) + QLatin1Char('/') + QString::number(recordCount()));
     updateButtons();
 }

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class CardView;
 class ClientDataSet;
@@ -18,7 +19,10 @@ class QWidget;
 // Shows a dataset page by page in a card view. The pager keeps its own copy
 // of the whole source (Cds, whose current record follows the focused card
 // once a page has settled) and copies one page at a time into the shown page
-// that the card view is bound to. Every freshly shown page is handed to the
+// that the card view is bound to. A source too large to copy is paged
+// instead (the Source overload of init): then Cds holds only the shown page's
+// records, read from the source when the page is shown, and its current
+// record is still the focused card's. Every freshly shown page is handed to the
 // picture-set library, which fills its picture fields in the background and
 // reports through the page-settled flag when the pictures are complete.
 //
@@ -36,6 +40,17 @@ public:
     using PictureSetter = std::function<void(ClientDataSet* page, const QString& picUrlField, QProgressBar* bar,
                                              bool online, bool* settled)>;
 
+    // Records read a page at a time: how many there are, and a run of them.
+    class Source
+    {
+    public:
+        virtual ~Source() = default;
+        virtual int count() = 0;
+        // Fills page with up to n records from the first-th (from 0), all with
+        // the same fields, in the source's order; raises on failure.
+        virtual void readPage(ClientDataSet& page, int first, int n) = 0;
+    };
+
     explicit SetViewPage(QObject* owner);
     ~SetViewPage() override;
 
@@ -43,6 +58,10 @@ public:
               const QString& PicUrlField, QWidget* ControlPanel, QProgressBar* Bar, const QString& HtmlField,
               bool OnLine, int HandPointRowIndex, const QString& ShowDateField, QPushButton* PriorButton = nullptr,
               QPushButton* NextButton = nullptr);
+    // The same over a paged source, counted once here.
+    void init(CardView* View, std::unique_ptr<Source> source, int PerPageItemCount, const QString& ShowFieldsList,
+              const QString& PicUrlField, QWidget* ControlPanel, QProgressBar* Bar, const QString& HtmlField,
+              bool OnLine, int HandPointRowIndex, const QString& ShowDateField);
     void ViewSet();
     void Refresh();
 
@@ -52,6 +71,10 @@ public:
     // mirror has seen so far. False (Cds unmoved) when there is no such card.
     bool selectCard(int card);
     ClientDataSet* showCds() const { return AShowCds; }
+    // All records, shown or not (with a paged source, its count).
+    int recordCount() const;
+    // The paged source, or null when the pager holds a copy of the records.
+    Source* source() const { return m_source.get(); }
 
     int APageIndex = 0;
     int APageCount = 0;
@@ -65,6 +88,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void bindCommon(CardView* View, int PerPageItemCount, const QString& ShowFieldsList, const QString& PicUrlField,
+                    QWidget* ControlPanel, QProgressBar* Bar, const QString& HtmlField, bool OnLine,
+                    int HandPointRowIndex, const QString& ShowDateField);
+    bool hasRecords() const;
+    int position() const;          // record number of Cds's current record among all records
+    void moveTo(int recordNumber); // makes that record (from 1, among all) Cds's current one
     bool loadPage(int n);
     bool copyPage(int n);
     void buildRows();
@@ -81,6 +110,9 @@ private:
     QPointer<CardView> ACardView;
     ClientDataSet* ACds = nullptr;
     ClientDataSet* AShowCds = nullptr;
+    std::unique_ptr<Source> m_source;
+    int m_sourceCount = 0;
+    int m_base = 0; // records before Cds's first one (a paged source's shown page)
     QString APicUrlField;
     QString AShowFieldStr;
     QPointer<QProgressBar> ABar;

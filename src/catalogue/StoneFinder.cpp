@@ -3,21 +3,67 @@
 #include "dovra/StoneNameIndex.h"
 #include "localdb/LocalDb.h"
 
+#include <limits>
+
 namespace StoneFinder {
 
-Way search(ClientDataSet& found, bool nameGiven, const QString& chinesePart, const QString& latinPart,
-           const QVector<StoneSearch::Filter>& filters, bool allowIndex)
+namespace {
+SqlSelect& limited(SqlSelect& query, int first, int n)
 {
-    if (nameGiven && allowIndex) {
-        const auto [column, text] = StoneSearch::indexLookup(chinesePart, latinPart);
-        const std::optional<QVector<qint64>> candidates = StoneNameIndex::instance().candidates(column, text);
-        if (candidates) {
-            LocalDb::readTable(LocalDb::StoneData, found,
-                               StoneSearch::searchQuery(nameGiven, chinesePart, latinPart, filters, &*candidates));
+    return query.limit(n < 0 ? std::numeric_limits<int>::max() : n, first);
+}
+
+int firstNumber(const DataPacket& rows)
+{
+    return rows.records.isEmpty() || rows.records.first().values.isEmpty()
+               ? 0
+               : rows.records.first().values.first().toInt();
+}
+} // namespace
+
+int count(const StoneSearch::Search& search, bool allowIndex, Way* way)
+{
+    DataPacket rows;
+    if (allowIndex) {
+        const SqlSelect query = StoneSearch::indexQuery(search);
+        if (StoneNameIndex::instance().query(rows, query.countSql(), query.params())) {
+            if (way)
+                *way = Way::Index;
+            return firstNumber(rows);
+        }
+    }
+    const SqlSelect query = StoneSearch::searchQuery(search);
+    ClientDataSet counted;
+    LocalDb::read(LocalDb::StoneData, counted, query.countSql(), query.params());
+    if (way)
+        *way = Way::Scan;
+    return firstNumber(counted.packet());
+}
+
+Way page(ClientDataSet& rows, const StoneSearch::Search& search, int first, int n, bool allowIndex)
+{
+    first = qMax(0, first);
+    if (allowIndex) {
+        SqlSelect query = StoneSearch::indexQuery(search);
+        DataPacket ids;
+        if (StoneNameIndex::instance().query(ids, limited(query, first, n).sql(), query.params())) {
+            // The page's stones from the catalogue, in the order the index gave them.
+            QByteArray list = "[";
+            for (const DataRecord& record : std::as_const(ids.records)) {
+                if (list.size() > 1)
+                    list += ',';
+                list += QByteArray::number(record.values.value(0).toLongLong());
+            }
+            list += ']';
+            LocalDb::read(LocalDb::StoneData, rows,
+                          QStringLiteral("select v.* from json_each(?) j join StoneInfo_View v"
+                                         " on v.MaterialID = j.value order by j.key"),
+                          {QString::fromLatin1(list)});
             return Way::Index;
         }
     }
-    LocalDb::readTable(LocalDb::StoneData, found, StoneSearch::searchQuery(nameGiven, chinesePart, latinPart, filters));
+    SqlSelect query = StoneSearch::searchQuery(search);
+    LocalDb::read(LocalDb::StoneData, rows, limited(query, first, n));
     return Way::Scan;
 }
 

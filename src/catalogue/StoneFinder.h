@@ -3,11 +3,11 @@
 #include "catalogue/StoneSearch.h"
 #include "platform/ClientDataSet.h"
 
-// Runs the catalogue's search: through the stone name index when it can
-// answer (a name part of three characters or more, the index built for this
-// catalogue), else by scanning the stones. Both ways give the same rows in
-// the same order: the index only narrows the rows the search's own
-// conditions are then checked on.
+// Runs the catalogue's search a page at a time: through the search index
+// (dovra/StoneNameIndex.h) when it is built for this catalogue, else by
+// scanning the stones. Both ways give the same rows in the same order: the
+// index holds the search's own columns and order, and the same conditions are
+// checked on it. Only the rows of the page asked for are read from the catalogue.
 namespace StoneFinder {
 
 enum class Way
@@ -16,10 +16,14 @@ enum class Way
     Scan,
 };
 
-// Fills found (as LocalDb::readTable does); returns the way it went.
-// allowIndex false always scans (the reference the index is compared with).
-Way search(ClientDataSet& found, bool nameGiven, const QString& chinesePart, const QString& latinPart,
-           const QVector<StoneSearch::Filter>& filters, bool allowIndex = true);
+// How many stones the search finds. allowIndex false always scans (the
+// reference the index is compared with). Raises DovraError.
+int count(const StoneSearch::Search& search, bool allowIndex = true, Way* way = nullptr);
+
+// Fills rows (as LocalDb::read does) with the found stones from the first-th
+// (from 0), at most n of them (n < 0: all that follow), every column of
+// StoneInfo_View, in the search's order; returns the way it went. Raises DovraError.
+Way page(ClientDataSet& rows, const StoneSearch::Search& search, int first, int n, bool allowIndex = true);
 
 // The suggestions for a typed text (StoneSearch::suggestionQuery) into rows
 // (as LocalDb::read does). The index, which ignores the letter case of every

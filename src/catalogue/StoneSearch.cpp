@@ -1,5 +1,7 @@
 #include "catalogue/StoneSearch.h"
 
+#include "dovra/StoneNameIndex.h"
+
 namespace StoneSearch {
 
 QString countryField(bool chinese)
@@ -46,22 +48,46 @@ SqlCondition candidateCondition(const QVector<qint64>* candidates)
 }
 } // namespace
 
-SqlSelect searchQuery(bool nameGiven, const QString& chinesePart, const QString& latinPart,
-                      const QVector<Filter>& filters, const QVector<qint64>* candidates)
+namespace {
+// The conditions shared by the catalogue and the search index: the name's
+// parts and the filters, on columns both hold.
+SqlCondition nameAndFilters(const Search& search)
 {
-    SqlCondition condition = candidateCondition(candidates);
-    if (nameGiven) {
+    SqlCondition condition;
+    if (search.nameGiven) {
         // Both parts trimmed: the blank between a Chinese and a Latin name belongs to neither.
-        condition &= SqlCondition::contains(QStringLiteral("MaterialName"), latinPart.trimmed());
-        if (!chinesePart.trimmed().isEmpty())
-            condition &= SqlCondition::contains(QStringLiteral("MaterialName_cn"), chinesePart.trimmed());
+        condition &= SqlCondition::contains(QStringLiteral("MaterialName"), search.latinPart.trimmed());
+        if (!search.chinesePart.trimmed().isEmpty())
+            condition &= SqlCondition::contains(QStringLiteral("MaterialName_cn"), search.chinesePart.trimmed());
     }
+    condition &= filterCondition(search.filters);
+    return condition;
+}
+} // namespace
+
+SqlSelect searchQuery(const Search& search)
+{
+    SqlCondition condition = nameAndFilters(search);
     condition &= SqlCondition::notContains(QStringLiteral("Pic"), QStringLiteral(".gif"));
-    condition &= filterCondition(filters);
     SqlSelect query(QStringLiteral("StoneInfo_View"));
     query.where(condition)
         .orderBy(QStringLiteral("ReleaseDate"), Qt::DescendingOrder)
         .orderBy(QStringLiteral("MaterialID"));
+    return query;
+}
+
+SqlSelect indexQuery(const Search& search)
+{
+    SqlCondition condition;
+    if (search.nameGiven) {
+        const auto [column, text] = indexLookup(search.chinesePart, search.latinPart);
+        if (const std::optional<QString> phrase = StoneNameIndex::matchPhrase(column, text))
+            condition = SqlCondition::raw(QStringLiteral("MaterialID in (select rowid from names where names match ?)"),
+                                          {*phrase});
+    }
+    condition &= nameAndFilters(search);
+    SqlSelect query(QStringLiteral("stones"));
+    query.columns({QStringLiteral("MaterialID")}).where(condition).orderBy(QStringLiteral("pos"));
     return query;
 }
 

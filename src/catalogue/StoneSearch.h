@@ -28,18 +28,33 @@ QString colorField(bool chinese);
 // Chinese name contains its Chinese part (each part trimmed; an absent name
 // matches all), whose picture is not a ".gif", equal to every filter, newest
 // release first (then by MaterialID, so equal dates keep one order).
-// chinesePart/latinPart are the name split by character width. candidates,
-// when given, narrows the rows to those MaterialIDs first (from the name
-// index); the conditions stay, so the rows are the same as without it.
-SqlSelect searchQuery(bool nameGiven, const QString& chinesePart, const QString& latinPart,
-                      const QVector<Filter>& filters, const QVector<qint64>* candidates = nullptr);
+// chinesePart/latinPart are the name split by character width.
+struct Search
+{
+    bool nameGiven = false;
+    QString chinesePart;
+    QString latinPart;
+    QVector<Filter> filters;
+};
+
+// The search over the catalogue, every row checked.
+SqlSelect searchQuery(const Search& search);
+
+// The same search over the search index's "stones" table (see
+// dovra/StoneNameIndex.h), which holds only stones whose picture is not a
+// ".gif", in the search's order: the same name and filter conditions, and,
+// when the name is long enough for the name index, the rows narrowed to the
+// names it finds first. Selects MaterialID, ordered by pos.
+SqlSelect indexQuery(const Search& search);
 
 // The name index's column ("latin" or "cn") and text for a search: the
 // longer trimmed part of the name, the one that narrows the rows most.
 std::pair<QString, QString> indexLookup(const QString& chinesePart, const QString& latinPart);
 
 // At most ten names containing the typed text (in the name or the Chinese
-// name), within the filters, the first by MaterialID. candidates as for searchQuery.
+// name), within the filters, the first by MaterialID. candidates, when given,
+// narrows the rows to those MaterialIDs first (from the name index); the
+// conditions stay, so the rows are the same as without it.
 SqlSelect suggestionQuery(const QString& typed, const QVector<Filter>& filters,
                           const QVector<qint64>* candidates = nullptr);
 

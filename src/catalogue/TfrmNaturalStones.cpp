@@ -4,6 +4,7 @@
 #include "catalogue/PagerBar.h"
 #include "catalogue/SetViewPage.h"
 #include "catalogue/StoneFinder.h"
+#include "catalogue/StonePages.h"
 #include "catalogue/TproductForm.h"
 #include "dovra/StoneNameIndex.h"
 #include "favourites/Favourites.h"
@@ -329,30 +330,29 @@ QVector<StoneSearch::Filter> TfrmNaturalStones::radioFilters() const
 void TfrmNaturalStones::search(bool nameGiven, const QString& name, const QVector<StoneSearch::Filter>& filters)
 {
     const bool chinese = (LanguageFlag == 1);
-    ClientDataSet found;
+    StoneSearch::Search request;
+    request.nameGiven = nameGiven;
+    request.chinesePart = SplitByCharWidth(name, QStringLiteral("A"));
+    request.latinPart = SplitByCharWidth(name, QStringLiteral("B"));
+    request.filters = filters;
+    // Counted here so that a failure is shown; the pager reads only the pages it shows.
+    auto pages = std::make_unique<StonePages>(std::move(request), chinese);
+    int found = 0;
     try {
-        const QString chinesePart = SplitByCharWidth(name, QStringLiteral("A"));
-        const QString latinPart = SplitByCharWidth(name, QStringLiteral("B"));
-        StoneFinder::search(found, nameGiven, chinesePart, latinPart, filters);
-        if (chinese)
-            CommonMethod::AddDisplayFields(found, QStringLiteral("MaterialName"), QStringLiteral("CountryName"),
-                                           QString(), QStringLiteral("MaterialName_CN"));
-        else
-            CommonMethod::AddDisplayFields(found, QStringLiteral("MaterialName"), QStringLiteral("CountryName_en"));
+        found = pages->count();
     } catch (const Exception& e) {
         MessageBox::error(this, e.message());
         return;
     }
     try {
-        found.first();
         if (!m_pager)
             m_pager = new SetViewPage(this);
-        m_pager->init(CardView_Search, &found, m_perPage,
+        m_pager->init(CardView_Search, std::move(pages), m_perPage,
                       chinese ? QStringLiteral("MaterialName_1,CountryName_2,CountryName_4,Selected")
                               : QStringLiteral("MaterialName_1,CountryName_en_2,CountryName_en_4,Selected"),
                       QStringLiteral("Pic,CountryID"), PageConspan, m_mainProgress, QString(), OnLine, 0, QString());
         arrangeCards();
-        btnsavestone->setEnabled(!found.isEmpty());
+        btnsavestone->setEnabled(found > 0);
         CardView_Search->setFocus();
     } catch (const Exception& e) {
         MessageBox::error(this, e.message());

@@ -3,6 +3,8 @@
 #include "dovra/Dovra.h"
 #include "dovra/DovraError.h"
 #include "dovra/DovraLog.h"
+#include "dovra/SqlDialect.h"
+#include "dovra/SqliteDatabase.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -59,6 +61,12 @@ struct Statement
         if (sqlite3_prepare_v2(c.db, sql, -1, &stmt, nullptr) != SQLITE_OK)
             c.fail(QString::fromUtf8(sql));
     }
+    Statement(SqliteDatabase& db, const char* sql)
+    {
+        if (sqlite3_prepare_v2(db.handle(), sql, -1, &stmt, nullptr) != SQLITE_OK)
+            throw DovraError(db.path() + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db.handle())),
+                             sqlite3_errcode(db.handle()));
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
     ~Statement() { sqlite3_finalize(stmt); }
@@ -73,6 +81,9 @@ QByteArray lowered(sqlite3_stmt* stmt, int column)
     return QString::fromUtf8(text, sqlite3_column_bytes(stmt, column)).toLower().toUtf8();
 }
 
+// Written with the catalogue's stamp: an index of an earlier layout is rebuilt.
+const QString kLayout = QStringLiteral("search-2 ");
+
 void bindText(Connection& c, sqlite3_stmt* stmt, int index, const QByteArray& text)
 {
     if (sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT) != SQLITE_OK)
@@ -85,7 +96,7 @@ struct StoneNameIndex::State
 {
     QString catalogue;   // the catalogue this state is about
     QString openedStamp; // stamp of the index open in reader
-    Connection reader;
+    SqliteDatabase reader;
     std::thread worker;
     std::atomic<bool> stopFlag{false};
     std::mutex mutex;
@@ -99,7 +110,7 @@ struct StoneNameIndex::State
         const QString stamp = stampOf(catalogue);
         if (stamp.isEmpty())
             return false;
-        if (reader.db && openedStamp == stamp)
+        if (reader.isOpen() && openedStamp == stamp)
             return true;
         reader.close();
         openedStamp.clear();
@@ -112,10 +123,8 @@ struct StoneNameIndex::State
         if (!QFileInfo::exists(path))
             return false;
         try {
-            reader.open(path, SQLITE_OPEN_READONLY);
-            Statement meta(reader, "select stamp from meta");
-            if (sqlite3_step(meta.stmt) == SQLITE_ROW &&
-                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(meta.stmt, 0))) == stamp) {
+            reader.open(path, SqliteDatabase::Mode::ReadOnly);
+            if (reader.scalar(QStringLiteral("select stamp from meta")).toString() == kLayout + stamp) {
                 openedStamp = stamp;
                 return true;
             }
@@ -217,31 +226,53 @@ bool StoneNameIndex::waitUntilReady(int timeoutMs)
 
 std::optional<QVector<qint64>> StoneNameIndex::candidates(const QString& column, const QString& text)
 {
-    const QString lower = text.toLower();
-    if (lower.toUcs4().size() < MinimumText)
+    const std::optional<QString> phrase = matchPhrase(column, text);
+    if (!phrase)
         return std::nullopt;
     if (!isReady()) {
         prepare();
         return std::nullopt;
     }
+    try {
+        SqliteStatement lookup(d->reader.handle(), QStringLiteral("select rowid from names where names match ?"));
+        lookup.bind(1, *phrase);
+        QVector<qint64> ids;
+        while (lookup.step())
+            ids.append(sqlite3_column_int64(lookup.handle(), 0));
+        return ids;
+    } catch (const DovraError& e) {
+        qCWarning(lcDovra) << "name index lookup failed, names are searched row by row:" << e.message();
+        return std::nullopt;
+    }
+}
+
+std::optional<QString> StoneNameIndex::matchPhrase(const QString& column, const QString& text)
+{
+    const QString lower = text.toLower();
+    if (lower.toUcs4().size() < MinimumText)
+        return std::nullopt;
     // An FTS5 phrase: every character of the text is literal; " is doubled.
     QString phrase = QLatin1Char('"') + QString(lower).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
                      QLatin1Char('"');
     if (!column.isEmpty())
         phrase = column + QStringLiteral(" : ") + phrase;
+    return phrase;
+}
+
+bool StoneNameIndex::query(DataPacket& rows, const QString& sql, const QVariantList& params)
+{
+    if (!isReady()) {
+        prepare();
+        return false;
+    }
     try {
-        Statement lookup(d->reader, "select rowid from names where names match ?");
-        bindText(d->reader, lookup.stmt, 1, phrase.toUtf8());
-        QVector<qint64> ids;
-        int rc;
-        while ((rc = sqlite3_step(lookup.stmt)) == SQLITE_ROW)
-            ids.append(sqlite3_column_int64(lookup.stmt, 0));
-        if (rc != SQLITE_DONE)
-            d->reader.fail(QStringLiteral("name index lookup"));
-        return ids;
+        DataPacket answer;
+        d->reader.query(answer, SqlDialect::translate(sql), params);
+        rows = std::move(answer);
+        return true;
     } catch (const DovraError& e) {
-        qCWarning(lcDovra) << "name index lookup failed, names are searched row by row:" << e.message();
-        return std::nullopt;
+        qCWarning(lcDovra) << "search index query failed, the catalogue is searched row by row:" << e.message();
+        return false;
     }
 }
 
@@ -261,41 +292,88 @@ void StoneNameIndex::build(const QString& catalogue, const QString& indexFile, c
     const QString building = indexFile + QStringLiteral(".building");
     QFile::remove(building);
     {
-        Connection source;
-        source.open(catalogue, SQLITE_OPEN_READONLY);
+        // The catalogue through our own connection: the "shown" test below is
+        // the search's own condition on the picture, with the same functions.
+        SqliteDatabase source;
+        source.open(catalogue, SqliteDatabase::Mode::ReadOnly);
+        // Sorting a large catalogue takes a while before the first row: stop is checked meanwhile too.
+        sqlite3_progress_handler(
+            source.handle(), 10000,
+            [](void* flag) { return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0; },
+            const_cast<std::atomic<bool>*>(&stop));
         Connection target;
         target.open(building, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         target.exec("pragma journal_mode=off; pragma synchronous=off;"
                     "create table meta(stamp text not null);"
                     "create virtual table names using fts5(latin, cn, tokenize='trigram case_sensitive 1',"
                     " content='', columnsize=0);"
+                    "create table stones(pos INTEGER PRIMARY KEY, MaterialID INTEGER NOT NULL,"
+                    " MaterialName TEXT COLLATE NOCASE, MaterialName_CN TEXT COLLATE NOCASE,"
+                    " CountryName TEXT COLLATE NOCASE, CountryName_en TEXT COLLATE NOCASE,"
+                    " CatalogName_en TEXT COLLATE NOCASE, ColorName TEXT COLLATE NOCASE,"
+                    " ColorName_en TEXT COLLATE NOCASE);"
                     "begin;");
         {
-            Statement read(source, "select MaterialID, MaterialName, MaterialName_cn from StoneInfo_View");
-            Statement insert(target, "insert into names(rowid, latin, cn) values(?, ?, ?)");
+            // Columns 0-7 are copied into stones in this order; 8 is the search's picture test.
+            Statement read(source, "select MaterialID, MaterialName, MaterialName_CN, CountryName, CountryName_en,"
+                                   " CatalogName_en, ColorName, ColorName_en,"
+                                   " InStr(1,LCase(Pic),LCase('.gif'),0)=0"
+                                   " from StoneInfo_View order by ReleaseDate desc, MaterialID");
+            Statement insertName(target, "insert into names(rowid, latin, cn) values(?, ?, ?)");
+            Statement insertStone(target, "insert into stones(pos, MaterialID, MaterialName, MaterialName_CN,"
+                                          " CountryName, CountryName_en, CatalogName_en, ColorName, ColorName_en)"
+                                          " values(?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            qint64 pos = 0;
             int rc;
             while ((rc = sqlite3_step(read.stmt)) == SQLITE_ROW) {
                 if (stop)
                     throw DovraError(QStringLiteral("name index build stopped"));
-                sqlite3_bind_int64(insert.stmt, 1, sqlite3_column_int64(read.stmt, 0));
+                ++pos;
+                sqlite3_bind_int64(insertName.stmt, 1, sqlite3_column_int64(read.stmt, 0));
                 for (int column = 1; column <= 2; ++column) {
                     if (sqlite3_column_type(read.stmt, column) == SQLITE_NULL)
-                        sqlite3_bind_null(insert.stmt, column + 1);
+                        sqlite3_bind_null(insertName.stmt, column + 1);
                     else
-                        bindText(target, insert.stmt, column + 1, lowered(read.stmt, column));
+                        bindText(target, insertName.stmt, column + 1, lowered(read.stmt, column));
                 }
-                if (sqlite3_step(insert.stmt) != SQLITE_DONE)
+                if (sqlite3_step(insertName.stmt) != SQLITE_DONE)
                     target.fail(QStringLiteral("name index insert"));
-                sqlite3_reset(insert.stmt);
+                sqlite3_reset(insertName.stmt);
+                // A stone whose picture the search never shows gets no place
+                // (NULL, like the condition on a missing picture, is not shown).
+                if (sqlite3_column_type(read.stmt, 8) == SQLITE_NULL || sqlite3_column_int(read.stmt, 8) == 0)
+                    continue;
+                sqlite3_bind_int64(insertStone.stmt, 1, pos);
+                for (int column = 0; column <= 7; ++column) {
+                    if (sqlite3_bind_value(insertStone.stmt, column + 2, sqlite3_column_value(read.stmt, column)) !=
+                        SQLITE_OK)
+                        target.fail(QStringLiteral("search index bind"));
+                }
+                if (sqlite3_step(insertStone.stmt) != SQLITE_DONE)
+                    target.fail(QStringLiteral("search index insert"));
+                sqlite3_reset(insertStone.stmt);
             }
             if (rc != SQLITE_DONE)
-                source.fail(catalogue);
+                throw DovraError(catalogue + QStringLiteral(": ") +
+                                     QString::fromUtf8(sqlite3_errmsg(source.handle())),
+                                 rc);
             Statement meta(target, "insert into meta(stamp) values(?)");
-            bindText(target, meta.stmt, 1, stamp.toUtf8());
+            bindText(target, meta.stmt, 1, (kLayout + stamp).toUtf8());
             if (sqlite3_step(meta.stmt) != SQLITE_DONE)
                 target.fail(QStringLiteral("name index stamp"));
         }
-        target.exec("commit; insert into names(names) values('optimize');");
+        if (stop)
+            throw DovraError(QStringLiteral("name index build stopped"));
+        // Each filter column's index also orders its rows by pos (the rowid),
+        // so a filtered page is read in order and a filtered count from the index alone.
+        target.exec("create index stones_MaterialID on stones(MaterialID);"
+                    "create index stones_CountryName on stones(CountryName);"
+                    "create index stones_CountryName_en on stones(CountryName_en);"
+                    "create index stones_CatalogName_en on stones(CatalogName_en);"
+                    "create index stones_ColorName on stones(ColorName);"
+                    "create index stones_ColorName_en on stones(ColorName_en);"
+                    "commit; insert into names(names) values('optimize');"
+                    "pragma analysis_limit=400; analyze;");
     }
     if (stop) {
         QFile::remove(building);

@@ -1,21 +1,33 @@
 #pragma once
 
 #include "dovra/DovraExport.h"
+#include "platform/ClientDataSet.h"
 
 #include <QString>
+#include <QVariantList>
 #include <QVector>
 
 #include <atomic>
 #include <memory>
 #include <optional>
 
-// A trigram index of the stone names, kept in a side database next to the
-// catalogue ("StoneData.names.db" beside "StoneData.db"); the catalogue itself
-// is only read. The index holds each name lower-cased exactly as the SQL
-// function LCase does, so "the name contains the text, letter case ignored"
-// becomes a phrase lookup of the lower-cased text. Its answer is a set of
-// candidates: the caller keeps its own condition, so the rows found are exactly
-// those a scan finds.
+// The catalogue's search index, kept in a side database next to the catalogue
+// ("StoneData.names.db" beside "StoneData.db"); the catalogue itself is only
+// read. It holds two tables:
+//  - "names", a trigram index of every stone's names (rowid = MaterialID),
+//    each lower-cased exactly as the SQL function LCase does, so "the name
+//    contains the text, letter case ignored" becomes a phrase lookup of the
+//    lower-cased text (see matchPhrase());
+//  - "stones", the stones a catalogue search can show (those whose picture is
+//    not a ".gif") in the search's order (ReleaseDate newest first, then
+//    MaterialID): "pos" INTEGER PRIMARY KEY is the place in that order, then
+//    MaterialID and the columns the search compares, copied as they are with
+//    the catalogue's collations: MaterialName, MaterialName_CN, CountryName,
+//    CountryName_en, CatalogName_en, ColorName, ColorName_en; each of those
+//    filter columns and MaterialID is indexed.
+// A search then counts and pages its rows over this narrow table, with the
+// same conditions it would check on the catalogue, and reads only the shown
+// page's rows from the catalogue.
 //
 // The index is built on a worker thread when the catalogue is new or has
 // changed (its size and modification time are the stamp kept in the index);
@@ -41,6 +53,16 @@ public:
     // contains text, letter case ignored; nothing when the index cannot answer.
     // Column: "latin" (MaterialName), "cn" (MaterialName_cn), or empty for either.
     std::optional<QVector<qint64>> candidates(const QString& column, const QString& text);
+
+    // The argument of "names match ?" that finds the names containing text
+    // (column as for candidates()); nothing for a text shorter than MinimumText.
+    static std::optional<QString> matchPhrase(const QString& column, const QString& text);
+
+    // Runs one query in the windows' dialect (SqlDialect.h), ? bound to params,
+    // on the index database; false, rows untouched, when the index cannot
+    // answer now (not built for the current catalogue, or the query failed,
+    // which is logged). Starts a build when none is current.
+    bool query(DataPacket& rows, const QString& sql, const QVariantList& params);
 
     // Ends a build under way and closes the index (end of the program, tests).
     void stop();

@@ -64,3 +64,11 @@ QString SqlSelect::sql() const
     }
     return text;
 }
+
+QString SqlSelect::countSql() const
+{
+    QString text = QStringLiteral("select count(*) from ") + m_table;
+    if (!m_where.isEmpty())
+        text += QStringLiteral(" where ") + m_where.text();
+    return text;
+}

@@ -27,6 +27,7 @@ public:
     QString fields() const;        // "*" or the column list
     QString conditionText() const; // what follows WHERE: condition, ORDER BY, LIMIT (may be empty)
     QString sql() const;           // the whole query
+    QString countSql() const;      // the number of rows the condition selects (columns, order and limit aside)
     const QVariantList& params() const { return m_where.params(); }
 
 private:

@@ -1,7 +1,7 @@
-// The stone name index against the scan it replaces: for every kind of name
-// text, the index gives exactly the rows, in exactly the order, the scan gives,
-// on the demo catalogue and on a synthetic one, both with a few added stones
-// whose names hold what a naive index gets wrong.
+// The search index against the scan it replaces: for every kind of name text
+// and filter, the index gives exactly the rows, in exactly the order, the scan
+// gives, counted and paged alike, on the demo catalogue and on a synthetic
+// one, both with a few added stones whose names hold what a naive index gets wrong.
 
 #include "catalogue/StoneFinder.h"
 #include "dovra/Dovra.h"
@@ -75,7 +75,12 @@ bool addTrickyStones(const QString& database)
                     addStone(db, 9000008, QStringLiteral("Gif Marble"), QStringLiteral("动图大理石"),
                              QStringLiteral("picture/gif_marble.gif")) &&
                     addStone(db, 9000009, QStringLiteral("Say \"Cheese\" Granite"), QStringLiteral("奶酪花岗岩")) &&
-                    addStone(db, 9000010, QStringLiteral("Kashmir White 克什米尔 Mix"), QStringLiteral("克什米尔白混"));
+                    addStone(db, 9000010, QStringLiteral("Kashmir White 克什米尔 Mix"), QStringLiteral("克什米尔白混")) &&
+                    addStone(db, 9000011, QStringLiteral("Grey Without Picture"), QStringLiteral("无图灰")) &&
+                    // Stones without a release date come last in the search's order; one without a picture never shows.
+                    exec(db, QStringLiteral("update StoneInfo_View set ReleaseDate = null"
+                                            " where MaterialID in (9000003, 9000006);"
+                                            "update StoneInfo_View set Pic = null where MaterialID = 9000011;"));
     sqlite3_close(db);
     return ok;
 }
@@ -153,56 +158,61 @@ void TestStoneNameIndex::indexGivesTheScansRows_data()
     QTest::addColumn<QString>("catalogue");
     QTest::addColumn<QString>("chinesePart");
     QTest::addColumn<QString>("latinPart");
-    QTest::addColumn<bool>("filtered");  // also limited to the first stone's country
-    QTest::addColumn<bool>("indexed");   // long enough for the index
+    QTest::addColumn<int>("filters");    // 1: limited to the first stone's country; 2: and its colour
     QTest::addColumn<bool>("someFound"); // the query is known to find rows
 
+    // Names of three characters or more go through the name index; shorter
+    // ones and no name are checked on every row of the index's stone table.
     struct Query
     {
         const char* tag;
         QString chinese, latin;
-        bool filtered, indexed, someFound;
+        int filters;
+        bool someFound;
     };
     const Query queries[] = {
-        {"latin word", {}, QStringLiteral("White"), false, true, true},
-        {"latin part", {}, QStringLiteral("ashm"), false, true, true},
-        {"capitals", {}, QStringLiteral("KASHMIR"), false, true, true},
-        {"mixed case", {}, QStringLiteral("bLaCk GaL"), false, true, true},
-        {"blanks around", {}, QStringLiteral("  grey  "), false, true, true},
-        {"blank inside", {}, QStringLiteral("n g"), false, true, true},
-        {"one letter", {}, QStringLiteral("a"), false, false, true},
-        {"two letters", {}, QStringLiteral("Ra"), false, false, true},
-        {"apostrophe", {}, QStringLiteral("o'b"), false, true, true},
-        {"apostrophe alone", {}, QStringLiteral("'"), false, false, true},
-        {"percent", {}, QStringLiteral("0% n"), false, true, true},
-        {"percent alone", {}, QStringLiteral("%"), false, false, true},
-        {"percents", {}, QStringLiteral("%%%"), false, true, false},
-        {"underscore", {}, QStringLiteral("50_5"), false, true, true},
-        {"underscore alone", {}, QStringLiteral("_"), false, false, true},
-        {"underscores", {}, QStringLiteral("___"), false, true, false},
-        {"double quote", {}, QStringLiteral("\"chee"), false, true, true},
-        {"accented capitals", {}, QStringLiteral("émile"), false, true, true},
-        {"accented lower", {}, QStringLiteral("ÖSTERREICH"), false, true, true},
-        {"dotted capital I", {}, QStringLiteral("İstanbul"), false, true, true},
-        {"dotless", {}, QStringLiteral("istanbul"), false, true, false},
-        {"greek", {}, QStringLiteral("σίγμα"), false, true, true},
-        {"gif picture left out", {}, QStringLiteral("Gif Marble"), false, true, false},
-        {"no such name", {}, QStringLiteral("zzqqxx"), false, true, false},
-        {"chinese", QStringLiteral("克什米尔"), {}, false, true, true},
-        {"chinese one", QStringLiteral("白"), {}, false, false, true},
-        {"chinese two", QStringLiteral("象牙"), {}, false, false, true},
-        {"chinese in latin name", {}, QStringLiteral("克什米尔"), false, true, true},
-        {"mixed", QStringLiteral("克什米尔"), QStringLiteral("white"), false, true, true},
-        {"mixed short latin", QStringLiteral("阿拉斯加白"), QStringLiteral("a"), false, true, true},
-        {"mixed short chinese", QStringLiteral("白"), QStringLiteral("kashmir"), false, true, true},
-        {"name absent", {}, {}, false, false, true},
-        {"filtered", {}, QStringLiteral("white"), true, true, false},
-        {"filtered short", {}, QStringLiteral("e"), true, false, false},
+        {"latin word", {}, QStringLiteral("White"), 0, true},
+        {"latin part", {}, QStringLiteral("ashm"), 0, true},
+        {"capitals", {}, QStringLiteral("KASHMIR"), 0, true},
+        {"mixed case", {}, QStringLiteral("bLaCk GaL"), 0, true},
+        {"blanks around", {}, QStringLiteral("  grey  "), 0, true},
+        {"blank inside", {}, QStringLiteral("n g"), 0, true},
+        {"one letter", {}, QStringLiteral("a"), 0, true},
+        {"two letters", {}, QStringLiteral("Ra"), 0, true},
+        {"apostrophe", {}, QStringLiteral("o'b"), 0, true},
+        {"apostrophe alone", {}, QStringLiteral("'"), 0, true},
+        {"percent", {}, QStringLiteral("0% n"), 0, true},
+        {"percent alone", {}, QStringLiteral("%"), 0, true},
+        {"percents", {}, QStringLiteral("%%%"), 0, false},
+        {"underscore", {}, QStringLiteral("50_5"), 0, true},
+        {"underscore alone", {}, QStringLiteral("_"), 0, true},
+        {"underscores", {}, QStringLiteral("___"), 0, false},
+        {"double quote", {}, QStringLiteral("\"chee"), 0, true},
+        {"accented capitals", {}, QStringLiteral("émile"), 0, true},
+        {"accented lower", {}, QStringLiteral("ÖSTERREICH"), 0, true},
+        {"dotted capital I", {}, QStringLiteral("İstanbul"), 0, true},
+        {"dotless", {}, QStringLiteral("istanbul"), 0, false},
+        {"greek", {}, QStringLiteral("σίγμα"), 0, true},
+        {"gif picture left out", {}, QStringLiteral("Gif Marble"), 0, false},
+        {"no such name", {}, QStringLiteral("zzqqxx"), 0, false},
+        {"chinese", QStringLiteral("克什米尔"), {}, 0, true},
+        {"chinese one", QStringLiteral("白"), {}, 0, true},
+        {"chinese two", QStringLiteral("象牙"), {}, 0, true},
+        {"chinese in latin name", {}, QStringLiteral("克什米尔"), 0, true},
+        {"mixed", QStringLiteral("克什米尔"), QStringLiteral("white"), 0, true},
+        {"mixed short latin", QStringLiteral("阿拉斯加白"), QStringLiteral("a"), 0, true},
+        {"mixed short chinese", QStringLiteral("白"), QStringLiteral("kashmir"), 0, true},
+        {"name absent", {}, {}, 0, true},
+        {"filtered", {}, QStringLiteral("white"), 1, false},
+        {"filtered short", {}, QStringLiteral("e"), 1, false},
+        {"filtered, no name", {}, {}, 1, true},
+        {"two filters, no name", {}, {}, 2, true},
+        {"two filters and a name", {}, QStringLiteral("ite"), 2, false},
     };
     for (const char* catalogue : {"demo", "synthetic"}) {
         for (const Query& q : queries)
             QTest::addRow("%s: %s", catalogue, q.tag)
-                << QString::fromLatin1(catalogue) << q.chinese << q.latin << q.filtered << q.indexed << q.someFound;
+                << QString::fromLatin1(catalogue) << q.chinese << q.latin << q.filters << q.someFound;
     }
 }
 
@@ -211,29 +221,46 @@ void TestStoneNameIndex::indexGivesTheScansRows()
     QFETCH(QString, catalogue);
     QFETCH(QString, chinesePart);
     QFETCH(QString, latinPart);
-    QFETCH(bool, filtered);
-    QFETCH(bool, indexed);
+    QFETCH(int, filters);
     QFETCH(bool, someFound);
     QVERIFY(useCatalogue(catalogue));
 
-    QVector<StoneSearch::Filter> filters;
-    if (filtered) {
+    StoneSearch::Search search;
+    if (filters > 0) {
         ClientDataSet first;
-        StoneFinder::search(first, false, {}, {}, {}, false);
+        StoneFinder::page(first, {}, 0, 1, false);
         QVERIFY(!first.isEmpty());
-        filters.append({QStringLiteral("CountryName_en"),
-                        first.valueAt(0, first.fieldIndex(QStringLiteral("CountryName_en"))).toString()});
+        search.filters.append({QStringLiteral("CountryName_en"), first.text(QStringLiteral("CountryName_en"))});
+        if (filters > 1)
+            search.filters.append({QStringLiteral("ColorName_en"), first.text(QStringLiteral("ColorName_en"))});
     }
-    const bool nameGiven = !chinesePart.isEmpty() || !latinPart.isEmpty();
+    search.nameGiven = !chinesePart.isEmpty() || !latinPart.isEmpty();
+    search.chinesePart = chinesePart;
+    search.latinPart = latinPart;
     ClientDataSet scanned;
-    QCOMPARE(StoneFinder::search(scanned, nameGiven, chinesePart, latinPart, filters, false), StoneFinder::Way::Scan);
+    QCOMPARE(StoneFinder::page(scanned, search, 0, -1, false), StoneFinder::Way::Scan);
     ClientDataSet found;
-    const StoneFinder::Way way = StoneFinder::search(found, nameGiven, chinesePart, latinPart, filters);
-    QCOMPARE(way, indexed ? StoneFinder::Way::Index : StoneFinder::Way::Scan);
+    QCOMPARE(StoneFinder::page(found, search, 0, -1), StoneFinder::Way::Index);
     if (someFound)
         QVERIFY(!scanned.isEmpty());
     QCOMPARE(ids(found), ids(scanned));
-    QCOMPARE(found.fieldCount(), scanned.fieldCount());
+    QCOMPARE(found.fieldDefs(), scanned.fieldDefs());
+    for (int r = 0; r < qMin(3, found.recordCount()); ++r) {
+        for (int f = 0; f < found.fieldCount(); ++f)
+            QCOMPARE(found.valueAt(r, f), scanned.valueAt(r, f));
+    }
+
+    // Counted and paged alike: the count, and a page from the middle.
+    StoneFinder::Way way = StoneFinder::Way::Scan;
+    QCOMPARE(StoneFinder::count(search, true, &way), scanned.recordCount());
+    QCOMPARE(way, StoneFinder::Way::Index);
+    QCOMPARE(StoneFinder::count(search, false, &way), scanned.recordCount());
+    QCOMPARE(way, StoneFinder::Way::Scan);
+    ClientDataSet middle, middleScanned;
+    StoneFinder::page(middle, search, 3, 4);
+    StoneFinder::page(middleScanned, search, 3, 4, false);
+    QCOMPARE(ids(middle), ids(scanned).mid(3, 4));
+    QCOMPARE(ids(middleScanned), ids(scanned).mid(3, 4));
 }
 
 void TestStoneNameIndex::suggestionsGiveTheScansRows_data()
@@ -299,12 +326,12 @@ void TestStoneNameIndex::changedCatalogueIsRebuiltBeforeUse()
     file.close();
 
     ClientDataSet found;
-    const StoneFinder::Way first =
-        StoneFinder::search(found, true, {}, QStringLiteral("zebrino"), {}); // starts the new build
+    StoneSearch::Search zebrino{true, {}, QStringLiteral("zebrino"), {}};
+    const StoneFinder::Way first = StoneFinder::page(found, zebrino, 0, -1); // starts the new build
     QCOMPARE(first, StoneFinder::Way::Scan);
     QCOMPARE(ids(found), QVector<qint64>{9000100});
     QVERIFY(StoneNameIndex::instance().waitUntilReady(120000));
-    QCOMPARE(StoneFinder::search(found, true, {}, QStringLiteral("zebrino"), {}), StoneFinder::Way::Index);
+    QCOMPARE(StoneFinder::page(found, zebrino, 0, -1), StoneFinder::Way::Index);
     QCOMPARE(ids(found), QVector<qint64>{9000100});
 }
 
@@ -324,10 +351,11 @@ void TestStoneNameIndex::indexThatCannotBeWrittenLeavesTheScan()
     StoneNameIndex::instance().prepare();
     QVERIFY(!StoneNameIndex::instance().waitUntilReady(120000));
     ClientDataSet found, scanned;
-    QCOMPARE(StoneFinder::search(found, true, {}, QStringLiteral("kashmir"), {}), StoneFinder::Way::Scan);
+    const StoneSearch::Search kashmir{true, {}, QStringLiteral("kashmir"), {}};
+    QCOMPARE(StoneFinder::page(found, kashmir, 0, -1), StoneFinder::Way::Scan);
     QVERIFY(!found.isEmpty());
     QVERIFY(!StoneNameIndex::instance().waitUntilReady(120000)); // no second build started
-    StoneFinder::search(scanned, true, {}, QStringLiteral("kashmir"), {}, false);
+    StoneFinder::page(scanned, kashmir, 0, -1, false);
     QCOMPARE(ids(found), ids(scanned));
     Dovra::closeDatabases();
     StoneNameIndex::instance().stop();
