@@ -179,21 +179,24 @@ int main(int argc, char* argv[])
     const double buildStall =
         longestStallUntil([] { return StoneNameIndex::instance().isReady(); }, 600000, &buildMs);
 
-    // A stone's name as a user types it; the database part alone, both ways.
-    const QString name = QStringLiteral("Kashmir White");
+    // A stone's name as a user types it; the database part alone (the count and
+    // the first page of ten, as the window asks for them), both ways.
+    const StoneSearch::Search byName{true, {}, QStringLiteral("Kashmir White"), {}};
+    const QString name = byName.latinPart;
     int nameRows = 0;
     const Figures nameByIndex = measure(
         runs, [] {},
         [&] {
             ClientDataSet rows;
-            StoneFinder::search(rows, true, {}, name, {});
-            nameRows = rows.recordCount();
+            nameRows = StoneFinder::count(byName);
+            StoneFinder::page(rows, byName, 0, 10);
         });
     const Figures nameByScan = measure(
         runs, [] {},
         [&] {
             ClientDataSet rows;
-            StoneFinder::search(rows, true, {}, name, {}, false);
+            StoneFinder::count(byName, false);
+            StoneFinder::page(rows, byName, 0, 10, false);
         });
 
     const QVector<StoneSearch::Filter> filters{{QStringLiteral("CountryName_en"), QStringLiteral("China")}};
@@ -207,7 +210,7 @@ int main(int argc, char* argv[])
     };
     const Figures nameSearch = searchToPaint(true, name, {});
     const Figures search = searchToPaint(true, QStringLiteral("black"), filters);
-    const int found = window.pager()->Cds()->recordCount();
+    const int found = window.pager()->recordCount();
     const Figures emptySearch = searchToPaint(false, QString(), {});
 
     const Figures keystroke = measure(

@@ -240,8 +240,10 @@ bool SetViewPage::copyPage(int n)
         if (!ACds || recordCount() < s || n < 0)
             return false;
         if (m_source) {
-            // Only this page is read; Cds holds it.
-            m_source->readPage(*ACds, s - 1, APerPageItemCount);
+            // Only this page is read; Cds holds it once it is read whole.
+            ClientDataSet page;
+            m_source->readPage(page, s - 1, APerPageItemCount);
+            ACds->setData(page.data());
             m_base = s - 1;
         }
         if (!AShowCds)
@@ -380,6 +382,7 @@ void SetViewPage::buttonClicked(QPushButton* button)
 {
     ACanFocusedEvent = false;
     const int count = recordCount();
+    const int shown = APageIndex;
     switch (tagOf(button)) {
     case 0:
         APageIndex = 0;
@@ -404,7 +407,10 @@ void SetViewPage::buttonClicked(QPushButton* button)
         ABar->setMaximum(0);
     if (APageIndex < 0)
         return;
-    loadPage(APageIndex);
+    if (!loadPage(APageIndex)) {
+        APageIndex = shown; // the page could not be read: the one shown stays
+        return;
+    }
     updateButtons();
     const int first = APageIndex * APerPageItemCount + 1;
     setIndicator(QString::number(first) + QLatin1Char('/') + QString::number(count));
@@ -428,8 +434,8 @@ bool SetViewPage::pageEntryEnter()
     }
     if (p > APageCount || p < 1)
         return false;
-    APageIndex = p - 1;
-    loadPage(APageIndex);
+    if (!loadPage(p - 1))
+        return true; // the page could not be read: the one shown stays
     updateButtons();
     return true;
 }

@@ -2,6 +2,7 @@
 #include "StoneFixture.h"
 #include "TempProgramFolder.h"
 
+#include "AllRecords.h"
 #include "catalogue/SetViewPage.h"
 #include "catalogue/TfrmChineseEnglish.h"
 #include "catalogue/TfrmNaturalStones.h"
@@ -417,7 +418,7 @@ void TestChineseEnglish::viewFillsTheCatalogue()
     QCOMPARE(catalogue.cbbCountry->currentIndex(), 0);
     QVERIFY(catalogue.lstname->isHidden());
     QVERIFY(catalogue.pager());
-    QCOMPARE(ids(catalogue.pager()->Cds()), QStringList{QStringLiteral("2")});
+    QCOMPARE(allIds(catalogue.pager()), QStringList{QStringLiteral("2")});
     QVERIFY(catalogue.isVisible());
     QVERIFY(m_boxes.isEmpty());
 }
@@ -448,7 +449,7 @@ void TestChineseEnglish::viewReopensClosedCatalogue()
     QVERIFY(mainWindow.frmNaturalStones);
     QVERIFY(mainWindow.frmNaturalStones->isVisible());
     QCOMPARE(mainWindow.frmNaturalStones->edtname->text(), QStringLiteral("Nero Marquina"));
-    QCOMPARE(ids(mainWindow.frmNaturalStones->pager()->Cds()), QStringList{QStringLiteral("4")});
+    QCOMPARE(allIds(mainWindow.frmNaturalStones->pager()), QStringList{QStringLiteral("4")});
     // The catalogue is in front of the dictionary.
     QWidget* front = mainWindow.mainPanel->childAt(mainWindow.mainPanel->width() / 2, mainWindow.mainPanel->height() / 2);
     QVERIFY(front == mainWindow.frmNaturalStones.data() || mainWindow.frmNaturalStones->isAncestorOf(front));

@@ -1,6 +1,7 @@
 #include "StoneFixture.h"
 #include "TempProgramFolder.h"
 
+#include "AllRecords.h"
 #include "catalogue/CardView.h"
 #include "catalogue/SetViewPage.h"
 #include "catalogue/TfrmNaturalStones.h"
@@ -143,7 +144,7 @@ void TestNaturalStones::searchWithoutName()
     QVERIFY(!w->btnsavestone->isEnabled());
     QTest::mouseClick(w->sbSearch, Qt::LeftButton);
     // Every stone but the two ".gif" ones, newest release first.
-    QCOMPARE(ids(w->pager()->Cds()),
+    QCOMPARE(allIds(w->pager()),
              (QStringList{"7", "4", "9", "2", "3", "11", "1", "6", "8", "10", "13"}));
     QCOMPARE(w->CardView_Search->recordCount(), 10);
     QCOMPARE(w->PageConspan->findChild<QLineEdit*>(QStringLiteral("IndexEdit"))->text(), QStringLiteral("1/11"));
@@ -179,12 +180,12 @@ void TestNaturalStones::search()
     w->edtname->setText(typed);
     QTest::mouseClick(w->sbSearch, Qt::LeftButton);
     QVERIFY2(m_boxes.isEmpty(), m_boxes.isEmpty() ? "" : qPrintable(m_boxes.first().text));
-    QCOMPARE(ids(w->pager()->Cds()), expected);
+    QCOMPARE(allIds(w->pager()), expected);
     QCOMPARE(w->btnsavestone->isEnabled(), !expected.isEmpty());
     // The catalogue is intact afterwards.
     w->edtname->setText(QStringLiteral("Carrara"));
     QTest::mouseClick(w->sbSearch, Qt::LeftButton);
-    QCOMPARE(ids(w->pager()->Cds()), QStringList{"3"});
+    QCOMPARE(allIds(w->pager()), QStringList{"3"});
 }
 
 void TestNaturalStones::comboFilters_data()
@@ -213,7 +214,7 @@ void TestNaturalStones::comboFilters()
     if (!colour.isEmpty())
         w->cbbColor->setCurrentText(colour);
     QTest::mouseClick(w->sbSearch, Qt::LeftButton);
-    QCOMPARE(ids(w->pager()->Cds()), expected);
+    QCOMPARE(allIds(w->pager()), expected);
 }
 
 void TestNaturalStones::emptyResultDisablesAdding()
@@ -234,21 +235,21 @@ void TestNaturalStones::quickFilters()
     QRadioButton* italy = w->countryButtons[1];
     QCOMPARE(italy->text(), QStringLiteral("Italy"));
     italy->click();
-    QCOMPARE(ids(w->pager()->Cds()), (QStringList{"9", "3"}));
+    QCOMPARE(allIds(w->pager()), (QStringList{"9", "3"}));
     QCOMPARE(w->cbbCountry->currentText(), QStringLiteral("Italy")); // the combo follows the quick filter
 
     QRadioButton* granite = w->categoryButtons[2];
     QCOMPARE(granite->text(), QStringLiteral("Granite"));
     granite->click();
-    QCOMPARE(ids(w->pager()->Cds()), QStringList{}); // no Italian granite
+    QCOMPARE(allIds(w->pager()), QStringList{}); // no Italian granite
     QCOMPARE(w->cbbCatalog->currentText(), QStringLiteral("Granite"));
 
     // "All" removes the group's condition.
     w->countryButtons.first()->click(); // China
-    QCOMPARE(ids(w->pager()->Cds()), (QStringList{"7", "6", "13"}));
+    QCOMPARE(allIds(w->pager()), (QStringList{"7", "6", "13"}));
     w->countryButtons.last()->setChecked(true);
     w->categoryButtons.last()->click();
-    QCOMPARE(w->pager()->Cds()->recordCount(), 11);
+    QCOMPARE(w->pager()->recordCount(), 11);
     QCOMPARE(w->cbbCountry->currentIndex(), 0);
 }
 
@@ -288,7 +289,7 @@ void TestNaturalStones::suggestionChosen()
     QTest::keyClick(w->lstname, Qt::Key_Return);
     QCOMPARE(w->edtname->text(), QStringLiteral("Black Galaxy")); // the Latin name remains
     QVERIFY(!w->lstname->isVisible());
-    QCOMPARE(ids(w->pager()->Cds()), QStringList{"2"});
+    QCOMPARE(allIds(w->pager()), QStringList{"2"});
 }
 
 void TestNaturalStones::placeholder()
@@ -320,10 +321,10 @@ void TestNaturalStones::chineseCards()
     w->categoryButtons[4]->click(); // Marble
     QCOMPARE(w->categoryButtons[4]->text(), QStringLiteral("大理石"));
     QCOMPARE(w->radioFilters().value(0).value, QStringLiteral("Marble"));
-    QCOMPARE(w->pager()->Cds()->recordCount(), 0); // the typed name stays: no marble called 黑金沙
+    QCOMPARE(w->pager()->recordCount(), 0); // the typed name stays: no marble called 黑金沙
     w->edtname->setText(w->placeholder());
     w->categoryButtons[4]->click();
-    QCOMPARE(w->pager()->Cds()->recordCount(), 4);
+    QCOMPARE(w->pager()->recordCount(), 4);
 }
 
 void TestNaturalStones::addToMyStones()

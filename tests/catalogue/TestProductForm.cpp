@@ -2,6 +2,7 @@
 #include "ServicePortal.h"
 #include "StoneFixture.h"
 
+#include "AllRecords.h"
 #include "catalogue/CardView.h"
 #include "catalogue/SetViewPage.h"
 #include "catalogue/TfrmNaturalStones.h"
@@ -410,7 +411,7 @@ void TestProductForm::typicalRequestEndToEnd()
     QVERIFY(QTest::qWaitForWindowExposed(&catalogue));
     catalogue.edtname->setText(stoneName);
     QTest::mouseClick(catalogue.sbSearch, Qt::LeftButton);
-    QCOMPARE(catalogue.pager()->Cds()->recordCount(), 1);
+    QCOMPARE(catalogue.pager()->recordCount(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(catalogue.pager()->ACanFocusedEvent, 15000); // the page's pictures are in
 
     QTest::mouseClick(catalogue.CardView_Search->viewport(), Qt::LeftButton, {},
@@ -536,9 +537,10 @@ void TestProductForm::cardClickRightAfterPageTurn()
     catalogue.show();
     QVERIFY(QTest::qWaitForWindowExposed(&catalogue));
     QTest::mouseClick(catalogue.sbSearch, Qt::LeftButton);
-    ClientDataSet* all = catalogue.pager()->Cds();
-    QVERIFY(all->recordCount() > 10);
-    auto nameOf = [all](int record) { return all->textAt(record, all->fieldIndex(QStringLiteral("MaterialName"))); };
+    ClientDataSet all;
+    allRecords(catalogue.pager(), all);
+    QVERIFY(all.recordCount() > 10);
+    auto nameOf = [&all](int record) { return all.textAt(record, all.fieldIndex(QStringLiteral("MaterialName"))); };
 
     auto clickPicture = [&](int card) -> QString {
         const QPoint at = cellCentre(*catalogue.CardView_Search, card, QStringLiteral("Pic_Pic"));

@@ -1,6 +1,7 @@
 #include "catalogue/CardView.h"
 #include "catalogue/SetViewPage.h"
 #include "platform/ClientDataSet.h"
+#include "platform/Exception.h"
 #include "shell/MessageBox.h"
 
 #include <QHBoxLayout>
@@ -46,6 +47,34 @@ QStringList idRange(int from, int to)
     return ids;
 }
 
+// A paged source over a copy of a dataset, recording each read asked of it.
+class PagedStones final : public SetViewPage::Source
+{
+public:
+    PagedStones(ClientDataSet* rows, QList<QPair<int, int>>* reads, bool* failReads)
+        : m_reads(reads), m_failReads(failReads)
+    {
+        m_rows.setData(rows->data());
+    }
+    int count() override { return m_rows.recordCount(); }
+    void readPage(ClientDataSet& page, int first, int n) override
+    {
+        m_reads->append({first, n});
+        if (*m_failReads)
+            throw Exception(QStringLiteral("the source is gone"));
+        DataPacket part;
+        part.fields = m_rows.fieldDefs();
+        for (int r = first; r < qMin(first + n, m_rows.recordCount()); ++r)
+            part.records.append(m_rows.data().records.at(r));
+        page.setData(part);
+    }
+
+private:
+    ClientDataSet m_rows;
+    QList<QPair<int, int>>* m_reads;
+    bool* m_failReads;
+};
+
 // A window with a card view and the navigation panel as the windows build it.
 struct PagerWindow
 {
@@ -61,6 +90,9 @@ struct PagerWindow
     QLineEdit* indexEdit;
     SetViewPage pager{&window};
     QList<bool*> settleFlags; // the page-settled flag of every picture set started
+    bool paged = false;        // init() hands the records over as a paged source
+    QList<QPair<int, int>> reads; // (first, n) of every page read from the paged source
+    bool failReads = false;
 
     PagerWindow()
     {
@@ -96,9 +128,16 @@ struct PagerWindow
 
     void init(ClientDataSet* source)
     {
-        pager.init(view, source, 10, QStringLiteral("MaterialName_1,Selected"), QStringLiteral("Pic"), panel, nullptr,
-                   QString(), true, 0, QString());
+        if (paged)
+            pager.init(view, std::make_unique<PagedStones>(source, &reads, &failReads), 10,
+                       QStringLiteral("MaterialName_1,Selected"), QStringLiteral("Pic"), panel, nullptr, QString(),
+                       true, 0, QString());
+        else
+            pager.init(view, source, 10, QStringLiteral("MaterialName_1,Selected"), QStringLiteral("Pic"), panel,
+                       nullptr, QString(), true, 0, QString());
     }
+    // The MaterialID of Cds's current record.
+    QString current() const { return pager.Cds()->text(QStringLiteral("MaterialID")); }
     QList<bool> buttonStates() const
     {
         return {first->isEnabled(), prior->isEnabled(), next->isEnabled(), last->isEnabled()};
@@ -113,12 +152,17 @@ class TestSetViewPage : public QObject
 private Q_SLOTS:
     void pageArithmetic_data();
     void pageArithmetic();
+    void navigationButtons_data();
     void navigationButtons();
     void emptySourceShowsNothing();
+    void pagedSourceReadsOnlyTheShownPage();
+    void pagedSourceFailures();
     void pageNumberEntry_data();
     void pageNumberEntry();
     void lettersAreDiscarded();
+    void goButtonUsesTheEntry_data();
     void goButtonUsesTheEntry();
+    void focusFollowsOnlyOnceSettled_data();
     void focusFollowsOnlyOnceSettled();
     void secondInitKeepsRows();
     void deletingFromCdsRemovesTheCard();
@@ -133,11 +177,24 @@ void TestSetViewPage::pageArithmetic_data()
     QTest::addColumn<int>("pages");
     QTest::addColumn<QString>("indicator");
     QTest::addColumn<QList<bool>>("buttons");
-    QTest::newRow("25 records") << 25 << 3 << "1/25" << QList<bool>{false, false, true, true};
-    QTest::newRow("20 records") << 20 << 2 << "1/20" << QList<bool>{false, false, true, true};
-    QTest::newRow("10 records") << 10 << 1 << "1/10" << QList<bool>{false, false, false, false};
-    QTest::newRow("5 records") << 5 << 1 << "1/5" << QList<bool>{false, false, false, false};
+    QTest::addColumn<bool>("paged");
+    for (const bool paged : {false, true}) {
+        const char* mode = paged ? "paged" : "copied";
+        QTest::addRow("25 records, %s", mode) << 25 << 3 << "1/25" << QList<bool>{false, false, true, true} << paged;
+        QTest::addRow("20 records, %s", mode) << 20 << 2 << "1/20" << QList<bool>{false, false, true, true} << paged;
+        QTest::addRow("10 records, %s", mode) << 10 << 1 << "1/10" << QList<bool>{false, false, false, false} << paged;
+        QTest::addRow("5 records, %s", mode) << 5 << 1 << "1/5" << QList<bool>{false, false, false, false} << paged;
+    }
 }
+
+namespace {
+void addModes()
+{
+    QTest::addColumn<bool>("paged");
+    QTest::newRow("copied") << false;
+    QTest::newRow("paged") << true;
+}
+} // namespace
 
 void TestSetViewPage::pageArithmetic()
 {
@@ -145,7 +202,9 @@ void TestSetViewPage::pageArithmetic()
     QFETCH(int, pages);
     QFETCH(QString, indicator);
     QFETCH(QList<bool>, buttons);
+    QFETCH(bool, paged);
     PagerWindow w;
+    w.paged = paged;
     auto source = stones(records);
     w.init(source.get());
     QCOMPARE(w.pager.APageCount, pages);
@@ -154,15 +213,23 @@ void TestSetViewPage::pageArithmetic()
     QCOMPARE(w.buttonStates(), buttons);
     QCOMPARE(shownIds(w.pager.showCds()), idRange(1, qMin(10, records)));
     QCOMPARE(w.view->dataSet(), w.pager.showCds());
-    QCOMPARE(w.pager.Cds()->recNo(), 1);
+    QCOMPARE(w.current(), QStringLiteral("M1"));
+    QCOMPARE(w.pager.recordCount(), records);
     QCOMPARE(w.settleFlags.size(), 1);
     QCOMPARE(w.settleFlags[0], &w.pager.ACanFocusedEvent);
     QVERIFY(!w.pager.ACanFocusedEvent);
 }
 
+void TestSetViewPage::navigationButtons_data()
+{
+    addModes();
+}
+
 void TestSetViewPage::navigationButtons()
 {
+    QFETCH(bool, paged);
     PagerWindow w;
+    w.paged = paged;
     auto source = stones(25);
     w.init(source.get());
     QTest::mouseClick(w.last, Qt::LeftButton);
@@ -170,12 +237,13 @@ void TestSetViewPage::navigationButtons()
     QCOMPARE(shownIds(w.pager.showCds()), idRange(21, 25));
     QCOMPARE(w.indexEdit->text(), QStringLiteral("21/25"));
     QCOMPARE(w.buttonStates(), (QList<bool>{true, true, false, false}));
-    QCOMPARE(w.pager.Cds()->recNo(), 21);
+    QCOMPARE(w.current(), QStringLiteral("M21"));
 
     QTest::mouseClick(w.prior, Qt::LeftButton);
     QCOMPARE(shownIds(w.pager.showCds()), idRange(11, 20));
     QCOMPARE(w.indexEdit->text(), QStringLiteral("11/25"));
     QCOMPARE(w.buttonStates(), (QList<bool>{true, true, true, true}));
+    QCOMPARE(w.current(), QStringLiteral("M11"));
 
     QTest::mouseClick(w.next, Qt::LeftButton);
     QCOMPARE(w.pager.APageIndex, 2);
@@ -198,6 +266,64 @@ void TestSetViewPage::emptySourceShowsNothing()
     QCOMPARE(w.pager.APageCount, 0);
     QCOMPARE(w.buttonStates(), before); // left as they were
     QCOMPARE(w.settleFlags.size(), 1);  // no page loaded for the empty source
+}
+
+// A paged source is counted once and asked only for the pages shown; Cds
+// holds the shown page, and a card click names its record on any page.
+void TestSetViewPage::pagedSourceReadsOnlyTheShownPage()
+{
+    PagerWindow w;
+    w.paged = true;
+    auto source = stones(95);
+    w.init(source.get());
+    QCOMPARE(w.reads, (QList<QPair<int, int>>{{0, 10}}));
+    QCOMPARE(w.pager.Cds()->recordCount(), 10);
+    QCOMPARE(w.pager.APageCount, 10);
+    QTest::mouseClick(w.last, Qt::LeftButton);
+    QCOMPARE(w.reads.last(), (QPair<int, int>(90, 10)));
+    QCOMPARE(shownIds(w.pager.showCds()), idRange(91, 95));
+    QCOMPARE(w.indexEdit->text(), QStringLiteral("91/95"));
+    QCOMPARE(w.pager.Cds()->recordCount(), 5);
+    QVERIFY(w.pager.selectCard(3));
+    QCOMPARE(w.current(), QStringLiteral("M94"));
+    QVERIFY(!w.pager.selectCard(5)); // the last page holds five cards
+    QCOMPARE(w.current(), QStringLiteral("M94"));
+    w.pageEdit->setText(QStringLiteral("4"));
+    QTest::keyClick(w.pageEdit, Qt::Key_Return);
+    QCOMPARE(w.reads.last(), (QPair<int, int>(30, 10)));
+    QCOMPARE(shownIds(w.pager.showCds()), idRange(31, 40));
+    QVERIFY(w.pager.selectCard(0));
+    QCOMPARE(w.current(), QStringLiteral("M31"));
+    QCOMPARE(w.reads.size(), 3);
+
+    // Another search: a source with fewer records replaces it; the shown page follows.
+    auto fewer = stones(3, 200);
+    w.init(fewer.get());
+    QCOMPARE(shownIds(w.pager.showCds()), idRange(201, 203));
+    QCOMPARE(w.indexEdit->text(), QStringLiteral("1/3"));
+    QCOMPARE(w.buttonStates(), (QList<bool>{false, false, false, false}));
+}
+
+// A page that cannot be read leaves the page shown as it was, and the pager
+// where it was; the next read that works moves on.
+void TestSetViewPage::pagedSourceFailures()
+{
+    PagerWindow w;
+    w.paged = true;
+    auto source = stones(25);
+    w.init(source.get());
+    w.failReads = true;
+    QTest::mouseClick(w.next, Qt::LeftButton);
+    QCOMPARE(w.pager.APageIndex, 0);
+    QCOMPARE(shownIds(w.pager.showCds()), idRange(1, 10));
+    QCOMPARE(w.indexEdit->text(), QStringLiteral("1/25"));
+    QCOMPARE(w.buttonStates(), (QList<bool>{false, false, true, true}));
+    QVERIFY(w.pager.selectCard(2));
+    QCOMPARE(w.current(), QStringLiteral("M3"));
+    w.failReads = false;
+    QTest::mouseClick(w.next, Qt::LeftButton);
+    QCOMPARE(w.pager.APageIndex, 1);
+    QCOMPARE(shownIds(w.pager.showCds()), idRange(11, 20));
 }
 
 void TestSetViewPage::pageNumberEntry_data()
@@ -248,9 +374,16 @@ void TestSetViewPage::lettersAreDiscarded()
     QCOMPARE(w.pager.APageIndex, 0);
 }
 
+void TestSetViewPage::goButtonUsesTheEntry_data()
+{
+    addModes();
+}
+
 void TestSetViewPage::goButtonUsesTheEntry()
 {
+    QFETCH(bool, paged);
     PagerWindow w;
+    w.paged = paged;
     auto source = stones(25);
     w.init(source.get());
     w.pageEdit->setText(QStringLiteral("3"));
@@ -261,29 +394,35 @@ void TestSetViewPage::goButtonUsesTheEntry()
     QVERIFY(w.go->isEnabled());
 }
 
+void TestSetViewPage::focusFollowsOnlyOnceSettled_data()
+{
+    addModes();
+}
+
 void TestSetViewPage::focusFollowsOnlyOnceSettled()
 {
+    QFETCH(bool, paged);
     PagerWindow w;
+    w.paged = paged;
     auto source = stones(25);
     w.init(source.get());
     w.window.resize(700, 500);
     w.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w.window));
     QTest::mouseClick(w.next, Qt::LeftButton); // page index 1
-    QCOMPARE(w.pager.Cds()->recNo(), 11);
+    QCOMPARE(w.current(), QStringLiteral("M11"));
 
     // Before the pictures are complete, focusing a card leaves Cds where it was.
     w.view->setFocusedRecord(2);
     QCOMPARE(w.pager.showCds()->recNo(), 3);
-    QCOMPARE(w.pager.Cds()->recNo(), 11);
+    QCOMPARE(w.current(), QStringLiteral("M11"));
 
     // The picture library reports the page settled.
     *w.settleFlags.last() = true;
     w.view->setFocusedRecord(4);
-    QCOMPARE(w.pager.Cds()->recNo(), 15);
+    QCOMPARE(w.current(), QStringLiteral("M15"));
     w.view->setFocusedRecord(2);
-    QCOMPARE(w.pager.Cds()->recNo(), 13);
-    QCOMPARE(w.pager.Cds()->text(QStringLiteral("MaterialID")), QStringLiteral("M13"));
+    QCOMPARE(w.current(), QStringLiteral("M13"));
     QCOMPARE(w.indexEdit->text(), QStringLiteral("13/25"));
 }
 

@@ -460,7 +460,7 @@ void TestLanguageFiles::categoryFilterComparesTheEnglishName()
     QCOMPARE(combo[0].value, QStringLiteral("Granite"));
     // The search found the fixture's granites, whose English category is Granite.
     QVERIFY(catalogue->pager() && catalogue->pager()->Cds());
-    QVERIFY(catalogue->pager()->Cds()->recordCount() > 0);
+    QVERIFY(catalogue->pager()->recordCount() > 0);
 }
 
 QTEST_MAIN(TestLanguageFiles)
