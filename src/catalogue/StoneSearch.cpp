@@ -50,14 +50,16 @@ SqlCondition candidateCondition(const QVector<qint64>* candidates)
 
 namespace {
 // The conditions shared by the catalogue and the search index: the name's
-// parts and the filters, on columns both hold.
-SqlCondition nameAndFilters(const Search& search)
+// parts and the filters, on columns both hold. answered: the name index
+// column ("latin" or "cn") whose part the name index has matched already.
+SqlCondition nameAndFilters(const Search& search, const QString& answered = {})
 {
     SqlCondition condition;
     if (search.nameGiven) {
         // Both parts trimmed: the blank between a Chinese and a Latin name belongs to neither.
-        condition &= SqlCondition::contains(QStringLiteral("MaterialName"), search.latinPart.trimmed());
-        if (!search.chinesePart.trimmed().isEmpty())
+        if (answered != QLatin1String("latin"))
+            condition &= SqlCondition::contains(QStringLiteral("MaterialName"), search.latinPart.trimmed());
+        if (!search.chinesePart.trimmed().isEmpty() && answered != QLatin1String("cn"))
             condition &= SqlCondition::contains(QStringLiteral("MaterialName_cn"), search.chinesePart.trimmed());
     }
     condition &= filterCondition(search.filters);
@@ -79,13 +81,18 @@ SqlSelect searchQuery(const Search& search)
 SqlSelect indexQuery(const Search& search)
 {
     SqlCondition condition;
+    QString answered;
     if (search.nameGiven) {
+        // The name index matches exactly what InStr over LCase matches (it
+        // holds the names lower-cased as LCase does): that part is not checked again.
         const auto [column, text] = indexLookup(search.chinesePart, search.latinPart);
-        if (const std::optional<QString> phrase = StoneNameIndex::matchPhrase(column, text))
+        if (const std::optional<QString> phrase = StoneNameIndex::matchPhrase(column, text)) {
             condition = SqlCondition::raw(QStringLiteral("MaterialID in (select rowid from names where names match ?)"),
                                           {*phrase});
+            answered = column;
+        }
     }
-    condition &= nameAndFilters(search);
+    condition &= nameAndFilters(search, answered);
     SqlSelect query(QStringLiteral("stones"));
     query.columns({QStringLiteral("MaterialID")}).where(condition).orderBy(QStringLiteral("pos"));
     return query;

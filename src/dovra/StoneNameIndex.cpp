@@ -124,6 +124,9 @@ struct StoneNameIndex::State
             return false;
         try {
             reader.open(path, SqliteDatabase::Mode::ReadOnly);
+            // A name found in many stones visits their rows all over the
+            // table: a page cache of 32 MB keeps a repeated search off the disk.
+            reader.exec(QStringLiteral("pragma cache_size=-32768"));
             if (reader.scalar(QStringLiteral("select stamp from meta")).toString() == kLayout + stamp) {
                 openedStamp = stamp;
                 return true;
