@@ -71,10 +71,10 @@ Way suggestions(ClientDataSet& rows, const QString& typed, const QVector<StoneSe
                 bool allowIndex)
 {
     if (allowIndex) {
-        const std::optional<QVector<qint64>> candidates =
-            StoneNameIndex::instance().candidates(QString(), typed.trimmed());
-        if (candidates) {
-            LocalDb::read(LocalDb::StoneData, rows, StoneSearch::suggestionQuery(typed, filters, &*candidates));
+        const SqlSelect query = StoneSearch::suggestionQuery(typed, filters, true);
+        DataPacket found;
+        if (StoneNameIndex::instance().query(found, query.sql(), query.params())) {
+            rows.setData(found);
             return Way::Index;
         }
     }

@@ -26,8 +26,7 @@ int count(const StoneSearch::Search& search, bool allowIndex = true, Way* way = 
 Way page(ClientDataSet& rows, const StoneSearch::Search& search, int first, int n, bool allowIndex = true);
 
 // The suggestions for a typed text (StoneSearch::suggestionQuery) into rows
-// (as LocalDb::read does). The index, which ignores the letter case of every
-// letter, only narrows the rows the query's own LIKE is checked on.
+// (as LocalDb::read does), from the search index when it is built.
 Way suggestions(ClientDataSet& rows, const QString& typed, const QVector<StoneSearch::Filter>& filters,
                 bool allowIndex = true);
 

@@ -30,22 +30,6 @@ SqlCondition filterCondition(const QVector<Filter>& filters)
         all &= SqlCondition::equals(f.field, f.value);
     return all;
 }
-// The rows narrowed to the name index's candidates: one bound JSON array,
-// whatever their number. Empty without candidates.
-SqlCondition candidateCondition(const QVector<qint64>* candidates)
-{
-    if (!candidates)
-        return {};
-    QByteArray ids = "[";
-    for (qint64 id : *candidates) {
-        if (ids.size() > 1)
-            ids += ',';
-        ids += QByteArray::number(id);
-    }
-    ids += ']';
-    return SqlCondition::raw(QStringLiteral("MaterialID in (select value from json_each(?))"),
-                             {QString::fromLatin1(ids)});
-}
 } // namespace
 
 namespace {
@@ -80,15 +64,15 @@ SqlSelect searchQuery(const Search& search)
 
 SqlSelect indexQuery(const Search& search)
 {
-    SqlCondition condition;
+    SqlCondition condition = SqlCondition::equals(QStringLiteral("shown"), 1);
     QString answered;
     if (search.nameGiven) {
         // The name index matches exactly what InStr over LCase matches (it
         // holds the names lower-cased as LCase does): that part is not checked again.
         const auto [column, text] = indexLookup(search.chinesePart, search.latinPart);
         if (const std::optional<QString> phrase = StoneNameIndex::matchPhrase(column, text)) {
-            condition = SqlCondition::raw(QStringLiteral("MaterialID in (select rowid from names where names match ?)"),
-                                          {*phrase});
+            condition &= SqlCondition::raw(QStringLiteral("pos in (select rowid from names where names match ?)"),
+                                           {*phrase});
             answered = column;
         }
     }
@@ -107,17 +91,30 @@ std::pair<QString, QString> indexLookup(const QString& chinesePart, const QStrin
     return {QStringLiteral("latin"), latin};
 }
 
-SqlSelect suggestionQuery(const QString& typed, const QVector<Filter>& filters, const QVector<qint64>* candidates)
+SqlSelect suggestionQuery(const QString& typed, const QVector<Filter>& filters, bool throughIndex)
 {
     const QString text = typed.trimmed();
-    SqlSelect query(QStringLiteral("StoneInfo_View"));
+    SqlCondition narrowed;
+    if (throughIndex) {
+        // The name index folds every letter's case, LIKE only ASCII letters':
+        // it narrows the rows, LIKE still decides.
+        if (const std::optional<QString> phrase = StoneNameIndex::matchPhrase(QString(), text))
+            narrowed = SqlCondition::raw(QStringLiteral("pos in (select rowid from names where names match ?)"),
+                                         {*phrase});
+    }
+    SqlSelect query(throughIndex ? QStringLiteral("stones") : QStringLiteral("StoneInfo_View"));
     query.columns({QStringLiteral("MaterialName"), QStringLiteral("MaterialName_cn")})
-        .where(candidateCondition(candidates) &&
+        .where(narrowed &&
                (SqlCondition::like(QStringLiteral("MaterialName"), text) ||
                 SqlCondition::like(QStringLiteral("MaterialName_cn"), text)) &&
-               filterCondition(filters))
-        .orderBy(QStringLiteral("MaterialID"))
-        .limit(10);
+               filterCondition(filters));
+    // In the search's order, newest first: the index holds its rows in that
+    // order, so the first ten are found without reading every match.
+    if (throughIndex)
+        query.orderBy(QStringLiteral("pos"));
+    else
+        query.orderBy(QStringLiteral("ReleaseDate"), Qt::DescendingOrder).orderBy(QStringLiteral("MaterialID"));
+    query.limit(10);
     return query;
 }
 

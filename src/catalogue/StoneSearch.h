@@ -41,10 +41,10 @@ struct Search
 SqlSelect searchQuery(const Search& search);
 
 // The same search over the search index's "stones" table (see
-// dovra/StoneNameIndex.h), which holds only stones whose picture is not a
-// ".gif", in the search's order: the same name and filter conditions, and,
-// when the name is long enough for the name index, the rows narrowed to the
-// names it finds first. Selects MaterialID, ordered by pos.
+// dovra/StoneNameIndex.h), which holds the stones in the search's order: the
+// stones marked shown, the same name and filter conditions, and, when the
+// name is long enough for the name index, the rows narrowed to the names it
+// finds. Selects MaterialID, ordered by pos.
 SqlSelect indexQuery(const Search& search);
 
 // The name index's column ("latin" or "cn") and text for a search: the
@@ -52,11 +52,12 @@ SqlSelect indexQuery(const Search& search);
 std::pair<QString, QString> indexLookup(const QString& chinesePart, const QString& latinPart);
 
 // At most ten names containing the typed text (in the name or the Chinese
-// name), within the filters, the first by MaterialID. candidates, when given,
-// narrows the rows to those MaterialIDs first (from the name index); the
-// conditions stay, so the rows are the same as without it.
-SqlSelect suggestionQuery(const QString& typed, const QVector<Filter>& filters,
-                          const QVector<qint64>* candidates = nullptr);
+// name), within the filters, the first in the search's order (newest release
+// first, then by MaterialID). throughIndex: the same
+// over the search index's "stones" table, which holds these columns as the
+// catalogue does, narrowed to the rows the name index finds when the text is
+// long enough for it.
+SqlSelect suggestionQuery(const QString& typed, const QVector<Filter>& filters, bool throughIndex = false);
 
 // The text of a suggestion: the name in English; the Chinese name directly followed by the name in Chinese.
 QString suggestionEntry(const QString& name, const QString& chineseName, bool chinese);

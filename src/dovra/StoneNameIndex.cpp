@@ -82,7 +82,7 @@ QByteArray lowered(sqlite3_stmt* stmt, int column)
 }
 
 // Written with the catalogue's stamp: an index of an earlier layout is rebuilt.
-const QString kLayout = QStringLiteral("search-2 ");
+const QString kLayout = QStringLiteral("search-3 ");
 
 void bindText(Connection& c, sqlite3_stmt* stmt, int index, const QByteArray& text)
 {
@@ -227,28 +227,6 @@ bool StoneNameIndex::waitUntilReady(int timeoutMs)
     return isReady();
 }
 
-std::optional<QVector<qint64>> StoneNameIndex::candidates(const QString& column, const QString& text)
-{
-    const std::optional<QString> phrase = matchPhrase(column, text);
-    if (!phrase)
-        return std::nullopt;
-    if (!isReady()) {
-        prepare();
-        return std::nullopt;
-    }
-    try {
-        SqliteStatement lookup(d->reader.handle(), QStringLiteral("select rowid from names where names match ?"));
-        lookup.bind(1, *phrase);
-        QVector<qint64> ids;
-        while (lookup.step())
-            ids.append(sqlite3_column_int64(lookup.handle(), 0));
-        return ids;
-    } catch (const DovraError& e) {
-        qCWarning(lcDovra) << "name index lookup failed, names are searched row by row:" << e.message();
-        return std::nullopt;
-    }
-}
-
 std::optional<QString> StoneNameIndex::matchPhrase(const QString& column, const QString& text)
 {
     const QString lower = text.toLower();
@@ -311,7 +289,7 @@ void StoneNameIndex::build(const QString& catalogue, const QString& indexFile, c
                     "create virtual table names using fts5(latin, cn, tokenize='trigram case_sensitive 1',"
                     " content='', columnsize=0);"
                     "create table stones(pos INTEGER PRIMARY KEY, MaterialID INTEGER NOT NULL,"
-                    " MaterialName TEXT COLLATE NOCASE, MaterialName_CN TEXT COLLATE NOCASE,"
+                    " shown INTEGER NOT NULL, MaterialName TEXT COLLATE NOCASE, MaterialName_CN TEXT COLLATE NOCASE,"
                     " CountryName TEXT COLLATE NOCASE, CountryName_en TEXT COLLATE NOCASE,"
                     " CatalogName_en TEXT COLLATE NOCASE, ColorName TEXT COLLATE NOCASE,"
                     " ColorName_en TEXT COLLATE NOCASE);"
@@ -324,15 +302,15 @@ void StoneNameIndex::build(const QString& catalogue, const QString& indexFile, c
                                    " from StoneInfo_View order by ReleaseDate desc, MaterialID");
             Statement insertName(target, "insert into names(rowid, latin, cn) values(?, ?, ?)");
             Statement insertStone(target, "insert into stones(pos, MaterialID, MaterialName, MaterialName_CN,"
-                                          " CountryName, CountryName_en, CatalogName_en, ColorName, ColorName_en)"
-                                          " values(?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                                          " CountryName, CountryName_en, CatalogName_en, ColorName, ColorName_en,"
+                                          " shown) values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
             qint64 pos = 0;
             int rc;
             while ((rc = sqlite3_step(read.stmt)) == SQLITE_ROW) {
                 if (stop)
                     throw DovraError(QStringLiteral("name index build stopped"));
                 ++pos;
-                sqlite3_bind_int64(insertName.stmt, 1, sqlite3_column_int64(read.stmt, 0));
+                sqlite3_bind_int64(insertName.stmt, 1, pos);
                 for (int column = 1; column <= 2; ++column) {
                     if (sqlite3_column_type(read.stmt, column) == SQLITE_NULL)
                         sqlite3_bind_null(insertName.stmt, column + 1);
@@ -342,16 +320,16 @@ void StoneNameIndex::build(const QString& catalogue, const QString& indexFile, c
                 if (sqlite3_step(insertName.stmt) != SQLITE_DONE)
                     target.fail(QStringLiteral("name index insert"));
                 sqlite3_reset(insertName.stmt);
-                // A stone whose picture the search never shows gets no place
-                // (NULL, like the condition on a missing picture, is not shown).
-                if (sqlite3_column_type(read.stmt, 8) == SQLITE_NULL || sqlite3_column_int(read.stmt, 8) == 0)
-                    continue;
                 sqlite3_bind_int64(insertStone.stmt, 1, pos);
                 for (int column = 0; column <= 7; ++column) {
                     if (sqlite3_bind_value(insertStone.stmt, column + 2, sqlite3_column_value(read.stmt, column)) !=
                         SQLITE_OK)
                         target.fail(QStringLiteral("search index bind"));
                 }
+                // NULL (no picture at all) is not shown either, as with the condition itself.
+                const bool shown =
+                    sqlite3_column_type(read.stmt, 8) != SQLITE_NULL && sqlite3_column_int(read.stmt, 8) != 0;
+                sqlite3_bind_int(insertStone.stmt, 10, shown ? 1 : 0);
                 if (sqlite3_step(insertStone.stmt) != SQLITE_DONE)
                     target.fail(QStringLiteral("search index insert"));
                 sqlite3_reset(insertStone.stmt);
@@ -367,14 +345,15 @@ void StoneNameIndex::build(const QString& catalogue, const QString& indexFile, c
         }
         if (stop)
             throw DovraError(QStringLiteral("name index build stopped"));
-        // Each filter column's index also orders its rows by pos (the rowid),
-        // so a filtered page is read in order and a filtered count from the index alone.
-        target.exec("create index stones_MaterialID on stones(MaterialID);"
-                    "create index stones_CountryName on stones(CountryName);"
-                    "create index stones_CountryName_en on stones(CountryName_en);"
-                    "create index stones_CatalogName_en on stones(CatalogName_en);"
-                    "create index stones_ColorName on stones(ColorName);"
-                    "create index stones_ColorName_en on stones(ColorName_en);"
+        // Each filter column's index holds shown too and orders its rows by
+        // pos (the rowid): a filtered page is read in order, and a filtered
+        // count, even narrowed by the names' positions, from the index alone.
+        target.exec("create index stones_shown on stones(shown);"
+                    "create index stones_CountryName on stones(CountryName, shown);"
+                    "create index stones_CountryName_en on stones(CountryName_en, shown);"
+                    "create index stones_CatalogName_en on stones(CatalogName_en, shown);"
+                    "create index stones_ColorName on stones(ColorName, shown);"
+                    "create index stones_ColorName_en on stones(ColorName_en, shown);"
                     "commit; insert into names(names) values('optimize');"
                     "pragma analysis_limit=400; analyze;");
     }

@@ -14,29 +14,29 @@
 // The catalogue's search index, kept in a side database next to the catalogue
 // ("StoneData.names.db" beside "StoneData.db"); the catalogue itself is only
 // read. It holds two tables:
-//  - "names", a trigram index of every stone's names (rowid = MaterialID),
-//    each lower-cased exactly as the SQL function LCase does, so "the name
-//    contains the text, letter case ignored" becomes a phrase lookup of the
-//    lower-cased text (see matchPhrase());
-//  - "stones", the stones a catalogue search can show (those whose picture is
-//    not a ".gif") in the search's order (ReleaseDate newest first, then
-//    MaterialID): "pos" INTEGER PRIMARY KEY is the place in that order, then
-//    MaterialID and the columns the search compares, copied as they are with
-//    the catalogue's collations: MaterialName, MaterialName_CN, CountryName,
-//    CountryName_en, CatalogName_en, ColorName, ColorName_en; each of those
-//    filter columns and MaterialID is indexed.
+//  - "stones", every stone in the search's order (ReleaseDate newest first,
+//    then MaterialID): "pos" INTEGER PRIMARY KEY is the place in that order,
+//    then MaterialID, "shown" (1 when the search can show the stone: its
+//    picture is not a ".gif") and the columns the search compares, copied as
+//    they are with the catalogue's collations: MaterialName, MaterialName_CN,
+//    CountryName, CountryName_en, CatalogName_en, ColorName, ColorName_en;
+//    shown and each filter column (with shown) are indexed;
+//  - "names", a trigram index of every stone's names (rowid = pos), each
+//    lower-cased exactly as the SQL function LCase does, so "the name contains
+//    the text, letter case ignored" becomes a phrase lookup of the lower-cased
+//    text (see matchPhrase()).
 // A search then counts and pages its rows over this narrow table, with the
 // same conditions it would check on the catalogue, and reads only the shown
 // page's rows from the catalogue.
 //
 // The index is built on a worker thread when the catalogue is new or has
 // changed (its size and modification time are the stamp kept in the index);
-// until it is ready, and for texts shorter than three characters, candidates()
-// answers nothing and the caller scans. Main thread only, except build().
+// until it is ready, query() answers nothing and the caller scans the
+// catalogue. Main thread only, except build().
 class DOVRA_EXPORT StoneNameIndex
 {
 public:
-    // The shortest text (in characters, after lower-casing) the index answers.
+    // The shortest text (in characters, after lower-casing) the name index answers.
     static constexpr int MinimumText = 3;
 
     static StoneNameIndex& instance();
@@ -44,18 +44,15 @@ public:
     // Starts building the index of the current catalogue (Dovra::databasePath(0))
     // in the background unless a current index is there or being built. Returns at once.
     void prepare();
-    // Whether candidates() can answer for the current catalogue now.
+    // Whether query() can answer for the current catalogue now.
     bool isReady();
     // Waits for a build under way (tests, benchmarks); true when the index is ready.
     bool waitUntilReady(int timeoutMs);
 
-    // The MaterialIDs of the stones whose English name (latin) or Chinese name
-    // contains text, letter case ignored; nothing when the index cannot answer.
-    // Column: "latin" (MaterialName), "cn" (MaterialName_cn), or empty for either.
-    std::optional<QVector<qint64>> candidates(const QString& column, const QString& text);
-
-    // The argument of "names match ?" that finds the names containing text
-    // (column as for candidates()); nothing for a text shorter than MinimumText.
+    // The argument of "names match ?" that finds the stones whose English name
+    // (column "latin", MaterialName) or Chinese name (column "cn",
+    // MaterialName_CN; empty column: either) contains text, letter case
+    // ignored; nothing for a text shorter than MinimumText.
     static std::optional<QString> matchPhrase(const QString& column, const QString& text);
 
     // Runs one query in the windows' dialect (SqlDialect.h), ? bound to params,

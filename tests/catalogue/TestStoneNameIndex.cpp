@@ -267,18 +267,18 @@ void TestStoneNameIndex::suggestionsGiveTheScansRows_data()
 {
     QTest::addColumn<QString>("catalogue");
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<bool>("indexed");
     const std::pair<const char*, QString> texts[] = {
         {"latin", QStringLiteral("whi")},          {"capitals", QStringLiteral("KASHMIR W")},
         {"rare", QStringLiteral("zebr")},          {"none", QStringLiteral("qqzzx")},
         {"chinese", QStringLiteral("克什米尔")},   {"percent", QStringLiteral("0% n")},
         {"underscore", QStringLiteral("50_5")},    {"apostrophe", QStringLiteral("o'b")},
         {"accented", QStringLiteral("émile")},     {"accented capitals", QStringLiteral("ÉMILE")},
-        {"two", QStringLiteral("Ra")},             {"blanks", QStringLiteral(" gre ")}};
+        {"two", QStringLiteral("Ra")},             {"blanks", QStringLiteral(" gre ")},
+        // Suggestions name stones the search leaves out (a ".gif" picture, no picture).
+        {"gif picture", QStringLiteral("gif marb")}, {"no picture", QStringLiteral("without pic")}};
     for (const char* catalogue : {"demo", "synthetic"}) {
         for (const auto& [tag, typed] : texts)
-            QTest::addRow("%s: %s", catalogue, tag)
-                << QString::fromLatin1(catalogue) << typed << (typed.trimmed().size() >= 3);
+            QTest::addRow("%s: %s", catalogue, tag) << QString::fromLatin1(catalogue) << typed;
     }
 }
 
@@ -286,7 +286,6 @@ void TestStoneNameIndex::suggestionsGiveTheScansRows()
 {
     QFETCH(QString, catalogue);
     QFETCH(QString, typed);
-    QFETCH(bool, indexed);
     QVERIFY(useCatalogue(catalogue));
     for (const bool filtered : {false, true}) {
         QVector<StoneSearch::Filter> filters;
@@ -294,9 +293,12 @@ void TestStoneNameIndex::suggestionsGiveTheScansRows()
             filters.append({QStringLiteral("ColorName_en"), QStringLiteral("White")});
         ClientDataSet scanned, found;
         QCOMPARE(StoneFinder::suggestions(scanned, typed, filters, false), StoneFinder::Way::Scan);
-        QCOMPARE(StoneFinder::suggestions(found, typed, filters),
-                 indexed ? StoneFinder::Way::Index : StoneFinder::Way::Scan);
+        QCOMPARE(StoneFinder::suggestions(found, typed, filters), StoneFinder::Way::Index);
         QCOMPARE(found.recordCount(), scanned.recordCount());
+        if (!filtered && typed.contains(QLatin1String(" pic")))
+            QCOMPARE(found.recordCount(), 1);
+        if (!filtered && typed.contains(QLatin1String("gif")))
+            QCOMPARE(found.recordCount(), 1);
         for (int r = 0; r < found.recordCount(); ++r) {
             QCOMPARE(found.textAt(r, 0), scanned.textAt(r, 0));
             QCOMPARE(found.textAt(r, 1), scanned.textAt(r, 1));
