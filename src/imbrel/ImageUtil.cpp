@@ -81,14 +81,21 @@ bool decodesAsPicture(const QByteArray& bytes)
 
 // One download attempt: the whole answer into a temporary file that replaces
 // the target only when complete and decoded, so neither a broken transfer nor
-// an answer that is no picture ever sits under the cached name.
-void fetchInto(const QString& address, const QString& folder, const QString& target, const SaveImageLimits& limits)
+// an answer that is no picture ever sits under the cached name. On the first
+// attempt the answer's status is also the address check: false, nothing
+// written, when the portal gave no status or one other than 200 or 302.
+bool fetchInto(const QString& address, const QString& folder, const QString& target, const SaveImageLimits& limits,
+               bool firstAttempt)
 {
     HttpRequestOptions options;
     options.timeoutMs = limits.timeoutMs;
     options.cancel = limits.cancel;
     options.maxBodyBytes = limits.maxBytes;
     const HttpResponse response = HttpClient::get(QUrl(address), options);
+    // status 0: no status line arrived. One that did and then broke off is a
+    // failed transfer, which the caller tries again.
+    if (firstAttempt && response.status != 200 && response.status != 302)
+        return false;
     // Past the size cap the client gives up on the answer: no picture, and no
     // point in fetching the same bytes again at once.
     if (response.tooLarge)
@@ -108,6 +115,7 @@ void fetchInto(const QString& address, const QString& folder, const QString& tar
         throw Exception(QStringLiteral("Cannot write %1: %2").arg(target, file.errorString()));
     if (file.write(response.body) != response.body.size() || !file.commit())
         throw Exception(QStringLiteral("Cannot write %1: %2").arg(target, file.errorString()));
+    return true;
 }
 
 // Writes the exit mark on every way out of SaveImage, errors included.
@@ -153,13 +161,12 @@ bool SaveImage(const QString& Url, const QString& SavePath, const QString& Field
     if (QFileInfo::exists(target))
         return false;
 
+    // The first GET's own status is the address check (200 or 302, as
+    // CheckUrl's): one round trip to the portal instead of two.
     const QString address = PortalConfig::baseUrl() + Url;
-    if (!ImageUtil::CheckUrl(address, limits.timeoutMs, limits.cancel))
-        return false;
     for (int attempt = 1;; ++attempt) {
         try {
-            fetchInto(address, folder, target, limits);
-            return true;
+            return fetchInto(address, folder, target, limits, attempt == 1);
         } catch (const NotAPicture& e) {
             ImbrelLog::error(e.message());
             return false;

@@ -11,10 +11,13 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+
+Q_DECLARE_METATYPE(PortalBehaviour)
 
 using Fixtures::ImbrelMessages;
 
@@ -46,6 +49,8 @@ private Q_SLOTS:
     void saveImage_data();
     void saveImage();
     void saveImageRetriesAfterFailedTransfer();
+    void saveImageWithoutAnAnswerIsNotRetried_data();
+    void saveImageWithoutAnAnswerIsNotRetried();
     void saveImageRaisesAfterSixFailedAttempts_data();
     void saveImageKeepsWhatIsNoPictureOutOfTheCache_data();
     void saveImageKeepsWhatIsNoPictureOutOfTheCache();
@@ -284,17 +289,16 @@ void TestImageUtil::saveImage_data()
     QTest::addColumn<bool>("existing");
     QTest::addColumn<bool>("expected");
     QTest::addColumn<QString>("writtenName"); // empty = nothing written
-    QTest::addColumn<int>("headRequests");
     QTest::addColumn<int>("getRequests");
     QTest::addColumn<QString>("exitName");
     const QString url = QStringLiteral("Picture/Stone/p1.jpg");
-    QTest::newRow("name without extension") << url << "p1" << false << true << "p1.jpg" << 1 << 1 << "p1";
-    QTest::newRow("extension replaced") << url << "p1.gif" << false << true << "p1.jpg" << 1 << 1 << "p1";
-    QTest::newRow("existing file") << url << "p1" << true << false << "" << 0 << 0 << "p1";
-    QTest::newRow("not found") << "Picture/Stone/none.jpg" << "none" << false << false << "" << 1 << 0 << "none";
-    QTest::newRow("name with a slash") << url << "../p1" << false << false << "" << 0 << 0 << "../p1";
-    QTest::newRow("address going up") << "Picture/../../p1.jpg" << "p1" << false << false << "" << 0 << 0 << "p1";
-    QTest::newRow("absolute address") << "/Picture/Stone/p1.jpg" << "p1" << false << false << "" << 0 << 0 << "p1";
+    QTest::newRow("name without extension") << url << "p1" << false << true << "p1.jpg" << 1 << "p1";
+    QTest::newRow("extension replaced") << url << "p1.gif" << false << true << "p1.jpg" << 1 << "p1";
+    QTest::newRow("existing file") << url << "p1" << true << false << "" << 0 << "p1";
+    QTest::newRow("not found") << "Picture/Stone/none.jpg" << "none" << false << false << "" << 1 << "none";
+    QTest::newRow("name with a slash") << url << "../p1" << false << false << "" << 0 << "../p1";
+    QTest::newRow("address going up") << "Picture/../../p1.jpg" << "p1" << false << false << "" << 0 << "p1";
+    QTest::newRow("absolute address") << "/Picture/Stone/p1.jpg" << "p1" << false << false << "" << 0 << "p1";
 }
 
 void TestImageUtil::saveImage()
@@ -304,7 +308,6 @@ void TestImageUtil::saveImage()
     QFETCH(bool, existing);
     QFETCH(bool, expected);
     QFETCH(QString, writtenName);
-    QFETCH(int, headRequests);
     QFETCH(int, getRequests);
     QFETCH(QString, exitName);
     const QString folder = m_folder->file(QStringLiteral("picture/"));
@@ -315,10 +318,10 @@ void TestImageUtil::saveImage()
     ImbrelMessages messages;
     QCOMPARE(SaveImage(url, folder, fieldName), expected);
 
+    // One round trip: the GET's own status is the address check, without a HEAD first.
     const QString requested = QLatin1Char('/') + (url.startsWith(QLatin1Char('/')) ? url.mid(1) : url);
-    QCOMPARE(countOf("HEAD", requested), headRequests);
     QCOMPARE(countOf("GET", requested), getRequests);
-    QCOMPARE(m_portal->server()->requests().size(), headRequests + getRequests);
+    QCOMPARE(m_portal->server()->requests().size(), getRequests);
     QCOMPARE(messages.countStartingWith(QStringLiteral("Oskelt")), 0);
     QCOMPARE(messages.count(QStringLiteral("Exit Imbrel.dll::SaveImage FileName:") + exitName), 1);
     if (writtenName.isEmpty()) {
@@ -335,34 +338,71 @@ void TestImageUtil::saveImage()
 
 void TestImageUtil::saveImageRetriesAfterFailedTransfer()
 {
-    // The address check passes; the first transfer runs into its time-out,
-    // the second arrives.
-    const QString path = QStringLiteral("Picture/Stone/late.jpg");
-    PortalServer* server = m_portal->server();
-    server->registerHandler(path, [server, path, this](const ReceivedRequest& request) {
-        if (request.method == "HEAD") {
-            PortalBehaviour late = PortalBehaviour::delayed(3000);
-            late.times = 1;
-            server->setBehaviour(path, late);
+    // The first answer's status line arrives (the address answers), then the
+    // connection closes before the promised body; the second transfer is whole.
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    int gets = 0;
+    connect(&server, &QTcpServer::newConnection, this, [&] {
+        while (QTcpSocket* socket = server.nextPendingConnection()) {
+            connect(socket, &QTcpSocket::readyRead, socket, [&, socket] {
+                if (!socket->readAll().startsWith("GET "))
+                    return;
+                ++gets;
+                if (gets == 1) {
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: 5000\r\n\r\nabc");
+                    socket->flush();
+                    socket->disconnectFromHost();
+                } else {
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: " +
+                                  QByteArray::number(m_red.size()) + "\r\n\r\n" + m_red);
+                }
+            });
         }
-        return PortalResponse::make(200, "image/jpeg", m_red);
     });
+    PortalConfig::setBaseUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort()));
     const QString folder = m_folder->file(QStringLiteral("picture/"));
     ImbrelMessages messages;
-    SaveImageLimits limits;
-    limits.timeoutMs = 1000;
-    QVERIFY(SaveImage(path, folder, QStringLiteral("late"), limits));
+    QVERIFY(SaveImage(QStringLiteral("Picture/Stone/late.jpg"), folder, QStringLiteral("late")));
     QCOMPARE(messages.count(QStringLiteral("Oskelt1")), 1);
     QCOMPARE(messages.countStartingWith(QStringLiteral("Oskelt")), 1);
-    QCOMPARE(countOf("GET", QLatin1Char('/') + path), 2);
+    QCOMPARE(gets, 2);
     QCOMPARE(filesIn(folder), QStringList{QStringLiteral("late.jpg")});
     QCOMPARE(Fixtures::readFile(folder + QStringLiteral("late.jpg")), m_red); // exactly one copy
 }
 
+void TestImageUtil::saveImageWithoutAnAnswerIsNotRetried_data()
+{
+    QTest::addColumn<PortalBehaviour>("answer");
+    QTest::newRow("no answer in time") << PortalBehaviour::delayed(3000);
+    QTest::newRow("server error") << PortalBehaviour::httpStatus(500);
+    QTest::newRow("not found") << PortalBehaviour::httpStatus(404);
+}
+
+void TestImageUtil::saveImageWithoutAnAnswerIsNotRetried()
+{
+    // No status, or one other than 200 or 302: the address does not answer,
+    // as a failed check; nothing is written and the next set asks again.
+    QFETCH(PortalBehaviour, answer);
+    const QString path = QStringLiteral("Picture/Stone/p1.jpg");
+    answer.times = 1;
+    m_portal->server()->setBehaviour(path, answer);
+    const QString folder = m_folder->file(QStringLiteral("picture/"));
+    ImbrelMessages messages;
+    SaveImageLimits limits;
+    limits.timeoutMs = 1000;
+    QVERIFY(!SaveImage(path, folder, QStringLiteral("p1"), limits));
+    QCOMPARE(messages.countStartingWith(QStringLiteral("Oskelt")), 0);
+    QCOMPARE(countOf("GET", QLatin1Char('/') + path), 1);
+    QCOMPARE(filesIn(folder), QStringList());
+    QVERIFY(SaveImage(path, folder, QStringLiteral("p1"), limits));
+    QCOMPARE(Fixtures::readFile(folder + QStringLiteral("p1.jpg")), m_red);
+}
+
 void TestImageUtil::saveImageRaisesAfterSixFailedAttempts_data()
 {
+    // A redirect passes the address check but is not followed: every attempt fails.
     QTest::addColumn<int>("getStatus");
-    QTest::newRow("server error") << 500;
     QTest::newRow("redirect is not followed") << 302;
 }
 
@@ -370,9 +410,8 @@ void TestImageUtil::saveImageRaisesAfterSixFailedAttempts()
 {
     QFETCH(int, getStatus);
     const QString path = QStringLiteral("Picture/Stone/fail.jpg");
-    m_portal->server()->registerHandler(path, [getStatus](const ReceivedRequest& request) {
-        PortalResponse response = request.method == "HEAD" ? PortalResponse::make(200, "image/jpeg", QByteArray("x"))
-                                                           : PortalResponse::forStatus(getStatus);
+    m_portal->server()->registerHandler(path, [getStatus](const ReceivedRequest&) {
+        PortalResponse response = PortalResponse::forStatus(getStatus);
         if (getStatus == 302)
             response.headers.append(qMakePair(QByteArray("Location"), QByteArray("/Picture/Stone/p1.jpg")));
         return response;

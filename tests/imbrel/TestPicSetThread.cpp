@@ -152,9 +152,12 @@ void TestPicSetThread::fillsPictureColumn_data()
         << QStringList{"/Picture/Stone/cS.jpg"} << 1 << 0;
     QTest::newRow("offline") << QStringList{"Picture/Stone/cB.jpg"} << false << QStringList{nophoto}
                              << QStringList{"Picture/Stone/cS.jpg=blue"} << QStringList{"nophoto"} << QStringList{} << 0 << 0;
+    // A picture the portal does not have: its answer (404) is the whole
+    // check, asked again by the download's second try.
     QTest::newRow("failed download") << QStringList{"Picture/Stone/gone.jpg", "Picture/Stone/aS.jpg"} << true
                                      << QStringList{"picture/aS.jpg=red", nophoto} << QStringList{}
-                                     << QStringList{"nophoto", "red"} << QStringList{} << 1 << 1;
+                                     << QStringList{"nophoto", "red"}
+                                     << QStringList{"/Picture/Stone/gone.jpg", "/Picture/Stone/gone.jpg"} << 1 << 1;
     QTest::newRow("empty reference fetches the no-photo picture")
         << QStringList{""} << true << QStringList{} << QStringList{"Picture/Nophoto.jpg=yellow"}
         << QStringList{"yellow"} << QStringList{"/Picture/Nophoto.jpg"} << 0 << 0;
@@ -254,7 +257,9 @@ void TestPicSetThread::countryColumnBesidePictureColumn()
     QCOMPARE(run->picture(2, QStringLiteral("Pic_Pic")), fixture("nophoto"));
     QCOMPARE(run->picture(2, QStringLiteral("CountryID_Pic")), fixture("countryNophoto"));
     QCOMPARE(run->worker->failedDownloads(), 1);
-    QCOMPARE(requestedPaths("GET"), (QStringList{"/Images/Country/7.jpg"}));
+    QStringList requested = requestedPaths("GET");
+    requested.sort();
+    QCOMPARE(requested, (QStringList{"/Images/Country/7.jpg", "/Picture/Stone/gone.jpg", "/Picture/Stone/gone.jpg"}));
     QVERIFY(QFileInfo::exists(m_folder->file(QStringLiteral("country/7.jpg"))));
 }
 
