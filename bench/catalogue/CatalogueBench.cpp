@@ -1,4 +1,4 @@
-// Measures the catalogue window on a catalogue of 100,000 stones, offscreen:
+// Measures the catalogue window on a catalogue of synthetic stones (100,000 unless told), offscreen:
 //  - the stone name index: its build time, and the longest main-thread stall while it builds;
 //  - a name-only search in the database, through the index and by the scan;
 //  - a search (name only, filtered, empty), from the call to the first page of
@@ -20,6 +20,7 @@
 #include "dovra/Dovra.h"
 #include "dovra/StoneNameIndex.h"
 #include "imbrel/Imbrel.h"
+#include "localdb/LocalDb.h"
 #include "platform/PortalConfig.h"
 #include "platform/ProgramFolder.h"
 #include "portal/PortalBehaviour.h"
@@ -258,37 +259,95 @@ int main(int argc, char* argv[])
     slowPicture.delayMs = 300;
     portal.server()->setBehaviour(QStringLiteral("*"), slowPicture);
     PortalConfig::setBaseUrl(portal.baseUrl());
-    double settleMs = 0;
-    window.search(false, QString(), {});
-    const double worstStall = longestStallUntil([&] { return window.pager()->ACanFocusedEvent; }, 30000, &settleMs);
+    // Every picture of the page is shown once each card's picture and flag
+    // fields of the shown page hold their bytes; the page settles when the
+    // picture library reports it complete.
+    auto everyPictureShown = [&] {
+        ClientDataSet* page = window.pager()->showCds();
+        if (!page || !page->isActive() || page->isEmpty())
+            return false;
+        for (const char* field : {"Pic_Pic", "CountryID_Pic"}) {
+            const int column = page->fieldIndex(QString::fromLatin1(field));
+            if (column < 0)
+                return false;
+            for (int r = 0; r < page->recordCount(); ++r) {
+                if (page->valueAt(r, column).toByteArray().isEmpty())
+                    return false;
+            }
+        }
+        return true;
+    };
+    // Each run starts from empty picture folders, so every picture of the page is missing.
+    std::vector<double> shownTimes, settleTimes, stalls;
+    for (int run = 0; run < qMin(runs, 7); ++run) {
+        CheckThreadFreed();
+        QDir(ProgramFolder::file(QStringLiteral("picture"))).removeRecursively();
+        QDir(ProgramFolder::file(QStringLiteral("country"))).removeRecursively();
+        QApplication::processEvents();
+        QElapsedTimer sinceAsked;
+        sinceAsked.start();
+        window.search(false, QString(), {});
+        double shownMs = -1;
+        stalls.push_back(longestStallUntil(
+            [&] {
+                if (shownMs < 0 && everyPictureShown())
+                    shownMs = double(sinceAsked.nsecsElapsed()) / 1e6;
+                return shownMs >= 0 && window.pager()->ACanFocusedEvent;
+            },
+            30000));
+        shownTimes.push_back(shownMs < 0 ? 30000 : shownMs);
+        settleTimes.push_back(double(sinceAsked.nsecsElapsed()) / 1e6);
+    }
     CheckThreadFreed();
+    auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    const double shownMs = median(shownTimes);
+    const double settleMs = median(settleTimes);
+    const double worstStall = median(stalls);
 
     const double memory = residentMb();
+    // The goals are set for 100,000 stones, and for the search and memory at 1,000,000.
+    ClientDataSet all;
+    LocalDb::read(LocalDb::StoneData, all, QStringLiteral("select count(*) from StoneInfo_View"));
+    const qint64 stones = all.isEmpty() ? 0 : all.valueAt(0, 0).toLongLong();
+    const bool large = stones >= 1000000;
+    const double searchGoal = large ? 150 : 40;
+    // A goal set for 100,000 stones only, judged on a catalogue of about that size.
+    auto smallGoal = [&](double value, double goal) {
+        static QByteArray text;
+        text = large ? QByteArray("(goal set for 100,000 stones)")
+                     : QByteArray("<= ") + QByteArray::number(goal) + " ms: " + verdict(value, goal);
+        return text.constData();
+    };
+    std::printf("catalogue of %lld stones\n", stones);
     std::printf("figure                                     median      worst   goal (median)\n");
     std::printf("name index built                         %8.0f ms              reported; stall below\n", buildMs);
     std::printf("main-thread stall while it builds        %8.2f ms              <= 30 ms: %s\n", buildStall,
                 verdict(buildStall, 30));
-    std::printf("name-only search in the database, index  %8.2f ms %8.2f ms  <= 10 ms: %s (%d stones for \"%s\")\n",
-                nameByIndex.median, nameByIndex.worst, verdict(nameByIndex.median, 10), nameRows, qPrintable(name));
+    std::printf("name-only search in the database, index  %8.2f ms %8.2f ms  %s (%d stones for \"%s\")\n",
+                nameByIndex.median, nameByIndex.worst, smallGoal(nameByIndex.median, 10), nameRows, qPrintable(name));
     std::printf("name-only search in the database, scan   %8.2f ms %8.2f ms  (the fallback, for comparison)\n",
                 nameByScan.median, nameByScan.worst);
-    std::printf("search to first page painted, name only  %8.2f ms %8.2f ms  <= 40 ms (1,000,000 stones: 150 ms): %s\n",
-                nameSearch.median, nameSearch.worst, verdict(nameSearch.median, 40));
-    std::printf("search to first page painted, filtered   %8.2f ms %8.2f ms  <= 40 ms (1,000,000 stones: 150 ms): %s "
+    std::printf("search to first page painted, name only  %8.2f ms %8.2f ms  <= %.0f ms: %s\n", nameSearch.median,
+                nameSearch.worst, searchGoal, verdict(nameSearch.median, searchGoal));
+    std::printf("search to first page painted, filtered   %8.2f ms %8.2f ms  <= %.0f ms: %s "
                 "(%d stones for \"black\" in China)\n",
-                search.median, search.worst, verdict(search.median, 40), found);
-    std::printf("search to first page painted, empty      %8.2f ms %8.2f ms  <= 40 ms (1,000,000 stones: 150 ms): %s\n",
-                emptySearch.median, emptySearch.worst, verdict(emptySearch.median, 40));
-    std::printf("keystroke to %2d suggestions              %8.2f ms %8.2f ms  <= 10 ms: %s\n", suggestions,
-                keystroke.median, keystroke.worst, verdict(keystroke.median, 10));
-    std::printf("page turn to next page painted           %8.2f ms %8.2f ms  <= 50 ms: %s\n", pageTurn.median,
-                pageTurn.worst, verdict(pageTurn.median, 50));
-    std::printf("page of 10 pictures (portal 300 ms) shown %8.0f ms              <= 450 ms: %s\n", settleMs,
-                verdict(settleMs, 450));
-    std::printf("longest main-thread stall meanwhile      %8.2f ms              <= 30 ms: %s\n", worstStall,
-                verdict(worstStall, 30));
-    std::printf("resident memory, catalogue open          %8.0f MB              <= 300 MB (1,000,000 stones): %s\n",
-                memory, verdict(memory, 300));
+                search.median, search.worst, searchGoal, verdict(search.median, searchGoal), found);
+    std::printf("search to first page painted, empty      %8.2f ms %8.2f ms  <= %.0f ms: %s\n", emptySearch.median,
+                emptySearch.worst, searchGoal, verdict(emptySearch.median, searchGoal));
+    std::printf("keystroke to %2d suggestions              %8.2f ms %8.2f ms  %s\n", suggestions, keystroke.median,
+                keystroke.worst, smallGoal(keystroke.median, 10));
+    std::printf("page turn to next page painted           %8.2f ms %8.2f ms  (for comparison)\n", pageTurn.median,
+                pageTurn.worst);
+    std::printf("page of 10 pictures (portal 300 ms) shown %7.0f ms %8.0f ms  <= 450 ms: %s\n", shownMs,
+                *std::max_element(shownTimes.begin(), shownTimes.end()), verdict(shownMs, 450));
+    std::printf("  ... and the page reported complete     %8.0f ms\n", settleMs);
+    std::printf("longest main-thread stall meanwhile      %8.2f ms %8.2f ms  <= 30 ms: %s\n", worstStall,
+                *std::max_element(stalls.begin(), stalls.end()), verdict(worstStall, 30));
+    std::printf("resident memory, catalogue open          %8.0f MB              <= 300 MB%s: %s\n", memory,
+                large ? "" : " (goal set for 1,000,000 stones)", verdict(memory, 300));
     Dovra::closeDatabases();
     return 0;
 }

@@ -4,6 +4,8 @@
 #include "platform/DataSetModel.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImageReader>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -286,18 +288,32 @@ void CardView::setEditKeyHandler(EditKeyHandler handler)
 
 // ---------------------------------------------------------------- painting
 
-QPixmap CardView::picture(int record, int field)
+QPixmap CardView::fittedPicture(int record, int field, const QSize& size)
 {
     const QByteArray bytes = m_model->index(record, field).data(DataSetModel::PictureRole).toByteArray();
-    if (bytes.isEmpty())
+    if (bytes.isEmpty() || size.isEmpty())
         return {};
     const void* key = bytes.constData();
     auto it = m_pictures.constFind(key);
-    if (it != m_pictures.constEnd() && it->bytes.size() == bytes.size())
-        return it->pixmap;
-    QPixmap pixmap;
-    pixmap.loadFromData(bytes);
-    m_pictures.insert(key, CachedPicture{bytes, pixmap});
+    if (it != m_pictures.constEnd() && it->bytes.size() == bytes.size() && it->fittedTo == size)
+        return it->fitted;
+    // Decoded straight at the size it is drawn at (a JPEG decoder skips the
+    // detail that would be scaled away), then smoothed to fit exactly.
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize full = reader.size();
+    const QSize fitted = full.isValid() && (full.width() > size.width() || full.height() > size.height())
+                             ? full.scaled(size, Qt::KeepAspectRatio)
+                             : full;
+    if (fitted.isValid() && fitted != full)
+        reader.setScaledSize(fitted);
+    QImage image = reader.read();
+    if (!image.isNull() && fitted.isValid() && image.size() != fitted)
+        image = image.scaled(fitted, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QPixmap pixmap = QPixmap::fromImage(std::move(image));
+    m_pictures.insert(key, CachedPicture{bytes, pixmap, size});
     return pixmap;
 }
 
@@ -369,12 +385,8 @@ void CardView::paintEvent(QPaintEvent*)
                 continue;
             switch (cell.row->kind) {
             case CardRow::Kind::Picture: {
-                const QPixmap pixmap = picture(record, field);
-                if (!pixmap.isNull()) {
-                    const QPixmap scaled =
-                        pixmap.size().width() > rect.width() || pixmap.size().height() > rect.height()
-                            ? pixmap.scaled(rect.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                            : pixmap;
+                const QPixmap scaled = fittedPicture(record, field, rect.size());
+                if (!scaled.isNull()) {
                     const QRect target(QPoint(0, 0), scaled.size());
                     p.drawPixmap(target.translated(rect.center() - target.center()), scaled);
                 }

@@ -112,7 +112,9 @@ private:
     int cardHeight() const;
     int columns() const;
     int actualCardWidth() const;
-    QPixmap picture(int record, int field);
+    // The picture of a cell fitted into that size (scaled down, aspect kept),
+    // decoded once and kept: each delivery of pictures repaints every card.
+    QPixmap fittedPicture(int record, int field, const QSize& size);
     void toggleCheckBox(int record, CardRow* row);
     void ensureVisible(int record);
 
@@ -129,7 +131,8 @@ private:
     struct CachedPicture
     {
         QByteArray bytes; // keeps the decoded data's storage alive for the key
-        QPixmap pixmap;
+        QPixmap fitted;   // the picture as last drawn, fitted into fittedTo
+        QSize fittedTo;
     };
     QHash<const void*, CachedPicture> m_pictures;
 };

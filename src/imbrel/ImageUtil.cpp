@@ -41,7 +41,7 @@ QByteArray encodeJpeg(const QImage& image)
 
 // Decodes in the one format only: the reader would otherwise go by content
 // and take, say, a GIF for the JPEG asked for.
-bool decodeAs(const QByteArray& bytes, const char* format, QImage* image)
+bool decodeAs(const QByteArray& bytes, const char* format, QImage* image, bool smallIsEnough = false)
 {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -49,7 +49,27 @@ bool decodeAs(const QByteArray& bytes, const char* format, QImage* image)
     QImageReader reader(&buffer, format);
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
+    if (smallIsEnough) {
+        // The whole stream is still read; a JPEG decoder then skips most of
+        // the arithmetic at an eighth of the size.
+        const QSize size = reader.size();
+        if (size.isValid())
+            reader.setScaledSize(QSize(qMax(1, size.width() / 8), qMax(1, size.height() / 8)));
+    }
     return reader.read(image) && !image->isNull();
+}
+
+// True when the bytes begin as a picture of the format should: its header
+// reads and gives a size. Much cheaper than decoding it.
+bool headerReadsAs(const QByteArray& bytes, const char* format)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(false);
+    reader.setDecideFormatFromContent(false);
+    return reader.canRead() && reader.size().isValid() && !reader.size().isEmpty();
 }
 
 QString withSlash(QString folder)
@@ -73,7 +93,7 @@ bool decodesAsPicture(const QByteArray& bytes)
 {
     QImage image;
     for (const char* format : {"jpeg", "png", "bmp", "gif"}) {
-        if (decodeAs(bytes, format, &image))
+        if (decodeAs(bytes, format, &image, true))
             return true;
     }
     return false;
@@ -216,10 +236,12 @@ std::optional<JpegPicture> ChangeToJpg(const QString& FilePath)
     if (!file.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("Cannot open %1: %2").arg(FilePath, file.errorString()));
     const QByteArray bytes = file.readAll();
-    QImage image;
-    // A JPEG file is taken as it is; only the other formats are compressed.
-    if (decodeAs(bytes, "jpeg", &image))
+    // A JPEG file is taken as it is (the card view decodes it when it is
+    // shown; a download was decoded whole before it was cached): its header
+    // is enough here. Only the other formats are decoded and compressed.
+    if (headerReadsAs(bytes, "jpeg"))
         return JpegPicture{bytes};
+    QImage image;
     for (const char* format : {"bmp", "gif"}) {
         if (decodeAs(bytes, format, &image))
             return JpegPicture{encodeJpeg(image)};

@@ -14,11 +14,22 @@ namespace {
 // this value resets the bar and hides it.
 constexpr int BarResetCount = 18;
 std::atomic<int> tickIntervalMs{0};
+std::atomic<int> deliveryGapMs{0};
+
+int gapMs()
+{
+    return deliveryGapMs > 0 ? deliveryGapMs.load() : TPicSetType::MinimumDeliveryGapMs;
+}
 } // namespace
 
 void TPicSetType::setTickIntervalMs(int ms)
 {
     tickIntervalMs = ms;
+}
+
+void TPicSetType::setDeliveryGapMs(int ms)
+{
+    deliveryGapMs = ms;
 }
 
 TPicSetType::TPicSetType(ClientDataSet* Cds, const QString& UrlField, QProgressBar* Bar, bool OnLine, bool* POk,
@@ -34,7 +45,7 @@ TPicSetType::TPicSetType(ClientDataSet* Cds, const QString& UrlField, QProgressB
     ATime->setInterval(tickIntervalMs > 0 ? tickIntervalMs.load() : DeliveryIntervalMs);
     connect(ATime, &QTimer::timeout, this, [this] {
         // The tick does not crowd a delivery that has just been made.
-        if (!m_sinceDelivery.isValid() || m_sinceDelivery.elapsed() >= MinimumDeliveryGapMs)
+        if (!m_sinceDelivery.isValid() || m_sinceDelivery.elapsed() >= gapMs())
             ATimerE();
     });
     m_soon = new QTimer(this);
@@ -85,8 +96,8 @@ void TPicSetType::pictureArrived()
     // Only while deliveries run (after BeginPicSet, before the last one).
     if (!ATime->isActive() || m_soon->isActive())
         return;
-    const qint64 since = m_sinceDelivery.isValid() ? m_sinceDelivery.elapsed() : MinimumDeliveryGapMs;
-    m_soon->start(int(qMax<qint64>(0, MinimumDeliveryGapMs - since)));
+    const qint64 since = m_sinceDelivery.isValid() ? m_sinceDelivery.elapsed() : gapMs();
+    m_soon->start(int(qMax<qint64>(0, gapMs() - since)));
 }
 
 void TPicSetType::ATimerE()
@@ -195,8 +206,12 @@ void TPicSetType::TThreadEnd()
 {
     APthread = nullptr;
     AEndThread = true;
-    // The worker has made its last store: the set can be completed now.
-    pictureArrived();
+    // The worker has made its last store: the set is completed now, without
+    // waiting out the gap that spaces the deliveries made while it ran.
+    if (ATime->isActive()) {
+        m_soon->stop();
+        ATimerE();
+    }
 }
 
 void TPicSetType::detachIfRunning()

@@ -22,8 +22,9 @@ class QTimer;
 // the copy, and once a second (BeginPicSet) writes the copy back into the
 // caller's dataset and drives the progress bar. Pictures are delivered as
 // they arrive too: a stored picture asks for a delivery, coalesced so that
-// deliveries are at least MinimumDeliveryGapMs apart; the one-second tick
-// stays as the fallback. Destroying it ends the set:
+// deliveries are at least MinimumDeliveryGapMs apart, except the last one,
+// made as soon as the worker has ended; the one-second tick stays as the
+// fallback. Destroying it ends the set:
 // the worker is asked to stop and frees itself; the caller's dataset keeps
 // what the last delivery wrote.
 class IMBREL_EXPORT TPicSetType final : public QObject
@@ -37,6 +38,9 @@ public:
     // The fallback tick of sets made afterwards (tests lengthen it to see the
     // deliveries made as pictures arrive); 0 = DeliveryIntervalMs.
     static void setTickIntervalMs(int ms);
+    // The gap between deliveries made as pictures arrive; 0 = MinimumDeliveryGapMs.
+    // The delivery at the worker's end never waits for it.
+    static void setDeliveryGapMs(int ms);
 
     TPicSetType(ClientDataSet* Cds, const QString& UrlField, QProgressBar* Bar, bool OnLine, bool* POk,
                 QObject* parent = nullptr);

@@ -79,6 +79,7 @@ private Q_SLOTS:
     void tickBoxToggles();
     void keyboardNavigationAndEditKeys();
     void picturesAreDrawnAndReplaced();
+    void picturesFitTheirCell();
     void emptyText();
     void buttonRowAndDoubleClicks();
 };
@@ -270,6 +271,41 @@ void TestCardView::picturesAreDrawnAndReplaced()
     QTRY_VERIFY(qAbs(colourAt().blue() - 200) < 20 && colourAt().red() < 60);
     ds->setValueAt(0, 3, QVariant());
     QTRY_COMPARE(colourAt(), empty);
+}
+
+// A picture larger than its cell is drawn scaled down into it, its shape
+// kept; a smaller one at its own size, never enlarged.
+void TestCardView::picturesFitTheirCell()
+{
+    auto ds = stonePage(2);
+    CardView view;
+    view.resize(400, 400);
+    view.setDataSet(ds.get());
+    arrangeCatalogueCard(view);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    ds->setValueAt(0, 3, jpeg(QColor(200, 30, 30), QSize(1600, 100))); // sixteen times as wide as high
+    ds->setValueAt(1, 3, jpeg(QColor(200, 30, 30), QSize(20, 20)));
+    const QPoint wide = cellCentre(view, 0, QStringLiteral("Pic_Pic"));
+    const QPoint small = cellCentre(view, 1, QStringLiteral("Pic_Pic"));
+    auto isRed = [&](const QPoint& at) {
+        const QColor colour = view.viewport()->grab().toImage().pixelColor(at);
+        return qAbs(colour.red() - 200) < 30 && colour.green() < 70 && colour.blue() < 70;
+    };
+    QTRY_VERIFY(isRed(wide));
+    QTRY_VERIFY(isRed(small));
+    // The wide picture spans the cell's width but only a sliver of its height.
+    const CardView::Hit hit = view.hitTest(wide);
+    QVERIFY(hit.row);
+    int left = wide.x();
+    while (view.hitTest(QPoint(left - 1, wide.y())).row == hit.row)
+        --left;
+    QVERIFY(isRed(QPoint(left + 3, wide.y())));
+    const int halfWidth = wide.x() - left;
+    QVERIFY(!isRed(wide - QPoint(0, halfWidth / 8 + 4)));
+    // The small one keeps its 20 pixels.
+    QVERIFY(isRed(small + QPoint(8, 8)));
+    QVERIFY(!isRed(small + QPoint(14, 0)));
 }
 
 void TestCardView::emptyText()

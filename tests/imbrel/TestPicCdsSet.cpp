@@ -34,6 +34,7 @@ private Q_SLOTS:
     void picturesOnDiskCompleteAtFirstDelivery();
     void downloadedPicturesDelivered();
     void picturesDeliveredAsTheyArrive();
+    void lastDeliveryDoesNotWaitForTheGap();
     void progressBarAtTheEnd_data();
     void progressBarAtTheEnd();
     void progressBarNeverComesBackFull();
@@ -206,6 +207,28 @@ void TestPicCdsSet::picturesDeliveredAsTheyArrive()
     QTRY_VERIFY_WITH_TIMEOUT(flag, 15000); // the worker's end delivers the last one
     QCOMPARE(pictureAt(*ds, 9), m_blue);
     QVERIFY2(resets.count() < 10, qPrintable(QString::number(resets.count())));
+}
+
+void TestPicCdsSet::lastDeliveryDoesNotWaitForTheGap()
+{
+    // Tick and gap out of reach: the first picture is delivered at once (no
+    // delivery yet), the second would wait out the gap, but the worker's end
+    // delivers it and completes the set.
+    TPicSetType::setTickIntervalMs(3600000);
+    TPicSetType::setDeliveryGapMs(3600000);
+    auto restore = qScopeGuard([] {
+        TPicSetType::setTickIntervalMs(0);
+        TPicSetType::setDeliveryGapMs(0);
+    });
+    QVERIFY(Fixtures::writeFile(m_portalData->filePath(QStringLiteral("Picture/Stone/late.jpg")), m_blue));
+    m_portal->server()->setBehaviour(QStringLiteral("Picture/Stone/late.jpg"), PortalBehaviour::delayed(1000));
+    auto ds = page({QStringLiteral("Picture/Stone/blue.jpg"), QStringLiteral("Picture/Stone/late.jpg")});
+    bool flag = false;
+    PicCdsSet(ds.get(), QStringLiteral("Pic"), nullptr, true, &flag);
+    QTRY_COMPARE_WITH_TIMEOUT(pictureAt(*ds, 0), m_blue, 5000);
+    QVERIFY(pictureAt(*ds, 1).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(flag, 15000);
+    QCOMPARE(pictureAt(*ds, 1), m_blue);
 }
 
 void TestPicCdsSet::progressBarAtTheEnd_data()
