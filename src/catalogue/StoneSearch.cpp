@@ -30,9 +30,7 @@ SqlCondition filterCondition(const QVector<Filter>& filters)
         all &= SqlCondition::equals(f.field, f.value);
     return all;
 }
-} // namespace
 
-namespace {
 // The conditions shared by the catalogue and the search index: the name's
 // parts and the filters, on columns both hold. answered: the name index
 // column ("latin" or "cn") whose part the name index has matched already.
