@@ -124,10 +124,10 @@ int main(int argc, char* argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.addOption({QStringLiteral("program-dir"), QStringLiteral("folder with Data/StoneData.db"),
-                      QStringLiteral("dir")});
-    parser.addOption({QStringLiteral("runs"), QStringLiteral("runs per figure"), QStringLiteral("n"),
-                      QStringLiteral("21")});
+    parser.addOption(
+        {QStringLiteral("program-dir"), QStringLiteral("folder with Data/StoneData.db"), QStringLiteral("dir")});
+    parser.addOption(
+        {QStringLiteral("runs"), QStringLiteral("runs per figure"), QStringLiteral("n"), QStringLiteral("21")});
     parser.addOption({QStringLiteral("stones"), QStringLiteral("stones of the generated catalogue"),
                       QStringLiteral("n"), QStringLiteral("100000")});
     parser.addHelpOption();
@@ -142,9 +142,8 @@ int main(int argc, char* argv[])
         const QString stones = parser.value(QStringLiteral("stones"));
         std::printf("Generating %s stones...\n", qPrintable(stones));
         std::fflush(stdout);
-        if (QProcess::execute(QStringLiteral(VARNELLE_DEMODATA),
-                              {QStringLiteral("--program-dir"), programDir, QStringLiteral("--synthetic"),
-                               stones}) != 0) {
+        if (QProcess::execute(QStringLiteral(VARNELLE_DEMODATA), {QStringLiteral("--program-dir"), programDir,
+                                                                  QStringLiteral("--synthetic"), stones}) != 0) {
             std::fprintf(stderr, "the generator failed\n");
             return 1;
         }
@@ -174,11 +173,10 @@ int main(int argc, char* argv[])
 
     // The name index, built from nothing while the window stays responsive.
     StoneNameIndex::instance().stop(); // the build the window's first show started
-    QFile::remove(StoneNameIndex::indexPathFor(Dovra::databasePath(0)));
+    QFile::remove(StoneNameIndex::indexPath());
     double buildMs = 0;
     StoneNameIndex::instance().prepare();
-    const double buildStall =
-        longestStallUntil([] { return StoneNameIndex::instance().isReady(); }, 600000, &buildMs);
+    const double buildStall = longestStallUntil([] { return StoneNameIndex::instance().isReady(); }, 600000, &buildMs);
 
     // A stone's name as a user types it; the database part alone (the count and
     // the first page of ten, as the window asks for them), both ways.

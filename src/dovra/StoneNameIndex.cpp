@@ -2,7 +2,9 @@
 
 #include "dovra/Dovra.h"
 #include "dovra/DovraError.h"
+#include "dovra/DatabaseSchema.h"
 #include "dovra/DovraLog.h"
+#include "platform/DataLocation.h"
 #include "dovra/SqlDialect.h"
 #include "dovra/SqliteDatabase.h"
 
@@ -42,8 +44,7 @@ struct Connection
     }
     [[noreturn]] void fail(const QString& what) const
     {
-        throw DovraError(what + QStringLiteral(": ") +
-                             QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory"),
+        throw DovraError(what + QStringLiteral(": ") + QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory"),
                          db ? sqlite3_errcode(db) : SQLITE_NOMEM);
     }
     void exec(const char* sql)
@@ -95,14 +96,15 @@ void bindText(Connection& c, sqlite3_stmt* stmt, int index, const QByteArray& te
 struct StoneNameIndex::State
 {
     QString catalogue;   // the catalogue this state is about
+    QString indexFile;   // where its index is kept
     QString openedStamp; // stamp of the index open in reader
     SqliteDatabase reader;
     std::thread worker;
     std::atomic<bool> stopFlag{false};
     std::mutex mutex;
     std::condition_variable finished;
-    bool building = false;   // guarded by mutex
-    QString failedStamp;     // guarded by mutex: a build of this stamp failed; not retried
+    bool building = false; // guarded by mutex
+    QString failedStamp;   // guarded by mutex: a build of this stamp failed; not retried
 
     // Opens the index when it is current for the catalogue; true when it is.
     bool openReader()
@@ -119,7 +121,7 @@ struct StoneNameIndex::State
             if (building)
                 return false;
         }
-        const QString path = indexPathFor(catalogue);
+        const QString path = indexFile;
         if (!QFileInfo::exists(path))
             return false;
         try {
@@ -158,12 +160,14 @@ StoneNameIndex& StoneNameIndex::instance()
     return index;
 }
 
-QString StoneNameIndex::indexPathFor(const QString& catalogue)
+QString StoneNameIndex::indexPath()
 {
-    QString base = catalogue;
-    if (base.endsWith(QLatin1String(".db"), Qt::CaseInsensitive))
-        base.chop(3);
-    return base + QStringLiteral(".names.db");
+    // Beside the catalogue where the program may write; in a read-only
+    // installation in the user's data folder, where a newer catalogue goes too.
+    QString file = DatabaseSchema::stoneDataFile();
+    if (file.endsWith(QLatin1String(".db"), Qt::CaseInsensitive))
+        file.chop(3);
+    return DataLocation::writeFile(file + QStringLiteral(".names.db"));
 }
 
 QString StoneNameIndex::stampOf(const QString& catalogue)
@@ -177,9 +181,11 @@ QString StoneNameIndex::stampOf(const QString& catalogue)
 void StoneNameIndex::prepare()
 {
     const QString catalogue = Dovra::databasePath(0);
-    if (catalogue != d->catalogue) {
+    const QString index = indexPath();
+    if (catalogue != d->catalogue || index != d->indexFile) {
         stop();
         d->catalogue = catalogue;
+        d->indexFile = index;
     }
     if (d->openReader())
         return;
@@ -192,12 +198,12 @@ void StoneNameIndex::prepare()
     }
     d->join();
     d->stopFlag = false;
-    d->worker = std::thread([state = d.get(), catalogue, stamp] {
+    d->worker = std::thread([state = d.get(), catalogue, index, stamp] {
         QString failed;
         try {
             QElapsedTimer timer;
             timer.start();
-            build(catalogue, indexPathFor(catalogue), state->stopFlag);
+            build(catalogue, index, state->stopFlag);
             qCInfo(lcDovra) << "name index built in" << timer.elapsed() << "ms";
         } catch (const DovraError& e) {
             if (!state->stopFlag)
@@ -233,8 +239,8 @@ std::optional<QString> StoneNameIndex::matchPhrase(const QString& column, const 
     if (lower.toUcs4().size() < MinimumText)
         return std::nullopt;
     // An FTS5 phrase: every character of the text is literal; " is doubled.
-    QString phrase = QLatin1Char('"') + QString(lower).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-                     QLatin1Char('"');
+    QString phrase =
+        QLatin1Char('"') + QString(lower).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
     if (!column.isEmpty())
         phrase = column + QStringLiteral(" : ") + phrase;
     return phrase;
@@ -335,8 +341,7 @@ void StoneNameIndex::build(const QString& catalogue, const QString& indexFile, c
                 sqlite3_reset(insertStone.stmt);
             }
             if (rc != SQLITE_DONE)
-                throw DovraError(catalogue + QStringLiteral(": ") +
-                                     QString::fromUtf8(sqlite3_errmsg(source.handle())),
+                throw DovraError(catalogue + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(source.handle())),
                                  rc);
             Statement meta(target, "insert into meta(stamp) values(?)");
             bindText(target, meta.stmt, 1, (kLayout + stamp).toUtf8());

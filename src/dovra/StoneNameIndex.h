@@ -12,8 +12,8 @@
 #include <optional>
 
 // The catalogue's search index, kept in a side database next to the catalogue
-// ("StoneData.names.db" beside "StoneData.db"); the catalogue itself is only
-// read. It holds two tables:
+// ("StoneData.names.db" beside "StoneData.db", see indexPath()); the catalogue
+// itself is only read. It holds two tables:
 //  - "stones", every stone in the search's order (ReleaseDate newest first,
 //    then MaterialID): "pos" INTEGER PRIMARY KEY is the place in that order,
 //    then MaterialID, "shown" (1 when the search can show the stone: its
@@ -67,7 +67,10 @@ public:
     // Builds the index of catalogue into indexFile (replaced once complete);
     // checks stop between rows. Raises DovraError. Any thread.
     static void build(const QString& catalogue, const QString& indexFile, const std::atomic<bool>& stop);
-    static QString indexPathFor(const QString& catalogue);
+    // Where the index of the current catalogue is kept: beside it
+    // ("Data/StoneData.names.db") where the program may write, else in the
+    // user's data folder.
+    static QString indexPath();
     // Size and modification time of the catalogue file; empty when it is missing.
     static QString stampOf(const QString& catalogue);
 

@@ -7,12 +7,14 @@
 #include "dovra/Dovra.h"
 #include "dovra/StoneNameIndex.h"
 #include "platform/ClientDataSet.h"
+#include "platform/DataLocation.h"
 #include "platform/ProgramFolder.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -50,14 +52,14 @@ QString quoted(const QString& text)
 bool addStone(sqlite3* db, qint64 id, const QString& name, const QString& chineseName, const QString& pic = {})
 {
     const QString latin = name.isNull() ? QStringLiteral("null") : quoted(name);
-    return exec(db, QStringLiteral("drop table if exists temp.copy;"
-                                   "create temp table copy as select * from StoneInfo_View"
-                                   " where MaterialID = (select min(MaterialID) from StoneInfo_View);"
-                                   "update temp.copy set MaterialID = %1, MaterialName = %2, MaterialName_CN = %3%4;"
-                                   "insert into StoneInfo_View select * from temp.copy;")
-                        .arg(id)
-                        .arg(latin, quoted(chineseName),
-                             pic.isEmpty() ? QString() : QStringLiteral(", Pic = ") + quoted(pic)));
+    return exec(
+        db, QStringLiteral("drop table if exists temp.copy;"
+                           "create temp table copy as select * from StoneInfo_View"
+                           " where MaterialID = (select min(MaterialID) from StoneInfo_View);"
+                           "update temp.copy set MaterialID = %1, MaterialName = %2, MaterialName_CN = %3%4;"
+                           "insert into StoneInfo_View select * from temp.copy;")
+                .arg(id)
+                .arg(latin, quoted(chineseName), pic.isEmpty() ? QString() : QStringLiteral(", Pic = ") + quoted(pic)));
 }
 
 bool addTrickyStones(const QString& database)
@@ -65,22 +67,23 @@ bool addTrickyStones(const QString& database)
     sqlite3* db = nullptr;
     if (sqlite3_open(QFile::encodeName(database).constData(), &db) != SQLITE_OK)
         return false;
-    const bool ok = addStone(db, 9000001, QStringLiteral("O'Brien Grey"), QStringLiteral("奥布莱恩灰")) &&
-                    addStone(db, 9000002, QStringLiteral("100% Natural_Stone"), QStringLiteral("百分百天然石")) &&
-                    addStone(db, 9000003, QStringLiteral("Grey 50_50 Mix"), QStringLiteral("灰色混合")) &&
-                    addStone(db, 9000004, QString(), QStringLiteral("无名石")) &&
-                    addStone(db, 9000005, QStringLiteral("ÉMILE Österreich Marble"), QStringLiteral("埃米尔大理石")) &&
-                    addStone(db, 9000006, QStringLiteral("İstanbul Beige"), QStringLiteral("伊斯坦布尔米黄")) &&
-                    addStone(db, 9000007, QStringLiteral("ΣΊΓΜΑ Green"), QStringLiteral("西格玛绿")) &&
-                    addStone(db, 9000008, QStringLiteral("Gif Marble"), QStringLiteral("动图大理石"),
-                             QStringLiteral("picture/gif_marble.gif")) &&
-                    addStone(db, 9000009, QStringLiteral("Say \"Cheese\" Granite"), QStringLiteral("奶酪花岗岩")) &&
-                    addStone(db, 9000010, QStringLiteral("Kashmir White 克什米尔 Mix"), QStringLiteral("克什米尔白混")) &&
-                    addStone(db, 9000011, QStringLiteral("Grey Without Picture"), QStringLiteral("无图灰")) &&
-                    // Stones without a release date come last in the search's order; one without a picture never shows.
-                    exec(db, QStringLiteral("update StoneInfo_View set ReleaseDate = null"
-                                            " where MaterialID in (9000003, 9000006);"
-                                            "update StoneInfo_View set Pic = null where MaterialID = 9000011;"));
+    const bool ok =
+        addStone(db, 9000001, QStringLiteral("O'Brien Grey"), QStringLiteral("奥布莱恩灰")) &&
+        addStone(db, 9000002, QStringLiteral("100% Natural_Stone"), QStringLiteral("百分百天然石")) &&
+        addStone(db, 9000003, QStringLiteral("Grey 50_50 Mix"), QStringLiteral("灰色混合")) &&
+        addStone(db, 9000004, QString(), QStringLiteral("无名石")) &&
+        addStone(db, 9000005, QStringLiteral("ÉMILE Österreich Marble"), QStringLiteral("埃米尔大理石")) &&
+        addStone(db, 9000006, QStringLiteral("İstanbul Beige"), QStringLiteral("伊斯坦布尔米黄")) &&
+        addStone(db, 9000007, QStringLiteral("ΣΊΓΜΑ Green"), QStringLiteral("西格玛绿")) &&
+        addStone(db, 9000008, QStringLiteral("Gif Marble"), QStringLiteral("动图大理石"),
+                 QStringLiteral("picture/gif_marble.gif")) &&
+        addStone(db, 9000009, QStringLiteral("Say \"Cheese\" Granite"), QStringLiteral("奶酪花岗岩")) &&
+        addStone(db, 9000010, QStringLiteral("Kashmir White 克什米尔 Mix"), QStringLiteral("克什米尔白混")) &&
+        addStone(db, 9000011, QStringLiteral("Grey Without Picture"), QStringLiteral("无图灰")) &&
+        // Stones without a release date come last in the search's order; one without a picture never shows.
+        exec(db, QStringLiteral("update StoneInfo_View set ReleaseDate = null"
+                                " where MaterialID in (9000003, 9000006);"
+                                "update StoneInfo_View set Pic = null where MaterialID = 9000011;"));
     sqlite3_close(db);
     return ok;
 }
@@ -109,6 +112,7 @@ private Q_SLOTS:
     void suggestionsGiveTheScansRows();
     void changedCatalogueIsRebuiltBeforeUse();
     void indexThatCannotBeWrittenLeavesTheScan();
+    void readOnlyInstallationKeepsTheIndexInTheUsersFolder();
 
 private:
     bool useCatalogue(const QString& which);
@@ -268,14 +272,21 @@ void TestStoneNameIndex::suggestionsGiveTheScansRows_data()
     QTest::addColumn<QString>("catalogue");
     QTest::addColumn<QString>("typed");
     const std::pair<const char*, QString> texts[] = {
-        {"latin", QStringLiteral("whi")},          {"capitals", QStringLiteral("KASHMIR W")},
-        {"rare", QStringLiteral("zebr")},          {"none", QStringLiteral("qqzzx")},
-        {"chinese", QStringLiteral("克什米尔")},   {"percent", QStringLiteral("0% n")},
-        {"underscore", QStringLiteral("50_5")},    {"apostrophe", QStringLiteral("o'b")},
-        {"accented", QStringLiteral("émile")},     {"accented capitals", QStringLiteral("ÉMILE")},
-        {"two", QStringLiteral("Ra")},             {"blanks", QStringLiteral(" gre ")},
+        {"latin", QStringLiteral("whi")},
+        {"capitals", QStringLiteral("KASHMIR W")},
+        {"rare", QStringLiteral("zebr")},
+        {"none", QStringLiteral("qqzzx")},
+        {"chinese", QStringLiteral("克什米尔")},
+        {"percent", QStringLiteral("0% n")},
+        {"underscore", QStringLiteral("50_5")},
+        {"apostrophe", QStringLiteral("o'b")},
+        {"accented", QStringLiteral("émile")},
+        {"accented capitals", QStringLiteral("ÉMILE")},
+        {"two", QStringLiteral("Ra")},
+        {"blanks", QStringLiteral(" gre ")},
         // Suggestions name stones the search leaves out (a ".gif" picture, no picture).
-        {"gif picture", QStringLiteral("gif marb")}, {"no picture", QStringLiteral("without pic")}};
+        {"gif picture", QStringLiteral("gif marb")},
+        {"no picture", QStringLiteral("without pic")}};
     for (const char* catalogue : {"demo", "synthetic"}) {
         for (const auto& [tag, typed] : texts)
             QTest::addRow("%s: %s", catalogue, tag) << QString::fromLatin1(catalogue) << typed;
@@ -362,6 +373,42 @@ void TestStoneNameIndex::indexThatCannotBeWrittenLeavesTheScan()
     Dovra::closeDatabases();
     StoneNameIndex::instance().stop();
     ProgramFolder::setOverride(QString());
+}
+
+// Where the program folder cannot be written, the index of the catalogue
+// shipped in it goes to the user's data folder and is used from there.
+void TestStoneNameIndex::readOnlyInstallationKeepsTheIndexInTheUsersFolder()
+{
+    Dovra::closeDatabases();
+    StoneNameIndex::instance().stop();
+    QTemporaryDir program, user;
+    QVERIFY(QDir().mkpath(program.filePath(QStringLiteral("Data"))));
+    QVERIFY(QFile::copy(m_catalogues.at(QStringLiteral("demo"))->database(),
+                        program.filePath(QStringLiteral("Data/StoneData.db"))));
+    ProgramFolder::setOverride(program.path());
+    DataLocation::setWritableOverride(0);
+    DataLocation::setUserFolderOverride(user.path());
+    auto restore = qScopeGuard([this] {
+        Dovra::closeDatabases();
+        StoneNameIndex::instance().stop();
+        DataLocation::setWritableOverride(-1);
+        DataLocation::setUserFolderOverride(QString());
+        ProgramFolder::setOverride(QString());
+        m_current.clear();
+    });
+    m_current.clear();
+    QCOMPARE(QFileInfo(Dovra::databasePath(0)).absolutePath(),
+             QFileInfo(program.filePath(QStringLiteral("Data"))).absoluteFilePath());
+    StoneNameIndex::instance().prepare();
+    QVERIFY(StoneNameIndex::instance().waitUntilReady(120000));
+    QVERIFY(QFileInfo::exists(user.filePath(QStringLiteral("Data/StoneData.names.db"))));
+    QVERIFY(!QFileInfo::exists(program.filePath(QStringLiteral("Data/StoneData.names.db"))));
+    ClientDataSet found, scanned;
+    const StoneSearch::Search kashmir{true, {}, QStringLiteral("kashmir"), {}};
+    QCOMPARE(StoneFinder::page(found, kashmir, 0, -1), StoneFinder::Way::Index);
+    StoneFinder::page(scanned, kashmir, 0, -1, false);
+    QVERIFY(!found.isEmpty());
+    QCOMPARE(ids(found), ids(scanned));
 }
 
 QTEST_GUILESS_MAIN(TestStoneNameIndex)
