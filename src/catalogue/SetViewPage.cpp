@@ -115,8 +115,7 @@ void SetViewPage::init(CardView* View, std::unique_ptr<Source> source, int PerPa
 
 void SetViewPage::bindCommon(CardView* View, int PerPageItemCount, const QString& ShowFieldsList,
                              const QString& PicUrlField, QWidget* ControlPanel, QProgressBar* Bar,
-                             const QString& HtmlField, bool OnLine, int HandPointRowIndex,
-                             const QString& ShowDateField)
+                             const QString& HtmlField, bool OnLine, int HandPointRowIndex, const QString& ShowDateField)
 {
     APerPageItemCount = PerPageItemCount;
     APageIndex = 0;

@@ -69,8 +69,8 @@ SqlSelect indexQuery(const Search& search)
         // holds the names lower-cased as LCase does): that part is not checked again.
         const auto [column, text] = indexLookup(search.chinesePart, search.latinPart);
         if (const std::optional<QString> phrase = StoneNameIndex::matchPhrase(column, text)) {
-            condition &= SqlCondition::raw(QStringLiteral("pos in (select rowid from names where names match ?)"),
-                                           {*phrase});
+            condition &=
+                SqlCondition::raw(QStringLiteral("pos in (select rowid from names where names match ?)"), {*phrase});
             answered = column;
         }
     }
@@ -97,8 +97,8 @@ SqlSelect suggestionQuery(const QString& typed, const QVector<Filter>& filters, 
         // The name index folds every letter's case, LIKE only ASCII letters':
         // it narrows the rows, LIKE still decides.
         if (const std::optional<QString> phrase = StoneNameIndex::matchPhrase(QString(), text))
-            narrowed = SqlCondition::raw(QStringLiteral("pos in (select rowid from names where names match ?)"),
-                                         {*phrase});
+            narrowed =
+                SqlCondition::raw(QStringLiteral("pos in (select rowid from names where names match ?)"), {*phrase});
     }
     SqlSelect query(throughIndex ? QStringLiteral("stones") : QStringLiteral("StoneInfo_View"));
     query.columns({QStringLiteral("MaterialName"), QStringLiteral("MaterialName_cn")})

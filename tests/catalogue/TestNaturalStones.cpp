@@ -144,8 +144,7 @@ void TestNaturalStones::searchWithoutName()
     QVERIFY(!w->btnsavestone->isEnabled());
     QTest::mouseClick(w->sbSearch, Qt::LeftButton);
     // Every stone but the two ".gif" ones, newest release first.
-    QCOMPARE(allIds(w->pager()),
-             (QStringList{"7", "4", "9", "2", "3", "11", "1", "6", "8", "10", "13"}));
+    QCOMPARE(allIds(w->pager()), (QStringList{"7", "4", "9", "2", "3", "11", "1", "6", "8", "10", "13"}));
     QCOMPARE(w->CardView_Search->recordCount(), 10);
     QCOMPARE(w->PageConspan->findChild<QLineEdit*>(QStringLiteral("IndexEdit"))->text(), QStringLiteral("1/11"));
     QVERIFY(w->btnsavestone->isEnabled());

@@ -90,7 +90,7 @@ struct PagerWindow
     QLineEdit* indexEdit;
     SetViewPage pager{&window};
     QList<bool*> settleFlags; // the page-settled flag of every picture set started
-    bool paged = false;        // init() hands the records over as a paged source
+    bool paged = false;       // init() hands the records over as a paged source
     QList<QPair<int, int>> reads; // (first, n) of every page read from the paged source
     bool failReads = false;
 

@@ -295,10 +295,13 @@ void TestImageUtil::saveImage_data()
     QTest::newRow("name without extension") << url << "p1" << false << true << "p1.jpg" << 1 << "p1";
     QTest::newRow("extension replaced") << url << "p1.gif" << false << true << "p1.jpg" << 1 << "p1";
     QTest::newRow("existing file") << url << "p1" << true << false << "" << 0 << "p1";
-    QTest::newRow("not found") << "Picture/Stone/none.jpg" << "none" << false << false << "" << 1 << "none";
+    QTest::newRow("not found") << "Picture/Stone/none.jpg"
+                               << "none" << false << false << "" << 1 << "none";
     QTest::newRow("name with a slash") << url << "../p1" << false << false << "" << 0 << "../p1";
-    QTest::newRow("address going up") << "Picture/../../p1.jpg" << "p1" << false << false << "" << 0 << "p1";
-    QTest::newRow("absolute address") << "/Picture/Stone/p1.jpg" << "p1" << false << false << "" << 0 << "p1";
+    QTest::newRow("address going up") << "Picture/../../p1.jpg"
+                                      << "p1" << false << false << "" << 0 << "p1";
+    QTest::newRow("absolute address") << "/Picture/Stone/p1.jpg"
+                                      << "p1" << false << false << "" << 0 << "p1";
 }
 
 void TestImageUtil::saveImage()
