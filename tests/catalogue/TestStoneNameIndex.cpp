@@ -122,10 +122,10 @@ private:
 
 void TestStoneNameIndex::initTestCase()
 {
-    // 20,000 synthetic stones keep a Debug run short; the benchmark uses 100,000.
+    // The synthetic catalogue has the size the benchmark measures.
     const std::pair<QString, QStringList> wanted[] = {
         {QStringLiteral("demo"), {QStringLiteral("--dictionary"), QStringLiteral("1")}},
-        {QStringLiteral("synthetic"), {QStringLiteral("--synthetic"), QStringLiteral("20000")}}};
+        {QStringLiteral("synthetic"), {QStringLiteral("--synthetic"), QStringLiteral("100000")}}};
     for (const auto& [name, options] : wanted) {
         auto catalogue = std::make_unique<Catalogue>();
         QProcess generator;
