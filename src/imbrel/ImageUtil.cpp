@@ -59,19 +59,6 @@ bool decodeAs(const QByteArray& bytes, const char* format, QImage* image, bool s
     return reader.read(image) && !image->isNull();
 }
 
-// True when the bytes begin as a picture of the format should: its header
-// reads and gives a size. Much cheaper than decoding it.
-bool headerReadsAs(const QByteArray& bytes, const char* format)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, format);
-    reader.setAutoDetectImageFormat(false);
-    reader.setDecideFormatFromContent(false);
-    return reader.canRead() && reader.size().isValid() && !reader.size().isEmpty();
-}
-
 QString withSlash(QString folder)
 {
     folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -236,12 +223,11 @@ std::optional<JpegPicture> ChangeToJpg(const QString& FilePath)
     if (!file.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("Cannot open %1: %2").arg(FilePath, file.errorString()));
     const QByteArray bytes = file.readAll();
-    // A JPEG file is taken as it is (the card view decodes it when it is
-    // shown; a download was decoded whole before it was cached): its header
-    // is enough here. Only the other formats are decoded and compressed.
-    if (headerReadsAs(bytes, "jpeg"))
-        return JpegPicture{bytes};
     QImage image;
+    // A JPEG file is taken as it is once it decodes (at an eighth of its size,
+    // which still reads the whole stream); only the other formats are compressed.
+    if (decodeAs(bytes, "jpeg", &image, true))
+        return JpegPicture{bytes};
     for (const char* format : {"bmp", "gif"}) {
         if (decodeAs(bytes, format, &image))
             return JpegPicture{encodeJpeg(image)};
