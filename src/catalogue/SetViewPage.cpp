@@ -63,8 +63,6 @@ void SetViewPage::init(CardView* View, ClientDataSet* CauseCds, int PerPageItemC
         m_source.reset();
         m_sourceCount = 0;
         m_base = 0;
-        const int count = CauseCds->recordCount();
-        APageCount = count / PerPageItemCount + (count % PerPageItemCount != 0 ? 1 : 0);
         if (!ACds)
             ACds = new ClientDataSet(this);
         if (CauseCds->isActive())
@@ -77,8 +75,8 @@ void SetViewPage::init(CardView* View, ClientDataSet* CauseCds, int PerPageItemC
             if (NextButton)
                 ANextPageButton = NextButton;
         }
-        bindCommon(View, PerPageItemCount, ShowFieldsList, PicUrlField, ControlPanel, Bar, HtmlField, OnLine,
-                   HandPointRowIndex, ShowDateField);
+        bindCommon(View, CauseCds->recordCount(), PerPageItemCount, ShowFieldsList, PicUrlField, ControlPanel, Bar,
+                   HtmlField, OnLine, HandPointRowIndex, ShowDateField);
         ViewSet();
     } catch (const std::exception&) {
     }
@@ -101,9 +99,8 @@ void SetViewPage::init(CardView* View, std::unique_ptr<Source> source, int PerPa
             ACds = new ClientDataSet(this);
         ACds->close(); // holds the shown page once it is read
         m_sourceCount = qMax(0, m_source->count());
-        APageCount = m_sourceCount / PerPageItemCount + (m_sourceCount % PerPageItemCount != 0 ? 1 : 0);
-        bindCommon(View, PerPageItemCount, ShowFieldsList, PicUrlField, ControlPanel, Bar, HtmlField, OnLine,
-                   HandPointRowIndex, ShowDateField);
+        bindCommon(View, m_sourceCount, PerPageItemCount, ShowFieldsList, PicUrlField, ControlPanel, Bar, HtmlField,
+                   OnLine, HandPointRowIndex, ShowDateField);
         ViewSet();
     } catch (const std::exception&) {
         // A source that cannot be counted shows nothing.
@@ -113,11 +110,12 @@ void SetViewPage::init(CardView* View, std::unique_ptr<Source> source, int PerPa
     }
 }
 
-void SetViewPage::bindCommon(CardView* View, int PerPageItemCount, const QString& ShowFieldsList,
+void SetViewPage::bindCommon(CardView* View, int records, int PerPageItemCount, const QString& ShowFieldsList,
                              const QString& PicUrlField, QWidget* ControlPanel, QProgressBar* Bar,
                              const QString& HtmlField, bool OnLine, int HandPointRowIndex, const QString& ShowDateField)
 {
     APerPageItemCount = PerPageItemCount;
+    APageCount = records / PerPageItemCount + (records % PerPageItemCount != 0 ? 1 : 0);
     APageIndex = 0;
     ACardView = View;
     APicUrlField = PicUrlField;
@@ -136,11 +134,6 @@ int SetViewPage::recordCount() const
     if (m_source)
         return m_sourceCount;
     return ACds && ACds->isActive() ? ACds->recordCount() : 0;
-}
-
-bool SetViewPage::hasRecords() const
-{
-    return m_source ? m_sourceCount > 0 : (ACds && ACds->isActive() && !ACds->isEmpty());
 }
 
 int SetViewPage::position() const
@@ -192,7 +185,7 @@ void SetViewPage::ViewSet()
     try {
         if (APerPageItemCount == 0)
             return;
-        if (!hasRecords()) {
+        if (recordCount() == 0) {
             if (ACardView)
                 ACardView->setDataSet(nullptr);
             setIndicator(QStringLiteral("0/0"));

@@ -88,10 +88,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void bindCommon(CardView* View, int PerPageItemCount, const QString& ShowFieldsList, const QString& PicUrlField,
-                    QWidget* ControlPanel, QProgressBar* Bar, const QString& HtmlField, bool OnLine,
-                    int HandPointRowIndex, const QString& ShowDateField);
-    bool hasRecords() const;
+    // What both ways of init share; records: all records, for the page count.
+    void bindCommon(CardView* View, int records, int PerPageItemCount, const QString& ShowFieldsList,
+                    const QString& PicUrlField, QWidget* ControlPanel, QProgressBar* Bar, const QString& HtmlField,
+                    bool OnLine, int HandPointRowIndex, const QString& ShowDateField);
     int position() const;          // record number of Cds's current record among all records
     void moveTo(int recordNumber); // makes that record (from 1, among all) Cds's current one
     bool loadPage(int n);

@@ -22,57 +22,6 @@
 
 namespace {
 
-// One SQLite connection, closed on every way out.
-struct Connection
-{
-    sqlite3* db = nullptr;
-    Connection() = default;
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-    ~Connection() { close(); }
-    void close()
-    {
-        if (db)
-            sqlite3_close_v2(db);
-        db = nullptr;
-    }
-    void open(const QString& path, int flags)
-    {
-        close();
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr) != SQLITE_OK)
-            fail(path);
-    }
-    [[noreturn]] void fail(const QString& what) const
-    {
-        throw DovraError(what + QStringLiteral(": ") + QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory"),
-                         db ? sqlite3_errcode(db) : SQLITE_NOMEM);
-    }
-    void exec(const char* sql)
-    {
-        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-            fail(QString::fromUtf8(sql));
-    }
-};
-
-struct Statement
-{
-    sqlite3_stmt* stmt = nullptr;
-    Statement(Connection& c, const char* sql)
-    {
-        if (sqlite3_prepare_v2(c.db, sql, -1, &stmt, nullptr) != SQLITE_OK)
-            c.fail(QString::fromUtf8(sql));
-    }
-    Statement(SqliteDatabase& db, const char* sql)
-    {
-        if (sqlite3_prepare_v2(db.handle(), sql, -1, &stmt, nullptr) != SQLITE_OK)
-            throw DovraError(db.path() + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db.handle())),
-                             sqlite3_errcode(db.handle()));
-    }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    ~Statement() { sqlite3_finalize(stmt); }
-};
-
 // Lower-cased as the SQL function LCase does it (ASCII letters and, through
 // QString, every other letter), so a lookup of a lower-cased text finds what
 // InStr over LCase finds.
@@ -85,10 +34,11 @@ QByteArray lowered(sqlite3_stmt* stmt, int column)
 // Written with the catalogue's stamp: an index of an earlier layout is rebuilt.
 const QString kLayout = QStringLiteral("search-3 ");
 
-void bindText(Connection& c, sqlite3_stmt* stmt, int index, const QByteArray& text)
+// A raw bind of the build's hot loop (the statement's own bind goes through QVariant).
+void checkBind(int rc, const SqliteDatabase& db)
 {
-    if (sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT) != SQLITE_OK)
-        c.fail(QStringLiteral("bind"));
+    if (rc != SQLITE_OK)
+        throw DovraError(db.path() + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db.handle())), rc);
 }
 
 } // namespace
@@ -288,79 +238,79 @@ void StoneNameIndex::build(const QString& catalogue, const QString& indexFile, c
             source.handle(), 10000,
             [](void* flag) { return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0; },
             const_cast<std::atomic<bool>*>(&stop));
-        Connection target;
-        target.open(building, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-        target.exec("pragma journal_mode=off; pragma synchronous=off;"
-                    "create table meta(stamp text not null);"
-                    "create virtual table names using fts5(latin, cn, tokenize='trigram case_sensitive 1',"
-                    " content='', columnsize=0);"
-                    "create table stones(pos INTEGER PRIMARY KEY, MaterialID INTEGER NOT NULL,"
-                    " shown INTEGER NOT NULL, MaterialName TEXT COLLATE NOCASE, MaterialName_CN TEXT COLLATE NOCASE,"
-                    " CountryName TEXT COLLATE NOCASE, CountryName_en TEXT COLLATE NOCASE,"
-                    " CatalogName_en TEXT COLLATE NOCASE, ColorName TEXT COLLATE NOCASE,"
-                    " ColorName_en TEXT COLLATE NOCASE);"
-                    "begin;");
+        SqliteDatabase target;
+        target.open(building, SqliteDatabase::Mode::ReadWriteCreate);
+        target.exec(QStringLiteral(
+            "pragma journal_mode=off; pragma synchronous=off;"
+            "create table meta(stamp text not null);"
+            "create virtual table names using fts5(latin, cn, tokenize='trigram case_sensitive 1',"
+            " content='', columnsize=0);"
+            "create table stones(pos INTEGER PRIMARY KEY, MaterialID INTEGER NOT NULL,"
+            " shown INTEGER NOT NULL, MaterialName TEXT COLLATE NOCASE, MaterialName_CN TEXT COLLATE NOCASE,"
+            " CountryName TEXT COLLATE NOCASE, CountryName_en TEXT COLLATE NOCASE,"
+            " CatalogName_en TEXT COLLATE NOCASE, ColorName TEXT COLLATE NOCASE,"
+            " ColorName_en TEXT COLLATE NOCASE);"
+            "begin;"));
         {
             // Columns 0-7 are copied into stones in this order; 8 is the search's picture test.
-            Statement read(source, "select MaterialID, MaterialName, MaterialName_CN, CountryName, CountryName_en,"
-                                   " CatalogName_en, ColorName, ColorName_en,"
-                                   " InStr(1,LCase(Pic),LCase('.gif'),0)=0"
-                                   " from StoneInfo_View order by ReleaseDate desc, MaterialID");
-            Statement insertName(target, "insert into names(rowid, latin, cn) values(?, ?, ?)");
-            Statement insertStone(target, "insert into stones(pos, MaterialID, MaterialName, MaterialName_CN,"
-                                          " CountryName, CountryName_en, CatalogName_en, ColorName, ColorName_en,"
-                                          " shown) values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            SqliteStatement read(source.handle(),
+                                 QStringLiteral("select MaterialID, MaterialName, MaterialName_CN, CountryName,"
+                                                " CountryName_en, CatalogName_en, ColorName, ColorName_en,"
+                                                " InStr(1,LCase(Pic),LCase('.gif'),0)=0"
+                                                " from StoneInfo_View order by ReleaseDate desc, MaterialID"));
+            SqliteStatement insertName(target.handle(),
+                                       QStringLiteral("insert into names(rowid, latin, cn) values(?, ?, ?)"));
+            SqliteStatement insertStone(
+                target.handle(), QStringLiteral("insert into stones(pos, MaterialID, MaterialName, MaterialName_CN,"
+                                                " CountryName, CountryName_en, CatalogName_en, ColorName,"
+                                                " ColorName_en, shown) values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+            sqlite3_stmt* const row = read.handle();
+            sqlite3_stmt* const name = insertName.handle();
+            sqlite3_stmt* const stone = insertStone.handle();
             qint64 pos = 0;
-            int rc;
-            while ((rc = sqlite3_step(read.stmt)) == SQLITE_ROW) {
+            while (read.step()) {
                 if (stop)
                     throw DovraError(QStringLiteral("name index build stopped"));
                 ++pos;
-                sqlite3_bind_int64(insertName.stmt, 1, pos);
+                checkBind(sqlite3_bind_int64(name, 1, pos), target);
                 for (int column = 1; column <= 2; ++column) {
-                    if (sqlite3_column_type(read.stmt, column) == SQLITE_NULL)
-                        sqlite3_bind_null(insertName.stmt, column + 1);
-                    else
-                        bindText(target, insertName.stmt, column + 1, lowered(read.stmt, column));
+                    if (sqlite3_column_type(row, column) == SQLITE_NULL) {
+                        checkBind(sqlite3_bind_null(name, column + 1), target);
+                    } else {
+                        const QByteArray text = lowered(row, column);
+                        checkBind(
+                            sqlite3_bind_text(name, column + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT),
+                            target);
+                    }
                 }
-                if (sqlite3_step(insertName.stmt) != SQLITE_DONE)
-                    target.fail(QStringLiteral("name index insert"));
-                sqlite3_reset(insertName.stmt);
-                sqlite3_bind_int64(insertStone.stmt, 1, pos);
-                for (int column = 0; column <= 7; ++column) {
-                    if (sqlite3_bind_value(insertStone.stmt, column + 2, sqlite3_column_value(read.stmt, column)) !=
-                        SQLITE_OK)
-                        target.fail(QStringLiteral("search index bind"));
-                }
+                insertName.step();
+                insertName.reset();
+                checkBind(sqlite3_bind_int64(stone, 1, pos), target);
+                for (int column = 0; column <= 7; ++column)
+                    checkBind(sqlite3_bind_value(stone, column + 2, sqlite3_column_value(row, column)), target);
                 // NULL (no picture at all) is not shown either, as with the condition itself.
-                const bool shown =
-                    sqlite3_column_type(read.stmt, 8) != SQLITE_NULL && sqlite3_column_int(read.stmt, 8) != 0;
-                sqlite3_bind_int(insertStone.stmt, 10, shown ? 1 : 0);
-                if (sqlite3_step(insertStone.stmt) != SQLITE_DONE)
-                    target.fail(QStringLiteral("search index insert"));
-                sqlite3_reset(insertStone.stmt);
+                const bool shown = sqlite3_column_type(row, 8) != SQLITE_NULL && sqlite3_column_int(row, 8) != 0;
+                checkBind(sqlite3_bind_int(stone, 10, shown ? 1 : 0), target);
+                insertStone.step();
+                insertStone.reset();
             }
-            if (rc != SQLITE_DONE)
-                throw DovraError(catalogue + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(source.handle())),
-                                 rc);
-            Statement meta(target, "insert into meta(stamp) values(?)");
-            bindText(target, meta.stmt, 1, (kLayout + stamp).toUtf8());
-            if (sqlite3_step(meta.stmt) != SQLITE_DONE)
-                target.fail(QStringLiteral("name index stamp"));
+            SqliteStatement meta(target.handle(), QStringLiteral("insert into meta(stamp) values(?)"));
+            meta.bind(1, kLayout + stamp);
+            meta.step();
         }
         if (stop)
             throw DovraError(QStringLiteral("name index build stopped"));
         // Each filter column's index holds shown too and orders its rows by
         // pos (the rowid): a filtered page is read in order, and a filtered
         // count, even narrowed by the names' positions, from the index alone.
-        target.exec("create index stones_shown on stones(shown);"
-                    "create index stones_CountryName on stones(CountryName, shown);"
-                    "create index stones_CountryName_en on stones(CountryName_en, shown);"
-                    "create index stones_CatalogName_en on stones(CatalogName_en, shown);"
-                    "create index stones_ColorName on stones(ColorName, shown);"
-                    "create index stones_ColorName_en on stones(ColorName_en, shown);"
-                    "commit; insert into names(names) values('optimize');"
-                    "pragma analysis_limit=400; analyze;");
+        target.exec(QStringLiteral("create index stones_shown on stones(shown);"
+                                   "create index stones_CountryName on stones(CountryName, shown);"
+                                   "create index stones_CountryName_en on stones(CountryName_en, shown);"
+                                   "create index stones_CatalogName_en on stones(CatalogName_en, shown);"
+                                   "create index stones_ColorName on stones(ColorName, shown);"
+                                   "create index stones_ColorName_en on stones(ColorName_en, shown);"
+                                   "commit; insert into names(names) values('optimize');"
+                                   "pragma analysis_limit=400; analyze;"));
     }
     if (stop) {
         QFile::remove(building);
