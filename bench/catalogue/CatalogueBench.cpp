@@ -13,6 +13,7 @@
 //
 // Without --program-dir a synthetic catalogue of N stones (default 100,000) is
 // generated into a temporary folder. Every figure is printed beside its goal.
+#include "../BenchSupport.h"
 #include "catalogue/CardView.h"
 #include "catalogue/StoneFinder.h"
 #include "catalogue/SetViewPage.h"
@@ -135,23 +136,11 @@ int main(int argc, char* argv[])
     const int runs = qMax(3, parser.value(QStringLiteral("runs")).toInt());
 
     QTemporaryDir temp;
-    QString programDir = parser.value(QStringLiteral("program-dir"));
-    if (programDir.isEmpty()) {
-#ifdef VARNELLE_DEMODATA
-        programDir = temp.path();
-        const QString stones = parser.value(QStringLiteral("stones"));
-        std::printf("Generating %s stones...\n", qPrintable(stones));
-        std::fflush(stdout);
-        if (QProcess::execute(QStringLiteral(VARNELLE_DEMODATA), {QStringLiteral("--program-dir"), programDir,
-                                                                  QStringLiteral("--synthetic"), stones}) != 0) {
-            std::fprintf(stderr, "the generator failed\n");
-            return 1;
-        }
-#else
-        std::fprintf(stderr, "give --program-dir\n");
-        return 2;
-#endif
-    }
+    const QString programDir =
+        BenchSupport::programFolder(parser.value(QStringLiteral("program-dir")), temp,
+                                    {QStringLiteral("--synthetic"), parser.value(QStringLiteral("stones"))});
+    if (programDir.isEmpty())
+        return 1;
     ProgramFolder::setOverride(programDir);
     MessageBox::setInterceptor([](const MessageBox::Shown& box) {
         std::fprintf(stderr, "message: %s\n", qPrintable(box.text));

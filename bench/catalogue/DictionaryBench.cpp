@@ -10,6 +10,7 @@
 // Without --program-dir a dictionary of 100,000 entries is generated into a
 // temporary folder. The typing pause itself (TfrmChineseEnglish::TypingPause)
 // is not part of the figures.
+#include "../BenchSupport.h"
 #include "catalogue/DictionarySearch.h"
 #include "catalogue/TfrmChineseEnglish.h"
 #include "dovra/Dovra.h"
@@ -67,20 +68,13 @@ Figures summarise(const std::vector<Sample>& samples)
     return {median(wall), *std::max_element(wall.begin(), wall.end()), median(cpu), int(samples.size())};
 }
 
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
 Sample timed(const std::function<void()>& work)
 {
     QElapsedTimer timer;
-    const double cpuStart = threadCpuMs();
+    const double cpuStart = BenchSupport::threadCpuMs();
     timer.start();
     work();
-    return {double(timer.nsecsElapsed()) / 1e6, threadCpuMs() - cpuStart};
+    return {double(timer.nsecsElapsed()) / 1e6, BenchSupport::threadCpuMs() - cpuStart};
 }
 
 void paintNow(QWidget* widget)
@@ -99,8 +93,8 @@ struct Typing
 
 void print(const char* what, const Figures& f, const char* goal)
 {
-    std::printf("  %-40s median %7.2f ms  worst %7.2f ms  processor median %6.2f ms  (%d)%s\n", what, f.median,
-                f.worst, f.cpuMedian, f.samples, goal);
+    std::printf("  %-40s median %7.2f ms  worst %7.2f ms  processor median %6.2f ms  (%d)%s\n", what, f.median, f.worst,
+                f.cpuMedian, f.samples, goal);
 }
 
 } // namespace
@@ -110,32 +104,19 @@ int main(int argc, char* argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.addOption({QStringLiteral("program-dir"), QStringLiteral("folder with Data/StoneData.db"),
-                      QStringLiteral("dir")});
-    parser.addOption({QStringLiteral("runs"), QStringLiteral("runs per text"), QStringLiteral("n"),
-                      QStringLiteral("5")});
+    parser.addOption(
+        {QStringLiteral("program-dir"), QStringLiteral("folder with Data/StoneData.db"), QStringLiteral("dir")});
+    parser.addOption(
+        {QStringLiteral("runs"), QStringLiteral("runs per text"), QStringLiteral("n"), QStringLiteral("5")});
     parser.addHelpOption();
     parser.process(app);
     const int runs = qMax(1, parser.value(QStringLiteral("runs")).toInt());
 
     QTemporaryDir temp;
-    QString programDir = parser.value(QStringLiteral("program-dir"));
-    if (programDir.isEmpty()) {
-#ifdef VARNELLE_DEMODATA
-        programDir = temp.path();
-        std::printf("Generating 100,000 dictionary entries...\n");
-        std::fflush(stdout);
-        if (QProcess::execute(QStringLiteral(VARNELLE_DEMODATA),
-                              {QStringLiteral("--program-dir"), programDir, QStringLiteral("--dictionary"),
-                               QStringLiteral("100000")}) != 0) {
-            std::fprintf(stderr, "the generator failed\n");
-            return 1;
-        }
-#else
-        std::fprintf(stderr, "give --program-dir\n");
-        return 2;
-#endif
-    }
+    const QString programDir = BenchSupport::programFolder(parser.value(QStringLiteral("program-dir")), temp,
+                                                           {QStringLiteral("--dictionary"), QStringLiteral("100000")});
+    if (programDir.isEmpty())
+        return 1;
     ProgramFolder::setOverride(programDir);
     MessageBox::setInterceptor([](const MessageBox::Shown& box) {
         std::fprintf(stderr, "message: %s\n", qPrintable(box.text));

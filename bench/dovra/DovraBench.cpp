@@ -5,6 +5,7 @@
 //   dovra_bench [--program-dir DIR] [--runs N]
 //
 // Without --program-dir a synthetic catalogue is generated into a temporary folder.
+#include "../BenchSupport.h"
 #include "dovra/Dovra.h"
 #include "localdb/LocalDb.h"
 #include "platform/ProgramFolder.h"
@@ -105,33 +106,17 @@ int main(int argc, char** argv)
     parser.addHelpOption();
     const QCommandLineOption programDir(QStringLiteral("program-dir"), QStringLiteral("Folder with Data/StoneData.db."),
                                         QStringLiteral("DIR"));
-    const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Runs per figure."),
-                                        QStringLiteral("N"), QStringLiteral("31"));
+    const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Runs per figure."), QStringLiteral("N"),
+                                        QStringLiteral("31"));
     parser.addOptions({programDir, runsOption});
     parser.process(app);
     const int runs = qMax(1, parser.value(runsOption).toInt());
 
     QTemporaryDir temporary;
-    QString folder = parser.value(programDir);
-    if (folder.isEmpty()) {
-#ifdef VARNELLE_DEMODATA
-        folder = temporary.path();
-        std::printf("generating 100,000 stones into %s ...\n", qPrintable(folder));
-        std::fflush(stdout);
-        QElapsedTimer timer;
-        timer.start();
-        if (QProcess::execute(QStringLiteral(VARNELLE_DEMODATA),
-                              {QStringLiteral("--program-dir"), folder, QStringLiteral("--synthetic"),
-                               QStringLiteral("100000")}) != 0) {
-            std::fprintf(stderr, "the generator failed\n");
-            return 1;
-        }
-        std::printf("generated in %.1f s\n", timer.elapsed() / 1000.0);
-#else
-        std::fprintf(stderr, "--program-dir is needed (the generator was not built)\n");
-        return 2;
-#endif
-    }
+    const QString folder = BenchSupport::programFolder(parser.value(programDir), temporary,
+                                                       {QStringLiteral("--synthetic"), QStringLiteral("100000")});
+    if (folder.isEmpty())
+        return 1;
     ProgramFolder::setOverride(folder);
 
     const Memory before = memoryNow();
@@ -175,9 +160,8 @@ int main(int argc, char** argv)
         LocalDb::read(LocalDb::StoneData, dataSet,
                       SqlSelect(QStringLiteral("Varnelle_ChineseToEnglish"))
                           .columns({QStringLiteral("EnglishName"), QStringLiteral("ChineseName"),
-                                    QStringLiteral("Code"), QStringLiteral("origin"),
-                                    QStringLiteral("SourceStandard"), QStringLiteral("StoneType"),
-                                    QStringLiteral("Country")})
+                                    QStringLiteral("Code"), QStringLiteral("origin"), QStringLiteral("SourceStandard"),
+                                    QStringLiteral("StoneType"), QStringLiteral("Country")})
                           .where(SqlCondition::like(QStringLiteral("EnglishName"), QStringLiteral("white")))
                           .orderBy(QStringLiteral("EnglishName"))
                           .orderBy(QStringLiteral("ID"))

@@ -8,6 +8,7 @@
 // so they keep whatever shape the portal gives them.
 //
 //   fairs_bench [--fairs N] [--runs N]
+#include "../BenchSupport.h"
 #include "catalogue/CardView.h"
 #include "fairs/TfrmStoneFairs.h"
 #include "imbrel/Imbrel.h"
@@ -98,14 +99,6 @@ const List kLists[] = {
     {"GetHotStoneFair", "HotStoneFair"},
 };
 
-// CPU time of the calling thread: the window's own work, whatever else the machine runs.
-double threadCpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -173,7 +166,7 @@ int main(int argc, char* argv[])
 
         ClientDataSet sets[5];
         QElapsedTimer timer;
-        const double cpuStart = threadCpuMs();
+        const double cpuStart = BenchSupport::threadCpuMs();
         timer.start();
         for (int i = 0; i < 5; ++i)
             ConvertAnswer(answers.value(QLatin1String(kLists[i].operation)), QLatin1String(kLists[i].transformation),
@@ -190,7 +183,7 @@ int main(int argc, char* argv[])
         window->layout()->activate();
         window->repaint();
         const qint64 done = timer.nsecsElapsed();
-        const double cpuDone = threadCpuMs() - cpuStart;
+        const double cpuDone = BenchSupport::threadCpuMs() - cpuStart;
         QApplication::processEvents();
         if (window->FairView->recordCount() != fairs || sets[0].recordCount() != fairs) {
             std::fprintf(stderr, "expected %d fairs, the view shows %d\n", fairs, window->FairView->recordCount());
