@@ -5,14 +5,14 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build pkg-config
+    build-essential cmake ninja-build pkg-config ccache
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
     qt6-image-formats-plugins qt6-qpa-plugins
     libgl-dev libxkbcommon-dev
     libsqlite3-dev sqlite3 zlib1g-dev
     fonts-wqy-microhei
     xvfb xauth
-    python3-icalendar
+    python3 python3-icalendar
     clang-14 libclang-rt-14-dev
 )
 

@@ -14,9 +14,9 @@
 // Without --program-dir a synthetic catalogue of N stones (default 100,000) is
 // generated into a temporary folder. Every figure is printed beside its goal.
 #include "../BenchSupport.h"
-#include "catalogue/CardView.h"
+#include "ui/CardView.h"
 #include "catalogue/StoneFinder.h"
-#include "catalogue/SetViewPage.h"
+#include "ui/SetViewPage.h"
 #include "catalogue/TfrmNaturalStones.h"
 #include "dovra/Dovra.h"
 #include "dovra/StoneNameIndex.h"
@@ -27,7 +27,7 @@
 #include "portal/PortalBehaviour.h"
 #include "portal/PortalServer.h"
 #include "portal/PortalThread.h"
-#include "shell/MessageBox.h"
+#include "ui/MessageBox.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -16,7 +16,7 @@
 #include "dovra/Dovra.h"
 #include "platform/ClientDataSet.h"
 #include "platform/ProgramFolder.h"
-#include "shell/MessageBox.h"
+#include "ui/MessageBox.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

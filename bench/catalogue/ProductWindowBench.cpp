@@ -8,14 +8,14 @@
 //   product_window_bench [--runs N] [--delay MS]
 #include "ServicePortal.h"
 
-#include "catalogue/CardView.h"
-#include "catalogue/SetViewPage.h"
+#include "ui/CardView.h"
+#include "ui/SetViewPage.h"
 #include "catalogue/TproductForm.h"
 #include "imbrel/Imbrel.h"
 #include "platform/ClientDataSet.h"
 #include "platform/Connectivity.h"
 #include "services/PortalCall.h"
-#include "shell/MessageBox.h"
+#include "ui/MessageBox.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

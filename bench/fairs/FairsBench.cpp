@@ -9,7 +9,7 @@
 //
 //   fairs_bench [--fairs N] [--runs N]
 #include "../BenchSupport.h"
-#include "catalogue/CardView.h"
+#include "ui/CardView.h"
 #include "fairs/TfrmStoneFairs.h"
 #include "imbrel/Imbrel.h"
 #include "platform/ClientDataSet.h"
@@ -22,8 +22,8 @@
 #include "services/SoapProxy.h"
 #include "services/StoneFairSoap.h"
 #include "services/TWebServerDone.h"
-#include "shell/MessageBox.h"
-#include "shell/SharedState.h"
+#include "ui/MessageBox.h"
+#include "ui/SharedState.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -12,7 +12,7 @@
 #include "platform/ProgramFolder.h"
 #include "portal/PortalServer.h"
 #include "portal/PortalThread.h"
-#include "shell/CommonMethod.h"
+#include "ui/CommonMethod.h"
 
 #include <QApplication>
 #include <QBuffer>

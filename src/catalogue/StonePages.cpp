@@ -1,7 +1,7 @@
 #include "catalogue/StonePages.h"
 
 #include "catalogue/StoneFinder.h"
-#include "shell/CommonMethod.h"
+#include "ui/CommonMethod.h"
 
 StonePages::StonePages(StoneSearch::Search search, bool chinese) : m_search(std::move(search)), m_chinese(chinese) {}
 

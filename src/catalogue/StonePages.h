@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue/SetViewPage.h"
+#include "ui/SetViewPage.h"
 #include "catalogue/StoneSearch.h"
 
 // One catalogue search as the pager's source: counted by the database, and

@@ -4,9 +4,9 @@
 #include "platform/Exception.h"
 #include "platform/DataLocation.h"
 #include "platform/ProgramFolder.h"
-#include "shell/FileDialogs.h"
-#include "shell/MessageBox.h"
-#include "shell/SharedState.h"
+#include "ui/FileDialogs.h"
+#include "ui/MessageBox.h"
+#include "ui/SharedState.h"
 
 #include <QContextMenuEvent>
 #include <QDir>

@@ -5,8 +5,8 @@
 #include "localdb/LocalDb.h"
 #include "platform/ClientDataSet.h"
 #include "platform/Exception.h"
-#include "shell/MessageBox.h"
-#include "shell/SharedState.h"
+#include "ui/MessageBox.h"
+#include "ui/SharedState.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "catalogue/DictionarySearch.h"
-#include "shell/TfrmInherit.h"
+#include "ui/TfrmInherit.h"
 
 class ClientDataSet;
 class DictionaryGridModel;

@@ -1,23 +1,21 @@
 #include "catalogue/TfrmNaturalStones.h"
 
-#include "catalogue/CardView.h"
-#include "catalogue/PagerBar.h"
-#include "catalogue/SetViewPage.h"
+#include "ui/CardView.h"
+#include "ui/PagerBar.h"
+#include "ui/SetViewPage.h"
 #include "catalogue/StoneFinder.h"
 #include "catalogue/StonePages.h"
 #include "catalogue/TproductForm.h"
 #include "dovra/StoneNameIndex.h"
-#include "favourites/Favourites.h"
+#include "ui/Favourites.h"
 #include "localdb/LocalDb.h"
 #include "platform/ClientDataSet.h"
-#include "platform/DataLocation.h"
 #include "platform/DiagnosticLog.h"
-#include "platform/PortalConfig.h"
 #include "platform/ProgramFolder.h"
-#include "shell/CommonMethod.h"
-#include "shell/MessageBox.h"
-#include "shell/SharedState.h"
-#include "update/TStoneDownLoadThread.h"
+#include "ui/CommonMethod.h"
+#include "ui/MessageBox.h"
+#include "ui/SharedState.h"
+#include "ui/WindowLinks.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -525,43 +523,15 @@ void TfrmNaturalStones::CardView_SearchCellClick(int record, int rowIndex)
 
 void TfrmNaturalStones::btnsavestoneClick()
 {
-    ClientDataSet* page = CardView_Search->dataSet();
-    int ticked = 0;
-    int failed = 0;
-    try {
-        LocalDb::select(LocalDb::UserData);
-        if (page && page->isActive()) {
-            const int selected = page->fieldIndex(QStringLiteral("Selected"));
-            for (int r = 0; r < page->recordCount(); ++r) {
-                if (selected < 0 || page->valueAt(r, selected).toInt() != 1 || page->valueAt(r, selected).isNull())
-                    continue;
-                page->setRecNo(r + 1);
-                if (Favourites::addIfMissing(QStringLiteral("MyStone"), QStringLiteral("MaterialID"),
-                                             page->text(QStringLiteral("MaterialID")), *page,
-                                             Favourites::Source::CardView) == Favourites::Result::NotCopied)
-                    ++failed;
-                ++ticked;
-            }
-        }
-    } catch (const Exception& e) {
-        MessageBox::error(this, e.message());
-        return;
-    }
-    if (failed > 0) {
-        // A copy that failed is never reported as saved.
-        MessageBox::error(this, translate(QStringLiteral("Addfailed")));
-        return;
-    }
-    MessageBox::information(this, translate(ticked == 0 ? QStringLiteral("pleaseselectthestones")
-                                                        : QStringLiteral("Addstonesuccessfully")));
+    const Favourites::TickedCards stones{QStringLiteral("MyStone"), QStringLiteral("MaterialID"),
+                                         QStringLiteral("MaterialID"), QStringLiteral("pleaseselectthestones"),
+                                         QStringLiteral("Addstonesuccessfully")};
+    Favourites::addTickedCards(this, CardView_Search->dataSet(), stones,
+                               [this](const QString& key) { return translate(key); });
 }
 
 void TfrmNaturalStones::sWebLabel24Click()
 {
     sWebLabel24->hide();
-    // The package unpacks into Data/ below where this program writes (the user's
-    // data folder in an installation the package tool owns).
-    DataLocation::writeFolder(QStringLiteral("Data/"));
-    StartStoneDownLoad(sGauge1, PortalConfig::baseUrl() + QStringLiteral("Varnelle/Data/Stones.rar"),
-                       DataLocation::writeRoot(), QStringLiteral("Stone"));
+    WindowLinks::instance().requestStoneDataDownload(sGauge1);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "catalogue/StoneSearch.h"
-#include "shell/TfrmInherit.h"
+#include "ui/TfrmInherit.h"
 
 #include <QPointer>
 #include <QVector>

@@ -1,12 +1,11 @@
 #include "catalogue/TproductForm.h"
 
-#include "catalogue/CardView.h"
-#include "catalogue/SetViewPage.h"
+#include "ui/CardView.h"
+#include "ui/SetViewPage.h"
 #include "catalogue/TInfo_Pic.h"
-#include "favourites/Favourites.h"
+#include "ui/Favourites.h"
 #include "imbrel/Imbrel.h"
 #include "localdb/LocalDb.h"
-#include "member/Tfrmsender_Email.h"
 #include "platform/ClientDataSet.h"
 #include "platform/Connectivity.h"
 #include "platform/DiagnosticLog.h"
@@ -18,11 +17,12 @@
 #include "services/RGetImage.h"
 #include "services/SoapProxy.h"
 #include "services/TWebServerDone.h"
-#include "shell/CommonMethod.h"
-#include "shell/FileDialogs.h"
-#include "shell/MessageBox.h"
-#include "shell/SharedState.h"
-#include "shell/WebLoginLink.h"
+#include "ui/CommonMethod.h"
+#include "ui/FileDialogs.h"
+#include "ui/MessageBox.h"
+#include "ui/SharedState.h"
+#include "ui/WebLoginLink.h"
+#include "ui/WindowLinks.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -822,35 +822,12 @@ void TproductForm::BtnSaveStoneClick()
 
 void TproductForm::sbSavesupClick()
 {
-    int ticked = 0;
-    int failed = 0;
-    try {
-        LocalDb::select(LocalDb::UserData);
-        ClientDataSet* page = CardView_Supplier->dataSet();
-        if (productSupplierView && productSupplierView->Cds() && !productSupplierView->Cds()->isEmpty() && page) {
-            const int selected = page->fieldIndex(QStringLiteral("Selected"));
-            for (int r = 0; r < page->recordCount(); ++r) {
-                if (selected < 0 || page->valueAt(r, selected).toInt() != 1)
-                    continue;
-                page->setRecNo(r + 1);
-                if (Favourites::addIfMissing(QStringLiteral("MySupplier"), QStringLiteral("CompanyID"),
-                                             page->text(QStringLiteral("companyid")), *page,
-                                             Favourites::Source::CardView) == Favourites::Result::NotCopied)
-                    ++failed;
-                ++ticked;
-            }
-        }
-    } catch (const Exception& e) {
-        MessageBox::error(this, e.message());
-        return;
-    }
-    if (failed > 0) {
-        // A copy that failed is never reported as saved.
-        MessageBox::error(this, translate(QStringLiteral("Addfailed")));
-        return;
-    }
-    MessageBox::information(this, translate(ticked > 0 ? QStringLiteral("Addsuppliersuccessfully")
-                                                      : QStringLiteral("pleaseselectthesupplier")));
+    const Favourites::TickedCards suppliers{QStringLiteral("MySupplier"), QStringLiteral("CompanyID"),
+                                            QStringLiteral("companyid"), QStringLiteral("pleaseselectthesupplier"),
+                                            QStringLiteral("Addsuppliersuccessfully")};
+    const bool listed = productSupplierView && productSupplierView->Cds() && !productSupplierView->Cds()->isEmpty();
+    Favourites::addTickedCards(this, listed ? CardView_Supplier->dataSet() : nullptr, suppliers,
+                               [this](const QString& key) { return translate(key); });
 }
 
 // ---------------------------------------------------------------- picture tools
@@ -894,8 +871,5 @@ void TproductForm::ToolButton5Click()
 
 void TproductForm::ToolButton7Click()
 {
-    auto* window = new Tfrmsender_Email(this);
-    window->ps_MaterialID = ls_MaterialID;
-    window->setPicture(img1->pixmap());
-    window->exec(); // frees itself when closed
+    WindowLinks::instance().requestRecommendByEmail(this, ls_MaterialID, img1->pixmap());
 }

@@ -3,7 +3,7 @@
 #include "platform/ClientDataSet.h"
 #include "platform/DataLocation.h"
 #include "platform/ProgramFolder.h"
-#include "shell/CommonMethod.h"
+#include "ui/CommonMethod.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
 #include "fairs/TfrmStoneFairs.h"
 
-#include "catalogue/CardRow.h"
-#include "catalogue/CardView.h"
+#include "ui/CardRow.h"
+#include "ui/CardView.h"
 #include "fairs/FairCalendar.h"
 #include "fairs/FairDisplay.h"
 #include "fairs/FairLinks.h"
@@ -17,11 +17,11 @@
 #include "platform/ProgramFolder.h"
 #include "services/RGetImage.h"
 #include "services/RGetMainData.h"
-#include "shell/CommonMethod.h"
-#include "shell/FileDialogs.h"
-#include "shell/MessageBox.h"
-#include "shell/SharedState.h"
-#include "shell/WebLoginLink.h"
+#include "ui/CommonMethod.h"
+#include "ui/FileDialogs.h"
+#include "ui/MessageBox.h"
+#include "ui/SharedState.h"
+#include "ui/WebLoginLink.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

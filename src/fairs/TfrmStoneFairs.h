@@ -4,7 +4,7 @@
 #include "imbrel/TPicSetType.h"
 #include "services/RGetImage.h"
 #include "services/RGetMainData.h"
-#include "shell/TfrmInherit.h"
+#include "ui/TfrmInherit.h"
 
 #include <QHash>
 #include <QLabel>

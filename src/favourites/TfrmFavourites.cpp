@@ -1,8 +1,8 @@
 #include "favourites/TfrmFavourites.h"
 
-#include "catalogue/CardView.h"
-#include "catalogue/PagerBar.h"
-#include "catalogue/SetViewPage.h"
+#include "ui/CardView.h"
+#include "ui/PagerBar.h"
+#include "ui/SetViewPage.h"
 #include "favourites/CsvReader.h"
 #include "favourites/FavouritesExport.h"
 #include "favourites/FavouritesImport.h"
@@ -10,8 +10,8 @@
 #include "localdb/LocalDb.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/Exception.h"
-#include "shell/FileDialogs.h"
-#include "shell/MessageBox.h"
+#include "ui/FileDialogs.h"
+#include "ui/MessageBox.h"
 
 #include <QDate>
 #include <QDir>

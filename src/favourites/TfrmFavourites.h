@@ -2,7 +2,7 @@
 
 #include "favourites/FavouritesTable.h"
 #include "platform/ClientDataSet.h"
-#include "shell/TfrmInherit.h"
+#include "ui/TfrmInherit.h"
 
 #include <QPointer>
 

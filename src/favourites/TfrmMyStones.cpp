@@ -1,12 +1,12 @@
 #include "favourites/TfrmMyStones.h"
 
-#include "catalogue/CardView.h"
-#include "catalogue/SetViewPage.h"
-#include "catalogue/TproductForm.h"
+#include "ui/CardView.h"
+#include "ui/SetViewPage.h"
 #include "platform/Exception.h"
-#include "shell/CommonMethod.h"
-#include "shell/MessageBox.h"
-#include "shell/SharedState.h"
+#include "ui/CommonMethod.h"
+#include "ui/MessageBox.h"
+#include "ui/SharedState.h"
+#include "ui/WindowLinks.h"
 
 #include <QPushButton>
 
@@ -75,15 +75,5 @@ void TfrmMyStones::CardView_MyStoneCellClick(int record, int rowIndex)
         return;
     if (!moveToCard(record))
         return;
-    auto* product = new TproductForm(this);
-    try {
-        product->init(pager()->Cds(), OnLine);
-    } catch (const Exception& e) {
-        product->deleteLater();
-        MessageBox::error(this, e.message());
-        return;
-    }
-    // Modal without a nested event loop: this window stays safe to close.
-    product->setWindowModality(Qt::ApplicationModal);
-    product->show();
+    WindowLinks::instance().requestProduct(this, *pager()->Cds(), OnLine);
 }

@@ -1,10 +1,10 @@
 #include "favourites/TfrmMySuppliers.h"
 
-#include "catalogue/CardView.h"
-#include "catalogue/SetViewPage.h"
+#include "ui/CardView.h"
+#include "ui/SetViewPage.h"
 #include "favourites/SupplierAddress.h"
 #include "platform/PortalConfig.h"
-#include "shell/CommonMethod.h"
+#include "ui/CommonMethod.h"
 
 #include <QPushButton>
 

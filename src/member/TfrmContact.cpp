@@ -2,7 +2,7 @@
 
 #include "platform/Browser.h"
 #include "platform/PortalConfig.h"
-#include "shell/SharedState.h"
+#include "ui/SharedState.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -9,9 +9,9 @@
 #include "platform/ProgramFolder.h"
 #include "services/RLogin.h"
 #include "services/SoapProxy.h"
-#include "shell/MessageBox.h"
-#include "shell/SharedState.h"
-#include "shell/TfrmTamsker.h"
+#include "ui/MessageBox.h"
+#include "ui/SharedState.h"
+#include "ui/WindowLinks.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -363,17 +363,11 @@ void TfrmLogin::LoginSucceeded()
     showInput();
     SaveLogin();
     LoginUserName = LoginPerson ? LoginPerson->AUserName : QString();
-    if (frmTamsker) {
-        frmTamsker->BtnLogin->setEnabled(false);
-        frmTamsker->BtnMyStones->setEnabled(true);
-        frmTamsker->BtnMySuppliers->setEnabled(true);
-        frmTamsker->Btncomplaints->setEnabled(true);
-        frmTamsker->rzstspnNetwork->setText(QStringLiteral("Welcome:") + LoginUserName);
-    }
+    Q_EMIT WindowLinks::instance().memberLoggedIn(LoginUserName);
     LoginFlag = QStringLiteral("Y");
     hide();
-    if (win_flag == 1 && frmTamsker)
-        frmTamsker->open_ContactUs(); // modal: the login window closes after it
+    if (win_flag == 1)
+        WindowLinks::instance().requestContactUs(); // modal: the login window closes after it
     close();
     if (m_loop)
         m_loop->quit(); // a hidden window ends its modal run all the same

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/TfrmInherit.h"
+#include "ui/TfrmInherit.h"
 
 #include <QPointer>
 

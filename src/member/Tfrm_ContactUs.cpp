@@ -4,8 +4,8 @@
 #include "platform/Exception.h"
 #include "services/PortalCall.h"
 #include "services/WebInfoSoap.h"
-#include "shell/MessageBox.h"
-#include "shell/SharedState.h"
+#include "ui/MessageBox.h"
+#include "ui/SharedState.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

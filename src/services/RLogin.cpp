@@ -5,7 +5,7 @@
 #include "services/ServicesLog.h"
 #include "services/SoapProxy.h"
 #include "services/TWebServerDone.h"
-#include "shell/TPerson.h"
+#include "services/TPerson.h"
 
 RLogin::RLogin(std::shared_ptr<SoapProxy> IO, ClientDataSet* XMLCds, TPerson* Per, QObject* parent)
     : ServiceWorker(parent), AIO(std::move(IO)), AResCds(std::make_unique<ClientDataSet>()), APer(Per)

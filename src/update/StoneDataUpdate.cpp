@@ -1,12 +1,11 @@
 #include "update/StoneDataUpdate.h"
 
-#include "catalogue/TfrmNaturalStones.h"
 #include "dovra/DatabaseSchema.h"
 #include "dovra/Dovra.h"
 #include "platform/DataLocation.h"
 #include "platform/ProgramFolder.h"
-#include "shell/MessageBox.h"
-#include "shell/TfrmTamsker.h"
+#include "ui/MessageBox.h"
+#include "ui/WindowLinks.h"
 #include "update/StoneCatalogueCheck.h"
 #include "updatecore/FileReplace.h"
 #include "updatecore/StonePackage.h"
@@ -122,22 +121,22 @@ Installed install(const Downloaded& downloaded, const QString& programFolder)
 
 void finishInMainWindow(const Downloaded& downloaded)
 {
-    QWidget* parent = frmTamsker.data();
+    const WindowLinks& links = WindowLinks::instance();
+    QWidget* parent = links.mainWindow.data();
     if (!downloaded.ok) {
         MessageBox::error(parent, downloaded.error);
         return;
     }
-    const bool reopen = downloaded.isCatalogue && frmTamsker && frmTamsker->frmNaturalStones;
+    bool reopen = false;
     if (downloaded.isCatalogue) {
         // The catalogue file is never replaced while it is open.
-        if (reopen)
-            delete frmTamsker->frmNaturalStones.data();
+        reopen = links.requestCloseCatalogue();
         Dovra::closeDatabases();
     }
     const Installed installed = install(downloaded, DataLocation::writeRoot());
     qCInfo(lcStoneData).noquote() << installed.message;
-    if (reopen && frmTamsker)
-        frmTamsker->showNaturalStones();
+    if (reopen)
+        links.requestShowCatalogue();
     if (installed.ok)
         MessageBox::information(parent, installed.message);
     else

@@ -1,5 +1,7 @@
 #include "update/TStoneDownLoadThread.h"
 
+#include "platform/DataLocation.h"
+#include "platform/PortalConfig.h"
 #include "update/StoneDataUpdate.h"
 
 #include <QCoreApplication>
@@ -85,4 +87,13 @@ void StartStoneDownLoad(QProgressBar* Bar, const QString& Url, const QString& Sa
     auto* thread = new TStoneDownLoadThread(Bar, Url, SavePath, SaveFileName, Bar ? Bar->window() : nullptr);
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->start();
+}
+
+void StartStoneDataDownload(QProgressBar* bar)
+{
+    // The package unpacks into Data/ below where this program writes (the user's
+    // data folder in an installation the package tool owns).
+    DataLocation::writeFolder(QStringLiteral("Data/"));
+    StartStoneDownLoad(bar, PortalConfig::baseUrl() + QStringLiteral("Varnelle/Data/Stones.rar"),
+                       DataLocation::writeRoot(), QStringLiteral("Stone"));
 }

@@ -40,3 +40,7 @@ private:
 
 // Starts the download and returns at once; the caller keeps no reference.
 void StartStoneDownLoad(QProgressBar* Bar, const QString& Url, const QString& SavePath, const QString& SaveFileName);
+
+// The catalogue's download of the portal's stone data package into the folder
+// this program writes, with its progress on bar.
+void StartStoneDataDownload(QProgressBar* bar);

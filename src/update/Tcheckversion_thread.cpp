@@ -2,7 +2,7 @@
 
 #include "platform/PortalConfig.h"
 #include "platform/ProgramFolder.h"
-#include "shell/StatusPane.h"
+#include "ui/StatusPane.h"
 
 #include <QLabel>
 

@@ -3,16 +3,16 @@
 #include "TempProgramFolder.h"
 
 #include "AllRecords.h"
-#include "catalogue/SetViewPage.h"
+#include "ui/SetViewPage.h"
 #include "catalogue/TfrmChineseEnglish.h"
 #include "catalogue/TfrmNaturalStones.h"
 #include "dovra/Dovra.h"
 #include "localdb/LocalDb.h"
 #include "platform/ClientDataSet.h"
 #include "platform/Connectivity.h"
-#include "shell/MessageBox.h"
-#include "shell/SharedState.h"
-#include "shell/TfrmTamsker.h"
+#include "ui/MessageBox.h"
+#include "ui/SharedState.h"
+#include "app/TfrmTamsker.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,9 +3,9 @@
 #include "catalogue/TInfo_Pic.h"
 #include "platform/ClientDataSet.h"
 #include "platform/Exception.h"
-#include "shell/FileDialogs.h"
-#include "shell/MessageBox.h"
-#include "shell/SharedState.h"
+#include "ui/FileDialogs.h"
+#include "ui/MessageBox.h"
+#include "ui/SharedState.h"
 
 #include <QDir>
 #include <QImageReader>

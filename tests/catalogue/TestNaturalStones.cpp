@@ -2,15 +2,15 @@
 #include "TempProgramFolder.h"
 
 #include "AllRecords.h"
-#include "catalogue/CardView.h"
-#include "catalogue/SetViewPage.h"
+#include "ui/CardView.h"
+#include "ui/SetViewPage.h"
 #include "catalogue/TfrmNaturalStones.h"
 #include "dovra/Dovra.h"
 #include "dovra/SqliteDatabase.h"
 #include "localdb/LocalDb.h"
 #include "platform/ClientDataSet.h"
-#include "shell/MessageBox.h"
-#include "shell/SharedState.h"
+#include "ui/MessageBox.h"
+#include "ui/SharedState.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -3,8 +3,8 @@
 #include "StoneFixture.h"
 
 #include "AllRecords.h"
-#include "catalogue/CardView.h"
-#include "catalogue/SetViewPage.h"
+#include "ui/CardView.h"
+#include "ui/SetViewPage.h"
 #include "catalogue/TfrmNaturalStones.h"
 #include "catalogue/TproductForm.h"
 #include "dovra/Dovra.h"
@@ -16,9 +16,9 @@
 #include "platform/Connectivity.h"
 #include "portal/services/DemoMarket.h"
 #include "services/PortalCall.h"
-#include "shell/FileDialogs.h"
-#include "shell/MessageBox.h"
-#include "shell/SharedState.h"
+#include "ui/FileDialogs.h"
+#include "ui/MessageBox.h"
+#include "ui/SharedState.h"
 
 #include <QLabel>
 #include <QLineEdit>

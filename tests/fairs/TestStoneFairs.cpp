@@ -3,8 +3,8 @@
 #include "ServicePortal.h"
 #include "StoneFixture.h"
 
-#include "catalogue/CardRow.h"
-#include "catalogue/CardView.h"
+#include "ui/CardRow.h"
+#include "ui/CardView.h"
 #include "dovra/Dovra.h"
 #include "fairs/TfrmStoneFairs.h"
 #include "fairs/WebLabel.h"
@@ -13,10 +13,10 @@
 #include "platform/ClientDataSet.h"
 #include "platform/HttpClient.h"
 #include "services/RGetMainData.h"
-#include "shell/CommonMethod.h"
-#include "shell/FileDialogs.h"
-#include "shell/MessageBox.h"
-#include "shell/SharedState.h"
+#include "ui/CommonMethod.h"
+#include "ui/FileDialogs.h"
+#include "ui/MessageBox.h"
+#include "ui/SharedState.h"
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -3,8 +3,8 @@
 #include "ServicePortal.h"
 #include "TempProgramFolder.h"
 
-#include "catalogue/CardView.h"
-#include "catalogue/SetViewPage.h"
+#include "ui/CardView.h"
+#include "ui/SetViewPage.h"
 #include "catalogue/TproductForm.h"
 #include "dovra/Dovra.h"
 #include "dovra/SqliteDatabase.h"
@@ -13,10 +13,10 @@
 #include "platform/Browser.h"
 #include "platform/Connectivity.h"
 #include "platform/PortalConfig.h"
-#include "shell/FileDialogs.h"
-#include "shell/MessageBox.h"
-#include "shell/SharedState.h"
-#include "shell/TfrmTamsker.h"
+#include "ui/FileDialogs.h"
+#include "ui/MessageBox.h"
+#include "ui/SharedState.h"
+#include "app/TfrmTamsker.h"
 
 #include <QHelpEvent>
 #include <QLineEdit>

@@ -4,7 +4,7 @@
 #include "platform/PortalConfig.h"
 #include "portal/PortalServer.h"
 #include "portal/PortalThread.h"
-#include "shell/CommonMethod.h"
+#include "ui/CommonMethod.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -2,7 +2,7 @@
 #include "StoneFixture.h"
 #include "WindowTexts.h"
 
-#include "catalogue/SetViewPage.h"
+#include "ui/SetViewPage.h"
 #include "catalogue/TInfo_Pic.h"
 #include "catalogue/TfrmChineseEnglish.h"
 #include "catalogue/TfrmNaturalStones.h"
@@ -20,9 +20,9 @@
 #include "platform/Connectivity.h"
 #include "platform/LanguageManager.h"
 #include "platform/ProgramFolder.h"
-#include "shell/MessageBox.h"
-#include "shell/SharedState.h"
-#include "shell/TfrmTamsker.h"
+#include "ui/MessageBox.h"
+#include "ui/SharedState.h"
+#include "app/TfrmTamsker.h"
 
 #include <QDir>
 #include <QFile>

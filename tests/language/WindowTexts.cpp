@@ -1,6 +1,6 @@
 #include "WindowTexts.h"
 
-#include "catalogue/CardView.h"
+#include "ui/CardView.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

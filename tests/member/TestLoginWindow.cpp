@@ -9,9 +9,9 @@
 #include "platform/IniFile.h"
 #include "platform/PortalConfig.h"
 #include "services/RLogin.h"
-#include "shell/MessageBox.h"
-#include "shell/SharedState.h"
-#include "shell/TfrmTamsker.h"
+#include "ui/MessageBox.h"
+#include "ui/SharedState.h"
+#include "app/TfrmTamsker.h"
 
 #include <QCheckBox>
 #include <QComboBox>

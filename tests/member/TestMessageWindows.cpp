@@ -6,8 +6,8 @@
 #include "platform/Browser.h"
 #include "platform/HttpClient.h"
 #include "services/PortalCall.h"
-#include "shell/MessageBox.h"
-#include "shell/SharedState.h"
+#include "ui/MessageBox.h"
+#include "ui/SharedState.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -3,7 +3,7 @@
 // libraries first on the library path. It drives the main window as a user
 // does (search, add a stone to My Stones, log in with "remember") and checks
 // that what the program keeps landed in the user's data folder.
-#include "catalogue/CardView.h"
+#include "ui/CardView.h"
 #include "catalogue/TfrmNaturalStones.h"
 #include "dovra/Dovra.h"
 #include "localdb/LocalDb.h"
@@ -17,9 +17,9 @@
 #include "portal/PortalThread.h"
 #include "portal/services/PortalServices.h"
 #include "services/RegisterServices.h"
-#include "shell/MessageBox.h"
-#include "shell/SharedState.h"
-#include "shell/TfrmTamsker.h"
+#include "ui/MessageBox.h"
+#include "ui/SharedState.h"
+#include "app/TfrmTamsker.h"
 
 #include <QCheckBox>
 #include <QComboBox>

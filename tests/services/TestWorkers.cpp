@@ -10,7 +10,7 @@
 #include "services/RGetMainData.h"
 #include "services/RLogin.h"
 #include "services/SoapProxy.h"
-#include "shell/TPerson.h"
+#include "services/TPerson.h"
 
 #include <QBuffer>
 #include <QDirIterator>

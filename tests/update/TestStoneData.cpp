@@ -13,8 +13,8 @@
 #include "platform/PortalConfig.h"
 #include "portal/PortalServer.h"
 #include "portal/PortalThread.h"
-#include "shell/MessageBox.h"
-#include "shell/TfrmTamsker.h"
+#include "ui/MessageBox.h"
+#include "app/TfrmTamsker.h"
 #include "update/StoneCatalogueCheck.h"
 #include "update/StoneDataUpdate.h"
 

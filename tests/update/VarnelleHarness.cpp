@@ -7,10 +7,10 @@
 #include "platform/LanguageChoice.h"
 #include "platform/ProgramFolder.h"
 #include "services/RegisterServices.h"
-#include "shell/MessageBox.h"
-#include "shell/SharedState.h"
-#include "shell/StatusPane.h"
-#include "shell/TfrmTamsker.h"
+#include "ui/MessageBox.h"
+#include "ui/SharedState.h"
+#include "ui/StatusPane.h"
+#include "app/TfrmTamsker.h"
 #include "update/Tcheckversion_thread.h"
 
 #include <QApplication>

@@ -6,18 +6,18 @@
 // The program folder is the one the program itself would use (the folder of
 // this executable unless VARNELLE_PROGRAM_DIR says otherwise).
 
-#include "catalogue/CardView.h"
-#include "catalogue/SetViewPage.h"
+#include "ui/CardView.h"
+#include "ui/SetViewPage.h"
 #include "catalogue/TfrmNaturalStones.h"
 #include "catalogue/TproductForm.h"
 #include "platform/Browser.h"
 #include "platform/ClientDataSet.h"
 #include "platform/ProgramFolder.h"
 #include "services/RegisterServices.h"
-#include "shell/FileDialogs.h"
-#include "shell/MessageBox.h"
-#include "shell/SharedState.h"
-#include "shell/TfrmTamsker.h"
+#include "ui/FileDialogs.h"
+#include "ui/MessageBox.h"
+#include "ui/SharedState.h"
+#include "app/TfrmTamsker.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

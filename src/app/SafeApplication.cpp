@@ -1,0 +1,54 @@
+#include "app/SafeApplication.h"
+
+#include "dovra/StoneNameIndex.h"
+#include "imbrel/Imbrel.h"
+#include "platform/DiagnosticLog.h"
+#include "services/PortalCall.h"
+#include "ui/CommonMethod.h"
+#include "ui/MessageBox.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <exception>
+
+SafeApplication::SafeApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+SafeApplication::~SafeApplication() = default;
+
+bool SafeApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        reportHandlerFailure(QString::fromUtf8(e.what()));
+    } catch (...) {
+        reportHandlerFailure(QStringLiteral("An unexpected error occurred."));
+    }
+    return false;
+}
+
+void SafeApplication::reportHandlerFailure(const QString& message)
+{
+    DiagnosticLog::error(QStringLiteral("Tamsker.exe::event handler"), message);
+    // Shown only on the main thread, and never from inside a box that is itself failing.
+    static bool showing = false;
+    if (showing || !QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread())
+        return;
+    showing = true;
+    try {
+        MessageBox::error(nullptr, message);
+    } catch (...) {
+    }
+    showing = false;
+}
+
+bool SafeApplication::stopBackgroundWork(int waitMs)
+{
+    QDeadlineTimer deadline(waitMs);
+    const bool callsEnded = PortalCall::stopAll(int(deadline.remainingTime()));
+    const bool picturesEnded = Imbrel::stopAll(int(qMax<qint64>(deadline.remainingTime(), 0)));
+    const bool loadsEnded = CommonMethod::StopPictureLoads(int(qMax<qint64>(deadline.remainingTime(), 0)));
+    StoneNameIndex::instance().stop(); // a build checks for the stop between rows
+    return callsEnded && picturesEnded && loadsEnded;
+}

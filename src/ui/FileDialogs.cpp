@@ -1,0 +1,66 @@
+#include "ui/FileDialogs.h"
+
+#include <QFileDialog>
+
+namespace {
+FileDialogs::Chooser& chooser()
+{
+    static FileDialogs::Chooser c;
+    return c;
+}
+FileDialogs::Chooser& calendarChooser()
+{
+    static FileDialogs::Chooser c;
+    return c;
+}
+FileDialogs::ListChooser& listChooser()
+{
+    static FileDialogs::ListChooser c;
+    return c;
+}
+} // namespace
+
+namespace FileDialogs {
+
+QString savePictureFileName(QWidget* parent, const QString& suggestedName)
+{
+    if (chooser())
+        return chooser()(parent, suggestedName);
+    return QFileDialog::getSaveFileName(parent, QStringLiteral("Save as"), suggestedName + QStringLiteral(".jpg"),
+                                        QStringLiteral("JPEG (*.jpg *.jpeg);;PNG (*.png);;Bitmap (*.bmp)"));
+}
+
+void setSavePictureChooser(Chooser c)
+{
+    chooser() = std::move(c);
+}
+
+QString saveCalendarFileName(QWidget* parent, const QString& suggestedName)
+{
+    if (calendarChooser())
+        return calendarChooser()(parent, suggestedName);
+    return QFileDialog::getSaveFileName(parent, QStringLiteral("Save as"), suggestedName,
+                                        QStringLiteral("iCalendar (*.ics)"));
+}
+
+void setSaveCalendarChooser(Chooser c)
+{
+    calendarChooser() = std::move(c);
+}
+
+QString listFileName(QWidget* parent, ListFile purpose, const QString& suggestedName)
+{
+    if (listChooser())
+        return listChooser()(parent, purpose, suggestedName);
+    const QString filter = QStringLiteral("CSV (*.csv);;All files (*)");
+    if (purpose == ListFile::Save)
+        return QFileDialog::getSaveFileName(parent, QStringLiteral("Export"), suggestedName, filter);
+    return QFileDialog::getOpenFileName(parent, QStringLiteral("Import"), suggestedName, filter);
+}
+
+void setListFileChooser(ListChooser c)
+{
+    listChooser() = std::move(c);
+}
+
+} // namespace FileDialogs

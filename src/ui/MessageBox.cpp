@@ -1,0 +1,63 @@
+#include "ui/MessageBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+MessageBox::Interceptor& interceptor()
+{
+    static MessageBox::Interceptor i;
+    return i;
+}
+
+bool show(QWidget* parent, MessageBox::Kind kind, const QString& text, const QString& caption)
+{
+    const QString title = caption.isEmpty() ? QApplication::applicationDisplayName() : caption;
+    if (interceptor())
+        return interceptor()(MessageBox::Shown{kind, title, text});
+    switch (kind) {
+    case MessageBox::Kind::Information:
+        QMessageBox::information(parent, title, text);
+        return true;
+    case MessageBox::Kind::Warning:
+        QMessageBox::warning(parent, title, text);
+        return true;
+    case MessageBox::Kind::Error:
+        QMessageBox::critical(parent, title, text);
+        return true;
+    case MessageBox::Kind::YesNo:
+        return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+               QMessageBox::Yes;
+    }
+    return false;
+}
+} // namespace
+
+namespace MessageBox {
+
+void setInterceptor(Interceptor i)
+{
+    interceptor() = std::move(i);
+}
+
+void information(QWidget* parent, const QString& text, const QString& caption)
+{
+    show(parent, Kind::Information, text, caption);
+}
+
+void warning(QWidget* parent, const QString& text, const QString& caption)
+{
+    show(parent, Kind::Warning, text, caption);
+}
+
+void error(QWidget* parent, const QString& text, const QString& caption)
+{
+    show(parent, Kind::Error, text, caption);
+}
+
+bool question(QWidget* parent, const QString& text, const QString& caption)
+{
+    return show(parent, Kind::YesNo, text, caption);
+}
+
+} // namespace MessageBox

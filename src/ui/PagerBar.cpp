@@ -1,0 +1,42 @@
+#include "ui/PagerBar.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace PagerBar {
+
+QWidget* build(QWidget* parent)
+{
+    auto* bar = new QWidget(parent);
+    bar->setObjectName(QStringLiteral("PageConspan"));
+    auto* nav = new QHBoxLayout(bar);
+    nav->setContentsMargins(0, 0, 0, 0);
+    // The pager tells the buttons apart by their "Tag".
+    auto navButton = [&](const QString& name, const QString& caption, int tag) {
+        auto* b = new QPushButton(caption, bar);
+        b->setObjectName(name);
+        b->setProperty("Tag", tag);
+        b->setFixedWidth(36);
+        nav->addWidget(b);
+    };
+    navButton(QStringLiteral("FirstButton"), QStringLiteral("|<"), 0);
+    navButton(QStringLiteral("PriorButton"), QStringLiteral("<"), 1);
+    navButton(QStringLiteral("NextButton"), QStringLiteral(">"), 2);
+    navButton(QStringLiteral("LastButton"), QStringLiteral(">|"), 3);
+    auto* pageEdit = new QLineEdit(bar);
+    pageEdit->setObjectName(QStringLiteral("PageEdit"));
+    pageEdit->setProperty("Tag", 1);
+    pageEdit->setFixedWidth(40);
+    nav->addWidget(pageEdit);
+    navButton(QStringLiteral("GoButton"), QStringLiteral("Go"), 4);
+    auto* indexEdit = new QLineEdit(bar);
+    indexEdit->setObjectName(QStringLiteral("IndexEdit"));
+    indexEdit->setProperty("Tag", 0);
+    indexEdit->setReadOnly(true);
+    indexEdit->setFixedWidth(70);
+    nav->addWidget(indexEdit);
+    return bar;
+}
+
+} // namespace PagerBar

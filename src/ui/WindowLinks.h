@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class ClientDataSet;
+class QPixmap;
+class QProgressBar;
+class QWidget;
+
+// What one window feature asks of another. Features never include each other
+// or the main window: they call these links, and the program connects each
+// link to the feature that answers when it starts (app/FeatureLinks,
+// app/TfrmTamsker). A link nobody connected does nothing.
+class WindowLinks final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(WindowLinks)
+
+public:
+    static WindowLinks& instance();
+
+    // Feature to feature.
+    // Opens the product window of the current record of stones over parent (modal, frees itself).
+    std::function<void(QWidget* parent, ClientDataSet& stones, bool online)> openProduct;
+    // Opens the window that recommends a stone by e-mail (modal).
+    std::function<void(QWidget* parent, const QString& materialId, const QPixmap& picture)> openRecommendByEmail;
+    // Starts the stone data package download with its progress on bar; returns at once.
+    std::function<void(QProgressBar* bar)> startStoneDataDownload;
+
+    // Asked of the main window.
+    // Closes the catalogue window if one is open; says whether one was.
+    std::function<bool()> closeCatalogue;
+    // Shows the catalogue window as its tool button does.
+    std::function<void()> showCatalogue;
+    // Opens the contact-us window (modal).
+    std::function<void()> openContactUs;
+    // Parent of messages that belong to no other window; null without a main window.
+    QPointer<QWidget> mainWindow;
+
+    // Each call does nothing when its link is not connected.
+    void requestProduct(QWidget* parent, ClientDataSet& stones, bool online) const;
+    void requestRecommendByEmail(QWidget* parent, const QString& materialId, const QPixmap& picture) const;
+    void requestStoneDataDownload(QProgressBar* bar) const;
+    bool requestCloseCatalogue() const;
+    void requestShowCatalogue() const;
+    void requestContactUs() const;
+
+    // Every link back to not connected (tests start each case from here).
+    void clear();
+
+Q_SIGNALS:
+    // A member logged in; userName as typed at login.
+    void memberLoggedIn(const QString& userName);
+
+private:
+    WindowLinks() = default;
+};

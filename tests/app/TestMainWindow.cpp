@@ -1,0 +1,332 @@
+#include "TempProgramFolder.h"
+
+#include "catalogue/TfrmNaturalStones.h"
+#include "platform/Browser.h"
+#include "platform/Connectivity.h"
+#include "platform/PortalConfig.h"
+#include "platform/Processes.h"
+#include "ui/MessageBox.h"
+#include "ui/SharedState.h"
+#include "ui/StatusPane.h"
+#include "ui/TfrmInherit.h"
+#include "app/TfrmTamsker.h"
+#include "app/ToolGlyphs.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTest>
+#include <QToolButton>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+// Everything the window would do to the outside world, seen instead of done.
+struct Outside
+{
+    QStringList opened;
+    QList<MessageBox::Shown> boxes;
+    bool answer = true;
+    bool startSucceeds = true;
+    QString started;
+    QStringList startArguments;
+    QStringList killed;
+
+    Outside()
+    {
+        Browser::setOpener([this](const QString& url) { opened << url; });
+        MessageBox::setInterceptor([this](const MessageBox::Shown& box) {
+            boxes << box;
+            return answer;
+        });
+        Processes::setStartHandler([this](const QString& program, const QStringList& arguments) {
+            started = program;
+            startArguments = arguments;
+            return startSucceeds;
+        });
+        Processes::setKillHandler([this](const QString& name) {
+            killed << name;
+            return 1;
+        });
+    }
+    ~Outside()
+    {
+        Browser::setOpener({});
+        MessageBox::setInterceptor({});
+        Processes::setStartHandler({});
+        Processes::setKillHandler({});
+    }
+};
+
+QImage iconImage(const QToolButton* button)
+{
+    return button->icon().pixmap(button->iconSize()).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void languageDecidesButtonsAndPictures_data();
+    void languageDecidesButtonsAndPictures();
+    void deliveredFilesMovedOnCreate();
+    void showSetsStateAndNetworkPane_data();
+    void showSetsStateAndNetworkPane();
+    void statusBarPanes();
+    void versionPaneClick_data();
+    void versionPaneClick();
+    void versionPaneHoverHint();
+    void hostedWindowsCreatedOnceAndAfterClose();
+    void helpPageFollowsLanguage_data();
+    void helpPageFollowsLanguage();
+
+private:
+    std::unique_ptr<TempProgramFolder> m_folder;
+};
+
+void TestMainWindow::init()
+{
+    // The test folder has no stone database: the catalogue's error box is answered here.
+    MessageBox::setInterceptor([](const MessageBox::Shown&) { return true; });
+    resetSharedState();
+    m_folder = std::make_unique<TempProgramFolder>();
+    m_folder->copyDeliveredData();
+    Connectivity::setOverride(true);
+}
+
+void TestMainWindow::cleanup()
+{
+    MessageBox::setInterceptor({});
+    Connectivity::setOverride(std::nullopt);
+    m_folder.reset();
+    resetSharedState();
+}
+
+void TestMainWindow::languageDecidesButtonsAndPictures_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::newRow("English") << 0;
+    QTest::newRow("Chinese") << 1;
+}
+
+void TestMainWindow::languageDecidesButtonsAndPictures()
+{
+    QFETCH(int, language);
+    LanguageFlag = language;
+    // A distinctive delivered picture shows whether the Chinese pictures were loaded.
+    QImage marker(ToolGlyphs::ButtonWidth, ToolGlyphs::ButtonHeight, QImage::Format_ARGB32);
+    marker.fill(QColor(255, 0, 0));
+    QVERIFY(marker.save(m_folder->file(QStringLiteral("Mui/2052/fair.png")), "PNG"));
+    QFile::remove(m_folder->file(QStringLiteral("Mui/2052/help.png")));
+
+    TfrmTamsker window;
+    auto* dictionary = window.findChild<QToolButton*>(QStringLiteral("BtnChineseToEnglish"));
+    auto* fair = window.findChild<QToolButton*>(QStringLiteral("sbFair"));
+    auto* help = window.findChild<QToolButton*>(QStringLiteral("sbHelp"));
+    QVERIFY(dictionary && fair && help);
+    QCOMPARE(window.findChildren<QToolButton*>().size(), 9);
+
+    QCOMPARE(dictionary->isHidden(), language == 0);
+    QCOMPARE(window.ls_cn_en, language == 1 ? QStringLiteral("cn") : QStringLiteral("en"));
+    const QImage fairPicture = iconImage(fair);
+    QCOMPARE(fairPicture.pixelColor(5, 5) == QColor(255, 0, 0), language == 1);
+    // A missing delivered picture keeps the built-in (English) one.
+    QCOMPARE(iconImage(help), ToolGlyphs::buttonPicture(QStringLiteral("sbHelp"), 0).convertToFormat(QImage::Format_ARGB32));
+    // Component texts come from the window's language file.
+    QCOMPARE(fair->toolTip(), language == 1 ? QStringLiteral("石材展会") : QStringLiteral("Stone fairs"));
+    QCOMPARE(window.windowTitle(), language == 1 ? QStringLiteral("Varnelle 石材贸易通") : QStringLiteral("Varnelle"));
+}
+
+void TestMainWindow::deliveredFilesMovedOnCreate()
+{
+    QVERIFY(m_folder->write(QStringLiteral("EnLogin.txt"), "Login=Login\n"));
+    TfrmTamsker window;
+    QVERIFY(!QFile::exists(m_folder->file(QStringLiteral("EnLogin.txt"))));
+    QVERIFY(QFile::exists(m_folder->file(QStringLiteral("Mui/1033/EnLogin.txt"))));
+}
+
+void TestMainWindow::showSetsStateAndNetworkPane_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<QString>("netFlag");
+    QTest::addColumn<QString>("pane");
+    QTest::newRow("English, connected") << 0 << true << "" << "Not logged in";
+    QTest::newRow("English, offline") << 0 << false << "N" << "Network is not normal";
+    QTest::newRow("Chinese, connected") << 1 << true << "" << "未登录";
+    QTest::newRow("Chinese, offline") << 1 << false << "N" << "网络不正常";
+}
+
+void TestMainWindow::showSetsStateAndNetworkPane()
+{
+    QFETCH(int, language);
+    QFETCH(bool, connected);
+    QFETCH(QString, netFlag);
+    QFETCH(QString, pane);
+    LanguageFlag = language;
+    Connectivity::setOverride(connected);
+    NetFlag = QStringLiteral("stale");
+
+    TfrmTamsker window;
+    window.RzProgressStatus1->show();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(LoginFlag, QStringLiteral("N"));
+    QCOMPARE(NetFlag, netFlag);
+    QCOMPARE(window.rzstspnNetwork->text(), pane);
+    QVERIFY(window.RzProgressStatus1->isHidden());
+}
+
+void TestMainWindow::statusBarPanes()
+{
+    TfrmTamsker window;
+    QCOMPARE(window.size(), QSize(965, 688));
+    QCOMPARE(window.rzstspnNetwork->width(), 193);
+    QCOMPARE(window.findChild<QLabel*>(QStringLiteral("RzClockStatus1"))->width(), 128);
+    QCOMPARE(window.rzstspnversion->width(), 184);
+    QVERIFY(!window.findChild<QLabel*>(QStringLiteral("RzClockStatus1"))->text().isEmpty());
+    // The catalogue is shown at start inside the host panel.
+    QVERIFY(window.frmNaturalStones);
+    QCOMPARE(window.frmNaturalStones->parentWidget(), window.mainPanel);
+}
+
+void TestMainWindow::versionPaneClick_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<bool>("handCursor");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("upgrades");
+    QTest::addColumn<bool>("updaterStarts");
+    QTest::newRow("no hand cursor: nothing, not even a question") << 0 << false << true << false << true;
+    QTest::newRow("English, Yes") << 0 << true << true << true << true;
+    QTest::newRow("English, No") << 0 << true << false << false << true;
+    QTest::newRow("Chinese, Yes") << 1 << true << true << true << true;
+    QTest::newRow("Chinese, No") << 1 << true << false << false << true;
+    QTest::newRow("Yes, but the updater does not start") << 0 << true << true << true << false;
+}
+
+void TestMainWindow::versionPaneClick()
+{
+    QFETCH(int, language);
+    QFETCH(bool, handCursor);
+    QFETCH(bool, answer);
+    QFETCH(bool, upgrades);
+    QFETCH(bool, updaterStarts);
+    LanguageFlag = language;
+    Outside outside;
+    outside.answer = answer;
+    outside.startSucceeds = updaterStarts;
+
+    TfrmTamsker window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (handCursor)
+        window.rzstspnversion->setCursor(Qt::PointingHandCursor);
+    QTest::mouseClick(window.rzstspnversion, Qt::LeftButton);
+
+    const auto errors = std::count_if(outside.boxes.begin(), outside.boxes.end(), [](const MessageBox::Shown& box) {
+        return box.kind == MessageBox::Kind::Error && box.text.startsWith(QLatin1String("The updater could not be started"));
+    });
+    // Only the questions count here (the test folder's missing catalogue also reports itself).
+    outside.boxes.erase(std::remove_if(outside.boxes.begin(), outside.boxes.end(),
+                                       [](const MessageBox::Shown& box) { return box.kind != MessageBox::Kind::YesNo; }),
+                        outside.boxes.end());
+    if (!handCursor) {
+        QVERIFY(outside.boxes.isEmpty());
+    } else {
+        QCOMPARE(outside.boxes.size(), 1);
+        QCOMPARE(outside.boxes[0].kind, MessageBox::Kind::YesNo);
+        if (language == 1) {
+            QCOMPARE(outside.boxes[0].text, QStringLiteral("确定要升级吗？升级时软件将会退出！"));
+            QCOMPARE(outside.boxes[0].caption, QStringLiteral("提示"));
+        } else {
+            QCOMPARE(outside.boxes[0].text,
+                     QStringLiteral("Do you confirm to upgrade? The software will log out when you upgrade!"));
+        }
+    }
+    // The updater gets our process id and we quit normally; nothing is ended by name.
+    QVERIFY(outside.killed.isEmpty());
+    if (upgrades) {
+        QCOMPARE(outside.started, m_folder->file(Processes::executableName(QStringLiteral("update"))));
+        QCOMPARE(outside.startArguments,
+                 (QStringList{QStringLiteral("tamsker"), QString::number(QCoreApplication::applicationPid())}));
+    } else {
+        QVERIFY(outside.started.isEmpty());
+    }
+    // Quits only when the updater really started; otherwise says so and keeps running.
+    QCOMPARE(window.isVisible(), !(upgrades && updaterStarts));
+    QCOMPARE(errors, (upgrades && !updaterStarts) ? 1 : 0);
+}
+
+void TestMainWindow::versionPaneHoverHint()
+{
+    TfrmTamsker window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::mouseMove(window.rzstspnversion);
+    QVERIFY(window.rzstspnversion->toolTip().isEmpty()); // no hand cursor: no hint
+    window.rzstspnversion->setCursor(Qt::PointingHandCursor);
+    QTest::mouseMove(window.rzstspnversion, QPoint(5, 5));
+    QTRY_COMPARE(window.rzstspnversion->toolTip(),
+                 QStringLiteral("Click to upgrade the software.\nThe software will be closed while it upgrades."));
+}
+
+void TestMainWindow::hostedWindowsCreatedOnceAndAfterClose()
+{
+    TfrmTamsker window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* fairButton = window.findChild<QToolButton*>(QStringLiteral("sbFair"));
+    QTest::mouseClick(fairButton, Qt::LeftButton);
+    QPointer<TfrmInherit> first = window.frmStoneFairs;
+    QVERIFY(first);
+    QVERIFY(first->isVisible());
+    QCOMPARE(first->parentWidget(), window.mainPanel);
+    QTest::mouseClick(fairButton, Qt::LeftButton);
+    QCOMPARE(window.frmStoneFairs.data(), first.data());
+
+    first->close();
+    QTRY_VERIFY(!first); // closing frees the window and clears its variable
+    QVERIFY(!window.frmStoneFairs);
+    QTest::mouseClick(fairButton, Qt::LeftButton);
+    QVERIFY(window.frmStoneFairs);
+    QVERIFY(window.frmStoneFairs->isVisible());
+
+    // The one shown last covers the others, which stay alive behind it.
+    QTest::mouseClick(window.findChild<QToolButton*>(QStringLiteral("BtnMyStones")), Qt::LeftButton);
+    QVERIFY(window.frmMyStones);
+    QVERIFY(window.frmStoneFairs);
+    QCOMPARE(window.mainPanel->childAt(10, 10) == window.frmMyStones.data() ||
+                 window.frmMyStones->isAncestorOf(window.mainPanel->childAt(10, 10)),
+             true);
+}
+
+void TestMainWindow::helpPageFollowsLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("English") << 0 << "win/help.htm";
+    QTest::newRow("Chinese") << 1 << "win/help_cn.htm";
+}
+
+void TestMainWindow::helpPageFollowsLanguage()
+{
+    QFETCH(int, language);
+    QFETCH(QString, page);
+    LanguageFlag = language;
+    PortalConfig::setBaseUrl(QStringLiteral("http://127.0.0.1:4711/"));
+    Outside outside;
+    TfrmTamsker window;
+    QTest::mouseClick(window.findChild<QToolButton*>(QStringLiteral("sbHelp")), Qt::LeftButton);
+    PortalConfig::setBaseUrl(QString());
+    QCOMPARE(outside.opened, QStringList{QStringLiteral("http://127.0.0.1:4711/") + page});
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "TestMainWindow.moc"

@@ -1,0 +1,333 @@
+#include "TempProgramFolder.h"
+
+#include "platform/Browser.h"
+#include "platform/ClientDataSet.h"
+#include "ui/CommonMethod.h"
+#include "ui/MessageBox.h"
+
+#include <QTest>
+
+#include <memory>
+
+using namespace CommonMethod;
+
+namespace {
+// A dataset of text fields with the given rows.
+std::unique_ptr<ClientDataSet> table(const QStringList& fields, const QList<QStringList>& rows)
+{
+    auto ds = std::make_unique<ClientDataSet>();
+    for (const QString& f : fields)
+        ds->addField(f, FieldType::String);
+    ds->createDataSet();
+    for (const QStringList& row : rows) {
+        ds->append();
+        for (int i = 0; i < row.size(); ++i)
+            ds->setValue(i, row[i]);
+        ds->post();
+    }
+    ds->mergeChangeLog();
+    ds->first();
+    return ds;
+}
+
+QStringList column(ClientDataSet& ds, const QString& field)
+{
+    QStringList out;
+    for (int row = 0; row < ds.recordCount(); ++row)
+        out << ds.textAt(row, ds.fieldIndex(field));
+    return out;
+}
+
+const QDateTime fixedNow(QDate(2012, 3, 5), QTime(10, 0));
+} // namespace
+
+class TestCommonMethod : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { setClock([] { return fixedNow; }); }
+    void cleanup() { setClock({}); }
+    void extractUrlFileName_data();
+    void extractUrlFileName();
+    void isServiceDateTime_data();
+    void isServiceDateTime();
+    void formatDisplayDates_data();
+    void formatDisplayDates();
+    void formatDisplayDatesKeepsUnreadableDates();
+    void fillDaysToGo_data();
+    void fillDaysToGo();
+    void fillDaysToGoWithoutDateField();
+    void appendDash();
+    void addDisplayFields_data();
+    void addDisplayFields();
+    void addDisplayFieldsTwiceAddsOnce();
+    void setCountryFlagPaths();
+    void appendRecordFrom();
+    void appendRecordFromFailureShowsMessage();
+    void htmlFieldToText();
+    void openUrlOnlyWebAddresses_data();
+    void openUrlOnlyWebAddresses();
+};
+
+void TestCommonMethod::extractUrlFileName_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("picture URL") << "http://host/Picture/b/p12.jpg" << "p12.jpg";
+    QTest::newRow("mixed slashes") << "a\\b/c\\d.gif" << "d.gif";
+    QTest::newRow("no slashes") << "Nophoto.jpg" << "Nophoto.jpg";
+    QTest::newRow("ends in a slash") << "http://host/dir/" << "";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestCommonMethod::extractUrlFileName()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+    QCOMPARE(ExtractUrlFileName(input), expected);
+}
+
+void TestCommonMethod::isServiceDateTime_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("service form") << "2012-03-05T09:30:00+08:00" << true << "2012-03-05 09:30:00";
+    QTest::newRow("no plus") << "2012-03-05T09:30:00" << false << "2012-03-05T09:30:00";
+    QTest::newRow("plus but no date") << "call +86 592" << false << "call +86 592";
+    QTest::newRow("impossible date") << "2012-02-30T00:00:00+08:00" << false << "2012-02-30T00:00:00+08:00";
+    QTest::newRow("date only before plus") << "2012-03-05+08:00" << true << "2012-03-05";
+}
+
+void TestCommonMethod::isServiceDateTime()
+{
+    QFETCH(QString, input);
+    QFETCH(bool, accepted);
+    QFETCH(QString, after);
+    QString text = input;
+    QCOMPARE(IsServiceDateTime(text), accepted);
+    QCOMPARE(text, after);
+}
+
+void TestCommonMethod::formatDisplayDates_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("service date-time, June spelled out") << "2012-06-05T00:00:00+08:00" << "June 05,2012";
+    QTest::newRow("plain date") << "2012-03-05" << "Mar 05,2012";
+    QTest::newRow("July spelled out") << "2013-07-21" << "July 21,2013";
+    QTest::newRow("slashes") << "2012/12/01" << "Dec 01,2012";
+    QTest::newRow("date and time") << "2012-09-09 08:00:00" << "Sep 09,2012";
+}
+
+void TestCommonMethod::formatDisplayDates()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+    auto ds = table({"Name", "BeginDate"}, {{"Xiamen Stone Fair", input}, {"Marmomacc", "2012-09-26"}});
+    FormatDisplayDates(ds.get(), QStringLiteral("BeginDate"));
+    QCOMPARE(column(*ds, QStringLiteral("BeginDate")), (QStringList{expected, "Sep 26,2012"}));
+    QCOMPARE(ds->state(), ClientDataSet::State::Browse);
+}
+
+void TestCommonMethod::formatDisplayDatesKeepsUnreadableDates()
+{
+    // A date that cannot be read keeps its text; the records around it are
+    // still rewritten (a bad date from the portal must not cost the page).
+    auto ds = table({"BeginDate"}, {{"2012-09-26"}, {"soon"}, {""}, {"2012-13-45"}, {"2012-03-05"}});
+    FormatDisplayDates(ds.get(), QStringLiteral("BeginDate"));
+    QCOMPARE(column(*ds, QStringLiteral("BeginDate")),
+             (QStringList{"Sep 26,2012", "soon", "", "2012-13-45", "Mar 05,2012"}));
+    QCOMPARE(ds->state(), ClientDataSet::State::Browse);
+    // Nothing to do is no error.
+    FormatDisplayDates(ds.get(), QString());
+    FormatDisplayDates(nullptr, QStringLiteral("BeginDate"));
+}
+
+void TestCommonMethod::fillDaysToGo_data()
+{
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("expected");
+    // now() is 2012-03-05 10:00.
+    QTest::newRow("in the past") << "2011-01-01" << "0 days to go";
+    QTest::newRow("tomorrow at midnight") << "2012-03-06" << "0 days to go";
+    QTest::newRow("two days on, midnight") << "2012-03-07" << "1 days to go";
+    QTest::newRow("twelve days on, noon") << "2012-03-17 12:00:00" << "12 days to go";
+    QTest::newRow("slashes") << "2012/03/15" << "9 days to go";
+}
+
+void TestCommonMethod::fillDaysToGo()
+{
+    QFETCH(QString, date);
+    QFETCH(QString, expected);
+    auto ds = table({"BeginDate", "DaysToGo"}, {{date, ""}});
+    FillDaysToGo(ds.get(), QStringLiteral("DaysToGo"), QStringLiteral("BeginDate"));
+    QCOMPARE(column(*ds, QStringLiteral("DaysToGo")), QStringList{expected});
+}
+
+void TestCommonMethod::fillDaysToGoWithoutDateField()
+{
+    auto ds = table({"DaysToGo"}, {{""}, {""}});
+    FillDaysToGo(ds.get(), QStringLiteral("DaysToGo"), QStringLiteral("Missing"));
+    QCOMPARE(column(*ds, QStringLiteral("DaysToGo")), (QStringList{"0 days to go", "0 days to go"}));
+}
+
+void TestCommonMethod::appendDash()
+{
+    auto ds = table({"EndDate"}, {{"2012-03-05"}, {""}});
+    AppendDash(ds.get(), QStringLiteral("EndDate"));
+    QCOMPARE(column(*ds, QStringLiteral("EndDate")), (QStringList{"2012-03-05-", "-"}));
+}
+
+void TestCommonMethod::addDisplayFields_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("newFields");
+    QTest::addColumn<QStringList>("firstRow");
+    QTest::newRow("stones, Chinese") << QStringList{"MaterialName", "CountryName", "", "MaterialName_CN"}
+                                     << QStringList{"MaterialName_1", "CountryName_2", "MaterialName_CN_4"}
+                                     << QStringList{"黑金沙 Black Galaxy", "印度 -  花岗石", ""};
+    QTest::newRow("stones, English") << QStringList{"MaterialName", "CountryName_en", "", ""}
+                                     << QStringList{"MaterialName_1", "CountryName_en_2"}
+                                     << QStringList{"Black Galaxy", "India -  Granite"};
+    QTest::newRow("suppliers") << QStringList{"ProductName", "", "Name", ""}
+                               << QStringList{"ProductName_1", "Name_3"}
+                               << QStringList{"Black Galaxy slabs", "Fujian Stone Co."};
+}
+
+void TestCommonMethod::addDisplayFields()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, newFields);
+    QFETCH(QStringList, firstRow);
+    auto ds = table({"MaterialName", "MaterialName_CN", "CountryName", "CountryName_en", "CatalogName",
+                     "CatalogName_en", "ProductName", "Name"},
+                    {{" Black Galaxy ", "黑金沙", "印度", "India ", "花岗石", "Granite", "Black Galaxy slabs",
+                      " Fujian Stone Co."},
+                     {"Carrara", "卡拉拉白", "意大利", "Italy", "大理石", "Marble", "", ""}});
+    AddDisplayFields(*ds, args[0], args[1], args[2], args[3]);
+    QCOMPARE(ds->fieldCount(), 8 + newFields.size());
+    QCOMPARE(ds->recordCount(), 2);
+    QCOMPARE(ds->changeCount(), 0);
+    QCOMPARE(ds->fieldDefs()[8].size, 60);
+    QStringList row;
+    for (const QString& f : newFields) {
+        QCOMPARE(ds->fieldDefs()[8 + row.size()].name, f);
+        row << ds->textAt(0, ds->fieldIndex(f));
+    }
+    QCOMPARE(row, firstRow);
+    QCOMPARE(ds->textAt(1, 0), QStringLiteral("Carrara")); // the original values stay
+}
+
+void TestCommonMethod::addDisplayFieldsTwiceAddsOnce()
+{
+    auto ds = table({"MaterialName", "CountryName_en", "CatalogName_en"}, {{"Carrara", "Italy", "Marble"}});
+    AddDisplayFields(*ds, QStringLiteral("MaterialName"), QStringLiteral("CountryName_en"));
+    AddDisplayFields(*ds, QStringLiteral("MaterialName"), QStringLiteral("CountryName_en"));
+    QCOMPARE(ds->fieldCount(), 5);
+    QCOMPARE(ds->textAt(0, 4), QStringLiteral("Italy -  Marble"));
+}
+
+void TestCommonMethod::setCountryFlagPaths()
+{
+    TempProgramFolder folder;
+    auto ds = table({"CountryID"}, {{"86"}, {"c:\\x\\country\\86.jpg"}, {"1234"}, {"12345"}});
+    SetCountryFlagPaths(ds.get(), QStringLiteral("CountryID"));
+    QCOMPARE(column(*ds, QStringLiteral("CountryID")),
+             (QStringList{folder.path() + "country/86.jpg", "c:\\x\\country\\86.jpg", folder.path() + "country/1234.jpg",
+                          "12345"}));
+    QCOMPARE(ds->changeCount(), 0); // not held as pending changes
+    SetCountryFlagPaths(nullptr, QStringLiteral("CountryID"));
+}
+
+void TestCommonMethod::appendRecordFrom()
+{
+    auto source = table({"MaterialID", "MaterialName", "Selected", "ReleaseDate", "intro", "Extra"},
+                        {{"{1A2B}", "Nero Marquina", "1", "2012-03-05T09:30:00+08:00",
+                          QString(40, QLatin1Char('x')) + "+08:00", "ignored"}});
+    ClientDataSet target;
+    target.addField(QStringLiteral("MaterialID"), FieldType::String);
+    target.addField(QStringLiteral("materialname"), FieldType::String); // letter case differs: not copied
+    target.addField(QStringLiteral("Selected"), FieldType::String);
+    target.addField(QStringLiteral("ReleaseDate"), FieldType::DateTime);
+    target.addField(QStringLiteral("intro"), FieldType::Memo);
+    target.addField(QStringLiteral("InsertTime"), FieldType::String);
+    target.createDataSet();
+
+    QCOMPARE(AppendRecordFrom(target, *source), 0);
+    QCOMPARE(target.state(), ClientDataSet::State::Insert); // the caller posts
+    target.post();
+    QCOMPARE(target.text(QStringLiteral("MaterialID")), QStringLiteral("{1A2B}"));
+    QVERIFY(target.isNull(QStringLiteral("materialname")));
+    QVERIFY(target.isNull(QStringLiteral("Selected")));
+    QCOMPARE(target.value(QStringLiteral("ReleaseDate")).toDateTime(), QDateTime(QDate(2012, 3, 5), QTime(9, 30)));
+    QCOMPARE(target.text(QStringLiteral("intro")), QString(40, QLatin1Char('x')) + "+08:00"); // long text kept
+    QCOMPARE(target.text(QStringLiteral("InsertTime")), QStringLiteral("2012-03-05 "));
+}
+
+void TestCommonMethod::appendRecordFromFailureShowsMessage()
+{
+    QList<MessageBox::Shown> boxes;
+    MessageBox::setInterceptor([&](const MessageBox::Shown& box) {
+        boxes << box;
+        return true;
+    });
+    auto source = table({"Count"}, {{"many"}});
+    ClientDataSet target;
+    target.addField(QStringLiteral("Count"), FieldType::Integer);
+    target.createDataSet();
+    QCOMPARE(AppendRecordFrom(target, *source), -1);
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY(boxes[0].text.contains(QStringLiteral("many")));
+    target.cancel();
+    QCOMPARE(AppendCardRecordFrom(target, *source), -1);
+    QCOMPARE(boxes.size(), 1); // the card variant reports by its result only
+    MessageBox::setInterceptor({});
+}
+
+void TestCommonMethod::htmlFieldToText()
+{
+    auto ds = table({"intro"}, {{"<p>Dark <b>grey</b> granite &amp; marble</p>"}, {"<ul><li>Floors</li></ul>"}});
+    ds->setRecNo(2);
+    HtmlFieldToText(*ds, QStringLiteral("intro"), true);
+    QCOMPARE(ds->recNo(), 2);
+    ds->post();
+    QCOMPARE(ds->textAt(0, 0), QStringLiteral("<p>Dark <b>grey</b> granite &amp; marble</p>"));
+    QVERIFY(!ds->textAt(1, 0).contains(QLatin1Char('<')));
+    QVERIFY(ds->textAt(1, 0).contains(QStringLiteral("Floors")));
+
+    HtmlFieldToText(*ds, QStringLiteral("intro"), false);
+    ds->checkBrowseMode();
+    QCOMPARE(ds->recNo(), 2);
+    QCOMPARE(ds->textAt(0, 0), QStringLiteral("Dark grey granite & marble"));
+
+    // A missing field raises, and the cursor is back where it was.
+    QVERIFY_THROWS_EXCEPTION(DataSetError, HtmlFieldToText(*ds, QStringLiteral("nope"), false));
+    QCOMPARE(ds->recNo(), 2);
+}
+
+void TestCommonMethod::openUrlOnlyWebAddresses_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("http") << "http://127.0.0.1/Main.aspx?pid=x" << true;
+    QTest::newRow("https") << "HTTPS://portal.example/x" << true;
+    QTest::newRow("file") << "file:///etc/passwd" << false;
+    QTest::newRow("program") << "c:\\windows\\notepad.exe" << false;
+    QTest::newRow("javascript") << "javascript:alert(1)" << false;
+}
+
+void TestCommonMethod::openUrlOnlyWebAddresses()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, opened);
+    QStringList seen;
+    Browser::setOpener([&](const QString& u) { seen << u; });
+    OpenUrl(nullptr, url);
+    Browser::setOpener({});
+    QCOMPARE(!seen.isEmpty(), opened);
+}
+
+QTEST_MAIN(TestCommonMethod)
+#include "TestCommonMethod.moc"
