@@ -1,3 +1,4 @@
+#include "FileBytes.h"
 #include "TempProgramFolder.h"
 
 #include "app/DeliveredFiles.h"
@@ -21,11 +22,6 @@ QStringList listFiles(const QString& root)
     return files;
 }
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 } // namespace
 
 class TestDeliveredFiles : public QObject
@@ -59,7 +55,7 @@ void TestDeliveredFiles::movesIntoItsFolder()
     QVERIFY(program.write(file, "delivered"));
     DeliveredFiles::MoveUpdatedFiles(program.path());
     QVERIFY(!QFile::exists(program.file(file)));
-    QCOMPARE(readAll(program.file(folder + QLatin1Char('/') + file)), QByteArray("delivered"));
+    QCOMPARE(FileBytes::read(program.file(folder + QLatin1Char('/') + file)), QByteArray("delivered"));
 }
 
 void TestDeliveredFiles::replacesAnOlderCopy()
@@ -69,10 +65,9 @@ void TestDeliveredFiles::replacesAnOlderCopy()
     QVERIFY(program.write(QStringLiteral("EnLogin.txt"), "new"));
     QVERIFY(program.write(QStringLiteral("Brisova.txt"), "chinese base"));
     DeliveredFiles::MoveUpdatedFiles(program.path());
-    QCOMPARE(readAll(program.file(QStringLiteral("Mui/1033/EnLogin.txt"))), QByteArray("new"));
-    QCOMPARE(readAll(program.file(QStringLiteral("Mui/2052/Brisova.txt"))), QByteArray("chinese base"));
-    QCOMPARE(listFiles(program.path()),
-             (QStringList{"Mui/1033/EnLogin.txt", "Mui/2052/Brisova.txt"}));
+    QCOMPARE(FileBytes::read(program.file(QStringLiteral("Mui/1033/EnLogin.txt"))), QByteArray("new"));
+    QCOMPARE(FileBytes::read(program.file(QStringLiteral("Mui/2052/Brisova.txt"))), QByteArray("chinese base"));
+    QCOMPARE(listFiles(program.path()), (QStringList{"Mui/1033/EnLogin.txt", "Mui/2052/Brisova.txt"}));
 }
 
 void TestDeliveredFiles::nothingDeliveredChangesNothing()
@@ -82,7 +77,7 @@ void TestDeliveredFiles::nothingDeliveredChangesNothing()
     const QStringList before = listFiles(program.path());
     DeliveredFiles::MoveUpdatedFiles(program.path());
     QCOMPARE(listFiles(program.path()), before);
-    QCOMPARE(readAll(program.file(QStringLiteral("Mui/1033/EnLogin.txt"))), QByteArray("kept"));
+    QCOMPARE(FileBytes::read(program.file(QStringLiteral("Mui/1033/EnLogin.txt"))), QByteArray("kept"));
     QVERIFY(!QDir(program.file(QStringLiteral("icon"))).exists()); // no empty folders made
 }
 

@@ -1,4 +1,5 @@
 #include "TempProgramFolder.h"
+#include "WindowTestWorld.h"
 
 #include "catalogue/TfrmNaturalStones.h"
 #include "platform/Browser.h"
@@ -23,24 +24,16 @@
 #include <memory>
 
 namespace {
-// Everything the window would do to the outside world, seen instead of done.
-struct Outside
+// The programs the window would start or end, seen instead of started or ended.
+struct Programs
 {
-    QStringList opened;
-    QList<MessageBox::Shown> boxes;
-    bool answer = true;
     bool startSucceeds = true;
     QString started;
     QStringList startArguments;
     QStringList killed;
 
-    Outside()
+    Programs()
     {
-        Browser::setOpener([this](const QString& url) { opened << url; });
-        MessageBox::setInterceptor([this](const MessageBox::Shown& box) {
-            boxes << box;
-            return answer;
-        });
         Processes::setStartHandler([this](const QString& program, const QStringList& arguments) {
             started = program;
             startArguments = arguments;
@@ -51,10 +44,8 @@ struct Outside
             return 1;
         });
     }
-    ~Outside()
+    ~Programs()
     {
-        Browser::setOpener({});
-        MessageBox::setInterceptor({});
         Processes::setStartHandler({});
         Processes::setKillHandler({});
     }
@@ -87,25 +78,22 @@ private Q_SLOTS:
     void helpPageFollowsLanguage();
 
 private:
+    std::unique_ptr<WindowTestWorld> m_world;
     std::unique_ptr<TempProgramFolder> m_folder;
 };
 
 void TestMainWindow::init()
 {
-    // The test folder has no stone database: the catalogue's error box is answered here.
-    MessageBox::setInterceptor([](const MessageBox::Shown&) { return true; });
-    resetSharedState();
+    m_world = std::make_unique<WindowTestWorld>();
     m_folder = std::make_unique<TempProgramFolder>();
     m_folder->copyDeliveredData();
-    Connectivity::setOverride(true);
+    m_world->setConnected(true);
 }
 
 void TestMainWindow::cleanup()
 {
-    MessageBox::setInterceptor({});
-    Connectivity::setOverride(std::nullopt);
     m_folder.reset();
-    resetSharedState();
+    m_world.reset();
 }
 
 void TestMainWindow::languageDecidesButtonsAndPictures_data()
@@ -219,9 +207,9 @@ void TestMainWindow::versionPaneClick()
     QFETCH(bool, upgrades);
     QFETCH(bool, updaterStarts);
     LanguageFlag = language;
-    Outside outside;
-    outside.answer = answer;
-    outside.startSucceeds = updaterStarts;
+    m_world->messageBoxes().answerWith(answer);
+    Programs programs;
+    programs.startSucceeds = updaterStarts;
 
     TfrmTamsker window;
     window.show();
@@ -230,34 +218,36 @@ void TestMainWindow::versionPaneClick()
         window.rzstspnversion->setCursor(Qt::PointingHandCursor);
     QTest::mouseClick(window.rzstspnversion, Qt::LeftButton);
 
-    const auto errors = std::count_if(outside.boxes.begin(), outside.boxes.end(), [](const MessageBox::Shown& box) {
-        return box.kind == MessageBox::Kind::Error && box.text.startsWith(QLatin1String("The updater could not be started"));
+    QList<MessageBox::Shown> boxes = m_world->boxes();
+    const auto errors = std::count_if(boxes.begin(), boxes.end(), [](const MessageBox::Shown& box) {
+        return box.kind == MessageBox::Kind::Error &&
+               box.text.startsWith(QLatin1String("The updater could not be started"));
     });
     // Only the questions count here (the test folder's missing catalogue also reports itself).
-    outside.boxes.erase(std::remove_if(outside.boxes.begin(), outside.boxes.end(),
-                                       [](const MessageBox::Shown& box) { return box.kind != MessageBox::Kind::YesNo; }),
-                        outside.boxes.end());
+    boxes.erase(std::remove_if(boxes.begin(), boxes.end(),
+                               [](const MessageBox::Shown& box) { return box.kind != MessageBox::Kind::YesNo; }),
+                boxes.end());
     if (!handCursor) {
-        QVERIFY(outside.boxes.isEmpty());
+        QVERIFY(boxes.isEmpty());
     } else {
-        QCOMPARE(outside.boxes.size(), 1);
-        QCOMPARE(outside.boxes[0].kind, MessageBox::Kind::YesNo);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].kind, MessageBox::Kind::YesNo);
         if (language == 1) {
-            QCOMPARE(outside.boxes[0].text, QStringLiteral("确定要升级吗？升级时软件将会退出！"));
-            QCOMPARE(outside.boxes[0].caption, QStringLiteral("提示"));
+            QCOMPARE(boxes[0].text, QStringLiteral("确定要升级吗？升级时软件将会退出！"));
+            QCOMPARE(boxes[0].caption, QStringLiteral("提示"));
         } else {
-            QCOMPARE(outside.boxes[0].text,
+            QCOMPARE(boxes[0].text,
                      QStringLiteral("Do you confirm to upgrade? The software will log out when you upgrade!"));
         }
     }
     // The updater gets our process id and we quit normally; nothing is ended by name.
-    QVERIFY(outside.killed.isEmpty());
+    QVERIFY(programs.killed.isEmpty());
     if (upgrades) {
-        QCOMPARE(outside.started, m_folder->file(Processes::executableName(QStringLiteral("update"))));
-        QCOMPARE(outside.startArguments,
+        QCOMPARE(programs.started, m_folder->file(Processes::executableName(QStringLiteral("update"))));
+        QCOMPARE(programs.startArguments,
                  (QStringList{QStringLiteral("tamsker"), QString::number(QCoreApplication::applicationPid())}));
     } else {
-        QVERIFY(outside.started.isEmpty());
+        QVERIFY(programs.started.isEmpty());
     }
     // Quits only when the updater really started; otherwise says so and keeps running.
     QCOMPARE(window.isVisible(), !(upgrades && updaterStarts));
@@ -321,11 +311,10 @@ void TestMainWindow::helpPageFollowsLanguage()
     QFETCH(QString, page);
     LanguageFlag = language;
     PortalConfig::setBaseUrl(QStringLiteral("http://127.0.0.1:4711/"));
-    Outside outside;
     TfrmTamsker window;
     QTest::mouseClick(window.findChild<QToolButton*>(QStringLiteral("sbHelp")), Qt::LeftButton);
     PortalConfig::setBaseUrl(QString());
-    QCOMPARE(outside.opened, QStringList{QStringLiteral("http://127.0.0.1:4711/") + page});
+    QCOMPARE(m_world->openedUrls(), QStringList{QStringLiteral("http://127.0.0.1:4711/") + page});
 }
 
 QTEST_MAIN(TestMainWindow)

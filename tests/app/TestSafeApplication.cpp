@@ -1,12 +1,12 @@
+#include "LocalPortal.h"
+#include "MessageBoxAnswers.h"
 #include "TempProgramFolder.h"
 
 #include "imbrel/Imbrel.h"
 #include "platform/ClientDataSet.h"
 #include "platform/Exception.h"
 #include "platform/HttpClient.h"
-#include "platform/PortalConfig.h"
 #include "portal/PortalServer.h"
-#include "portal/PortalThread.h"
 #include "services/PortalCall.h"
 #include "ui/CommonMethod.h"
 #include "ui/MessageBox.h"
@@ -14,7 +14,6 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -36,31 +35,22 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<TempProgramFolder> m_folder;
-    std::unique_ptr<QTemporaryDir> m_portalData;
-    std::unique_ptr<PortalThread> m_portal;
-    QList<MessageBox::Shown> m_boxes;
+    std::unique_ptr<LocalPortal> m_portal;
+    std::unique_ptr<MessageBoxAnswers> m_answers;
 };
 
 void TestSafeApplication::init()
 {
     m_folder = std::make_unique<TempProgramFolder>();
-    m_portalData = std::make_unique<QTemporaryDir>();
-    m_portal = std::make_unique<PortalThread>(m_portalData->path());
-    QVERIFY(m_portal->start());
-    PortalConfig::setBaseUrl(m_portal->baseUrl());
-    m_boxes.clear();
-    MessageBox::setInterceptor([this](const MessageBox::Shown& box) {
-        m_boxes << box;
-        return true;
-    });
+    m_portal = std::make_unique<LocalPortal>(*m_folder);
+    QVERIFY(m_portal->started());
+    m_answers = std::make_unique<MessageBoxAnswers>();
 }
 
 void TestSafeApplication::cleanup()
 {
-    MessageBox::setInterceptor({});
-    PortalConfig::setBaseUrl(QString());
+    m_answers.reset();
     m_portal.reset();
-    m_portalData.reset();
     m_folder.reset();
 }
 
@@ -87,9 +77,9 @@ void TestSafeApplication::failingHandlersAreReportedAndTheProgramGoesOn()
     } else {
         QTimer::singleShot(0, this, fail);
     }
-    QTRY_COMPARE(m_boxes.size(), 1);
-    QCOMPARE(m_boxes[0].kind, MessageBox::Kind::Error);
-    QCOMPARE(m_boxes[0].text, QStringLiteral("The record has no field MaterialID"));
+    QTRY_COMPARE(m_answers->boxes().size(), 1);
+    QCOMPARE(m_answers->boxes()[0].kind, MessageBox::Kind::Error);
+    QCOMPARE(m_answers->boxes()[0].text, QStringLiteral("The record has no field MaterialID"));
     // The program goes on: events are still delivered.
     int clicks = 0;
     connect(&button, &QPushButton::pressed, this, [&clicks] { ++clicks; });

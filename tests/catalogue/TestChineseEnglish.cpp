@@ -1,8 +1,10 @@
+#include "AllRecords.h"
 #include "DictionaryFixture.h"
+#include "OpenWindow.h"
 #include "StoneFixture.h"
 #include "TempProgramFolder.h"
+#include "WindowTestWorld.h"
 
-#include "AllRecords.h"
 #include "ui/SetViewPage.h"
 #include "catalogue/TfrmChineseEnglish.h"
 #include "catalogue/TfrmNaturalStones.h"
@@ -10,7 +12,6 @@
 #include "localdb/LocalDb.h"
 #include "platform/ClientDataSet.h"
 #include "platform/Connectivity.h"
-#include "ui/MessageBox.h"
 #include "ui/SharedState.h"
 #include "app/TfrmTamsker.h"
 
@@ -108,10 +109,9 @@ private Q_SLOTS:
     void closingWhileTypingIsSafe();
 
 private:
-    std::unique_ptr<TfrmChineseEnglish> openWindow();
     void search(TfrmChineseEnglish& w, const QString& english);
     std::unique_ptr<TempProgramFolder> m_folder;
-    QList<MessageBox::Shown> m_boxes;
+    std::unique_ptr<WindowTestWorld> m_world;
     QTemporaryDir m_demo;
 };
 
@@ -129,39 +129,19 @@ void TestChineseEnglish::initTestCase()
 
 void TestChineseEnglish::init()
 {
-    resetSharedState();
+    m_world = std::make_unique<WindowTestWorld>();
     m_folder = std::make_unique<TempProgramFolder>();
     m_folder->copyDeliveredData();
     StoneFixture::write(Dovra::databasePath(0));
     DictionaryFixture::addRows(Dovra::databasePath(0));
-    m_boxes.clear();
-    MessageBox::setInterceptor([this](const MessageBox::Shown& box) {
-        m_boxes << box;
-        return true;
-    });
-    // No picture threads: the catalogue's page settles at once.
-    SetViewPage::setPictureSetter([](ClientDataSet*, const QString&, QProgressBar*, bool, bool* settled) {
-        if (settled)
-            *settled = true;
-    });
+    m_world->settlePicturesAtOnce();
 }
 
 void TestChineseEnglish::cleanup()
 {
-    SetViewPage::setPictureSetter({});
-    MessageBox::setInterceptor({});
     Dovra::closeDatabases();
     m_folder.reset();
-    resetSharedState();
-}
-
-std::unique_ptr<TfrmChineseEnglish> TestChineseEnglish::openWindow()
-{
-    auto window = std::make_unique<TfrmChineseEnglish>();
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
-    window->resize(960, 640);
-    window->show();
-    return window;
+    m_world.reset();
 }
 
 void TestChineseEnglish::search(TfrmChineseEnglish& w, const QString& english)
@@ -197,7 +177,7 @@ void TestChineseEnglish::texts()
     QFETCH(int, chineseEditLeft);
     QFETCH(int, searchLeft);
     LanguageFlag = language;
-    auto w = openWindow();
+    auto w = openWindow<TfrmChineseEnglish>(QSize(960, 640));
     QStringList shown;
     for (int c = 0; c < w->CardView_Search->model()->columnCount(); ++c)
         shown << w->CardView_Search->model()->headerData(c, Qt::Horizontal).toString();
@@ -242,7 +222,7 @@ void TestChineseEnglish::pagingThroughButtons()
     QFETCH(QString, last);
     QFETCH(int, lastRows);
     QFETCH(QString, lastStates);
-    auto w = openWindow();
+    auto w = openWindow<TfrmChineseEnglish>(QSize(960, 640));
     search(*w, typed);
     QCOMPARE(w->IndexEdit->text(), first);
     QCOMPARE(buttonStates(*w), firstStates);
@@ -264,7 +244,7 @@ void TestChineseEnglish::pagingThroughButtons()
         QTest::mouseClick(w->NextButton, Qt::LeftButton);
         QCOMPARE(w->IndexEdit->text(), QStringLiteral("23/%1").arg(w->dictionarySearch().matchCount()));
     }
-    QVERIFY(m_boxes.isEmpty());
+    QVERIFY(m_world->boxes().isEmpty());
 }
 
 void TestChineseEnglish::goBox_data()
@@ -284,7 +264,7 @@ void TestChineseEnglish::goBox()
     QFETCH(QString, typed);
     QFETCH(QString, indicator);
     QFETCH(QString, pageText);
-    auto w = openWindow();
+    auto w = openWindow<TfrmChineseEnglish>(QSize(960, 640));
     search(*w, DictionaryFixture::Fortyfive);
     w->PageEdit->setText(typed);
     QTest::keyClick(w->PageEdit, Qt::Key_Return); // Enter in the page box does nothing
@@ -292,12 +272,12 @@ void TestChineseEnglish::goBox()
     QTest::mouseClick(w->GoButton, Qt::LeftButton);
     QCOMPARE(w->IndexEdit->text(), indicator);
     QCOMPARE(w->PageEdit->text(), pageText);
-    QVERIFY(m_boxes.isEmpty());
+    QVERIFY(m_world->boxes().isEmpty());
 }
 
 void TestChineseEnglish::noMatchButtonsDoNothing()
 {
-    auto w = openWindow();
+    auto w = openWindow<TfrmChineseEnglish>(QSize(960, 640));
     search(*w, DictionaryFixture::Fortyfour);
     QCOMPARE(w->IndexEdit->text(), QStringLiteral("1/44"));
     search(*w, QStringLiteral("no such stone"));
@@ -311,14 +291,14 @@ void TestChineseEnglish::noMatchButtonsDoNothing()
         QCOMPARE(w->IndexEdit->text(), QStringLiteral("0/0"));
         QCOMPARE(w->CardView_Search->model()->rowCount(), 0);
     }
-    QVERIFY(m_boxes.isEmpty());
+    QVERIFY(m_world->boxes().isEmpty());
 }
 
 void TestChineseEnglish::typeBoxUsesStoredValue()
 {
     // In Chinese the type box shows Chinese texts; the search still compares the stored English type.
     LanguageFlag = 1;
-    auto w = openWindow();
+    auto w = openWindow<TfrmChineseEnglish>(QSize(960, 640));
     const int marble = w->cbbCatalog->findData(QStringLiteral("Marble"));
     QCOMPARE(w->cbbCatalog->itemText(marble), QStringLiteral("大理石"));
     w->cbbCatalog->setCurrentIndex(marble);
@@ -337,7 +317,7 @@ void TestChineseEnglish::typeBoxUsesStoredValue()
 
 void TestChineseEnglish::typingSearchesAfterPause()
 {
-    auto w = openWindow();
+    auto w = openWindow<TfrmChineseEnglish>(QSize(960, 640));
     QTimer* timer = w->findChild<QTimer*>(QStringLiteral("typingTimer"));
     QVERIFY(timer);
     QTest::keyClicks(w->edt_English, DictionaryFixture::Fortyfour);
@@ -354,7 +334,7 @@ void TestChineseEnglish::typingSearchesAfterPause()
 
 void TestChineseEnglish::enterSearchesAtOnce()
 {
-    auto w = openWindow();
+    auto w = openWindow<TfrmChineseEnglish>(QSize(960, 640));
     QTest::keyClicks(w->edt_English, DictionaryFixture::Twentytwo);
     QTest::keyClick(w->edt_English, Qt::Key_Return);
     QCOMPARE(w->IndexEdit->text(), QStringLiteral("1/22"));
@@ -366,19 +346,19 @@ void TestChineseEnglish::enterSearchesAtOnce()
 
 void TestChineseEnglish::literalText()
 {
-    auto w = openWindow();
+    auto w = openWindow<TfrmChineseEnglish>(QSize(960, 640));
     search(*w, QStringLiteral("chef's"));
     QCOMPARE(gridColumn(w->CardView_Search, 1), QStringList{QStringLiteral("Chef's Grey")});
     search(*w, QStringLiteral("100%"));
     QCOMPARE(gridColumn(w->CardView_Search, 1), QStringList{QStringLiteral("100% White")});
     search(*w, QStringLiteral("'); --"));
     QCOMPARE(w->IndexEdit->text(), QStringLiteral("0/0"));
-    QVERIFY(m_boxes.isEmpty());
+    QVERIFY(m_world->boxes().isEmpty());
 }
 
 void TestChineseEnglish::viewButtonNamesTheRow()
 {
-    auto w = openWindow();
+    auto w = openWindow<TfrmChineseEnglish>(QSize(960, 640));
     QSignalSpy views(w.get(), &TfrmChineseEnglish::viewStone);
     search(*w, QStringLiteral("Black Galaxy"));
     QCOMPARE(gridColumn(w->CardView_Search, 1),
@@ -403,7 +383,7 @@ void TestChineseEnglish::viewFillsTheCatalogue()
     catalogue.cbbColor->setCurrentIndex(2);
     catalogue.cbbCountry->setCurrentIndex(3);
 
-    auto w = openWindow();
+    auto w = openWindow<TfrmChineseEnglish>(QSize(960, 640));
     connect(w.get(), &TfrmChineseEnglish::viewStone, &catalogue,
             [&catalogue](const QString& name) { TfrmChineseEnglish::ViewInCatalogue(catalogue, name); });
     search(*w, QStringLiteral("  black galaxy"));
@@ -420,7 +400,7 @@ void TestChineseEnglish::viewFillsTheCatalogue()
     QVERIFY(catalogue.pager());
     QCOMPARE(allIds(catalogue.pager()), QStringList{QStringLiteral("2")});
     QVERIFY(catalogue.isVisible());
-    QVERIFY(m_boxes.isEmpty());
+    QVERIFY(m_world->boxes().isEmpty());
 }
 
 void TestChineseEnglish::viewReopensClosedCatalogue()
@@ -458,7 +438,7 @@ void TestChineseEnglish::viewReopensClosedCatalogue()
 
 void TestChineseEnglish::copySelectedRows()
 {
-    auto w = openWindow();
+    auto w = openWindow<TfrmChineseEnglish>(QSize(960, 640));
     search(*w, DictionaryFixture::Twentytwo);
     QTableView* grid = w->CardView_Search;
     QApplication::clipboard()->setText(QStringLiteral("before"));
@@ -492,7 +472,7 @@ void TestChineseEnglish::demoDictionary()
     QVERIFY(QFile::copy(m_demo.filePath(QStringLiteral("Data/StoneData.db")), Dovra::databasePath(0)));
     ClientDataSet reference;
 
-    auto w = openWindow();
+    auto w = openWindow<TfrmChineseEnglish>(QSize(960, 640));
     // Code search: G603 is sesame white.
     w->edt_Code->setText(QStringLiteral("G603"));
     QTest::keyClick(w->edt_Code, Qt::Key_Return);
@@ -526,7 +506,7 @@ void TestChineseEnglish::demoDictionary()
                   QStringLiteral("select count(*) from Varnelle_ChineseToEnglish where EnglishName like '%galaxy%'"));
     QCOMPARE(w->dictionarySearch().matchCount(), reference.valueAt(0, 0).toInt());
     QVERIFY(gridColumn(w->CardView_Search, 1).contains(QStringLiteral("Black Galaxy")));
-    QVERIFY(m_boxes.isEmpty());
+    QVERIFY(m_world->boxes().isEmpty());
 }
 
 void TestChineseEnglish::closingWhileTypingIsSafe()
@@ -538,7 +518,7 @@ void TestChineseEnglish::closingWhileTypingIsSafe()
     w->close(); // frees itself with its pending search
     QTRY_VERIFY(!alive);
     QTest::qWait(TfrmChineseEnglish::TypingPause + 50);
-    QVERIFY(m_boxes.isEmpty());
+    QVERIFY(m_world->boxes().isEmpty());
 }
 
 QTEST_MAIN(TestChineseEnglish)

@@ -1,4 +1,5 @@
 #include "TempProgramFolder.h"
+#include "WindowTestWorld.h"
 
 #include "catalogue/TInfo_Pic.h"
 #include "platform/ClientDataSet.h"
@@ -60,13 +61,14 @@ private Q_SLOTS:
     void saveThatFailsIsReported();
 
 private:
+    std::unique_ptr<WindowTestWorld> m_world;
     std::unique_ptr<TempProgramFolder> m_folder;
     QString m_picture;
 };
 
 void TestInfoPic::init()
 {
-    resetSharedState();
+    m_world = std::make_unique<WindowTestWorld>();
     m_folder = std::make_unique<TempProgramFolder>();
     QImage picture(640, 480, QImage::Format_RGB32);
     picture.fill(QColor(40, 40, 40));
@@ -82,9 +84,8 @@ void TestInfoPic::init()
 void TestInfoPic::cleanup()
 {
     TInfo_Pic::setPrinterChooser({});
-    FileDialogs::setSavePictureChooser({});
     m_folder.reset();
-    resetSharedState();
+    m_world.reset();
 }
 
 void TestInfoPic::zoomIsThePictureSize()
@@ -236,18 +237,13 @@ void TestInfoPic::saveAs()
 
 void TestInfoPic::saveThatFailsIsReported()
 {
-    QList<MessageBox::Shown> boxes;
-    MessageBox::setInterceptor([&](const MessageBox::Shown& box) {
-        boxes << box;
-        return true;
-    });
+    const QList<MessageBox::Shown>& boxes = m_world->boxes();
     // A folder that does not exist: nothing can be written there.
     const QString target = m_folder->file(QStringLiteral("no/such/folder/saved.jpg"));
     FileDialogs::setSavePictureChooser([&](QWidget*, const QString&) { return target; });
     TInfo_Pic window;
     window.Init(m_picture, QStringLiteral("Nero Marquina"));
     QVERIFY(!window.Saveas1Click());
-    MessageBox::setInterceptor({});
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].kind, MessageBox::Kind::Error);
     QVERIFY(boxes[0].text.contains(target));

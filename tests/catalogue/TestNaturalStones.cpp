@@ -1,7 +1,9 @@
+#include "AllRecords.h"
+#include "OpenWindow.h"
 #include "StoneFixture.h"
 #include "TempProgramFolder.h"
+#include "WindowTestWorld.h"
 
-#include "AllRecords.h"
 #include "ui/CardView.h"
 #include "ui/SetViewPage.h"
 #include "catalogue/TfrmNaturalStones.h"
@@ -9,7 +11,6 @@
 #include "dovra/SqliteDatabase.h"
 #include "localdb/LocalDb.h"
 #include "platform/ClientDataSet.h"
-#include "ui/MessageBox.h"
 #include "ui/SharedState.h"
 
 #include <QComboBox>
@@ -63,12 +64,12 @@ private Q_SLOTS:
 private:
     std::unique_ptr<TfrmNaturalStones> openWindow();
     std::unique_ptr<TempProgramFolder> m_folder;
-    QList<MessageBox::Shown> m_boxes;
+    std::unique_ptr<WindowTestWorld> m_world;
 };
 
 void TestNaturalStones::init()
 {
-    resetSharedState();
+    m_world = std::make_unique<WindowTestWorld>();
     m_folder = std::make_unique<TempProgramFolder>();
     m_folder->copyDeliveredData();
     StoneFixture::write(Dovra::databasePath(0));
@@ -82,42 +83,29 @@ void TestNaturalStones::init()
                {QStringLiteral("Chef's Grey"), QStringLiteral("厨师灰"), QStringLiteral("中国"),
                 QStringLiteral("花岗岩"), QStringLiteral("白色")});
     db.close();
-    m_boxes.clear();
-    MessageBox::setInterceptor([this](const MessageBox::Shown& box) {
-        m_boxes << box;
-        return true;
-    });
-    // No picture threads in these tests: the page settles at once.
-    SetViewPage::setPictureSetter([](ClientDataSet*, const QString&, QProgressBar*, bool, bool* settled) {
-        if (settled)
-            *settled = true;
-    });
+    m_world->settlePicturesAtOnce();
 }
 
 void TestNaturalStones::cleanup()
 {
-    SetViewPage::setPictureSetter({});
-    MessageBox::setInterceptor({});
     Dovra::closeDatabases();
     m_folder.reset();
-    resetSharedState();
+    m_world.reset();
 }
 
 std::unique_ptr<TfrmNaturalStones> TestNaturalStones::openWindow()
 {
-    auto window = std::make_unique<TfrmNaturalStones>();
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
-    window->resize(960, 620);
-    window->GetControlText();
-    window->SetdropdownAll();
-    window->show();
-    return window;
+    // Its lists filled, as the main window opens it.
+    return ::openWindow<TfrmNaturalStones>(QSize(960, 620), [](TfrmNaturalStones& w) {
+        w.GetControlText();
+        w.SetdropdownAll();
+    });
 }
 
 void TestNaturalStones::controlsFilledFromCatalogue()
 {
     auto w = openWindow();
-    QVERIFY(m_boxes.isEmpty());
+    QVERIFY(m_world->boxes().isEmpty());
     QCOMPARE(w->cbbCountry->itemText(0), QStringLiteral("All Countries"));
     QCOMPARE(w->cbbCountry->count(), 8);
     QCOMPARE(w->cbbCountry->itemText(1), QStringLiteral("Brazil")); // by English name in English
@@ -178,7 +166,7 @@ void TestNaturalStones::search()
     w->edtname->setFocus();
     w->edtname->setText(typed);
     QTest::mouseClick(w->sbSearch, Qt::LeftButton);
-    QVERIFY2(m_boxes.isEmpty(), m_boxes.isEmpty() ? "" : qPrintable(m_boxes.first().text));
+    QVERIFY2(m_world->boxes().isEmpty(), m_world->boxes().isEmpty() ? "" : qPrintable(m_world->boxes().first().text));
     QCOMPARE(allIds(w->pager()), expected);
     QCOMPARE(w->btnsavestone->isEnabled(), !expected.isEmpty());
     // The catalogue is intact afterwards.
@@ -335,15 +323,15 @@ void TestNaturalStones::addToMyStones()
 
     // Nothing ticked.
     QTest::mouseClick(w->btnsavestone, Qt::LeftButton);
-    QCOMPARE(m_boxes.size(), 1);
-    QCOMPARE(m_boxes.last().text, QStringLiteral("Please tick the stones you want to add first."));
+    QCOMPARE(m_world->boxes().size(), 1);
+    QCOMPARE(m_world->boxes().last().text, QStringLiteral("Please tick the stones you want to add first."));
 
     // One stone already in My Stones, one new: one row added, success either way.
     page->setValueAt(0, selected, 1); // stone 7
     QTest::mouseClick(w->btnsavestone, Qt::LeftButton);
     page->setValueAt(3, selected, 1); // stone 2
     QTest::mouseClick(w->btnsavestone, Qt::LeftButton);
-    QCOMPARE(m_boxes.last().text, QStringLiteral("The stones have been added to My Stones."));
+    QCOMPARE(m_world->boxes().last().text, QStringLiteral("The stones have been added to My Stones."));
 
     ClientDataSet mine;
     LocalDb::read(LocalDb::UserData, mine, QStringLiteral("select * from MyStone order by MaterialID"));
@@ -358,7 +346,7 @@ void TestNaturalStones::addToMyStones()
     page = w->CardView_Search->dataSet();
     QCOMPARE(page->valueAt(0, selected).toInt(), 0); // a new page load drops the ticks
     QTest::mouseClick(w->btnsavestone, Qt::LeftButton);
-    QCOMPARE(m_boxes.last().text, QStringLiteral("Please tick the stones you want to add first."));
+    QCOMPARE(m_world->boxes().last().text, QStringLiteral("Please tick the stones you want to add first."));
     LocalDb::read(LocalDb::UserData, mine, QStringLiteral("select * from MyStone"));
     QCOMPARE(mine.recordCount(), 2);
 }

@@ -1,8 +1,10 @@
-#include "CardViewProbe.h"
-#include "ServicePortal.h"
-#include "StoneFixture.h"
-
 #include "AllRecords.h"
+#include "CardViewProbe.h"
+#include "OpenWindow.h"
+#include "PortalAnswers.h"
+#include "StoneWorld.h"
+#include "WindowTestWorld.h"
+
 #include "ui/CardView.h"
 #include "ui/SetViewPage.h"
 #include "catalogue/TfrmNaturalStones.h"
@@ -11,7 +13,6 @@
 #include "dovra/SqliteDatabase.h"
 #include "imbrel/Imbrel.h"
 #include "localdb/LocalDb.h"
-#include "platform/Browser.h"
 #include "platform/ClientDataSet.h"
 #include "platform/Connectivity.h"
 #include "portal/services/DemoMarket.h"
@@ -33,44 +34,6 @@
 #include <memory>
 
 namespace {
-// A GetProductList answer with count suppliers, as the portal sends it.
-QByteArray supplierAnswer(int count)
-{
-    QByteArray rows;
-    for (int i = 1; i <= count; ++i) {
-        rows += QStringLiteral("<Table><ProductID>P%1</ProductID><ProductName>Slabs %1</ProductName>"
-                               "<CompanyID>C%1</CompanyID><Name>Quarry %1 Ltd</Name><Country>86</Country>"
-                               "<CountryName>China</CountryName><Picture>Picture/Product/p%1B.jpg</Picture>"
-                               "<productUrl>Main.aspx?pid=Product&amp;id=P%1</productUrl>"
-                               "<companyurl>http://quarry%1.example/</companyurl></Table>")
-                    .arg(i)
-                    .toUtf8();
-    }
-    return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap12:Envelope "
-           "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body><GetProductListResponse "
-           "xmlns=\"http://www.corvanta-stone.com/\"><GetProductListResult><NewDataSet xmlns=\"\">" +
-           rows + "</NewDataSet></GetProductListResult></GetProductListResponse></soap12:Body></soap12:Envelope>";
-}
-
-// A GetPriceList answer: one row per update time given.
-QByteArray priceAnswer(const QStringList& updateTimes)
-{
-    QByteArray rows;
-    for (int i = 0; i < updateTimes.size(); ++i) {
-        rows += QStringLiteral("<Table><PriceListID>L%1</PriceListID><Title>Price list %1</Title>"
-                               "<UpdateTime>%2</UpdateTime><CountryName>China</CountryName><Name>Quarry %1</Name>"
-                               "<PricelistUrl>Main.aspx?pid=Price&amp;id=L%1</PricelistUrl>"
-                               "<PictureUrl>Picture/Price/l%1.jpg</PictureUrl><Country>86</Country></Table>")
-                    .arg(i + 1)
-                    .arg(updateTimes[i])
-                    .toUtf8();
-    }
-    return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap12:Envelope "
-           "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body><GetPriceListResponse "
-           "xmlns=\"http://www.corvanta-stone.com/\"><GetPriceListResult><NewDataSet xmlns=\"\">" +
-           rows + "</NewDataSet></GetPriceListResult></GetPriceListResponse></soap12:Body></soap12:Envelope>";
-}
-
 // One stone as the catalogue's pager holds it.
 std::unique_ptr<ClientDataSet> stoneRecord(const QString& id, const QString& density, const QString& synonyms)
 {
@@ -122,37 +85,18 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<TproductForm> openWindow(ClientDataSet* stone);
-    QTemporaryDir m_stoneData;
-    std::unique_ptr<ServicePortal> m_portal;
-    QList<MessageBox::Shown> m_boxes;
-    QStringList m_opened;
+    std::unique_ptr<StoneWorld> m_stones;
+    std::unique_ptr<WindowTestWorld> m_world;
 };
 
 void TestProductForm::init()
 {
-    resetSharedState();
+    m_world = std::make_unique<WindowTestWorld>();
     // The portal's market and the client read the same catalogue.
-    const QString stones = m_stoneData.filePath(QStringLiteral("StoneData.db"));
-    StoneFixture::write(stones);
-    PortalServicesSettings settings;
-    settings.stoneDatabase = stones;
-    m_portal = std::make_unique<ServicePortal>(settings);
-    QVERIFY(m_portal->started());
-    m_portal->folder().copyDeliveredData();
-    QDir().mkpath(m_portal->folder().file(QStringLiteral("Data")));
-    QVERIFY(QFile::copy(stones, Dovra::databasePath(0)));
-    Connectivity::setOverride(true);
-    m_boxes.clear();
-    m_opened.clear();
-    MessageBox::setInterceptor([this](const MessageBox::Shown& box) {
-        m_boxes << box;
-        return true;
-    });
-    Browser::setOpener([this](const QString& url) { m_opened << url; });
-    SetViewPage::setPictureSetter([](ClientDataSet*, const QString&, QProgressBar*, bool, bool* settled) {
-        if (settled)
-            *settled = true;
-    });
+    m_stones = std::make_unique<StoneWorld>();
+    QVERIFY(m_stones->started());
+    m_world->setConnected(true);
+    m_world->settlePicturesAtOnce();
 }
 
 void TestProductForm::cleanup()
@@ -161,23 +105,17 @@ void TestProductForm::cleanup()
     CheckThreadFreed();
     QTRY_COMPARE_WITH_TIMEOUT(PortalCall::liveCount(), 0, 15000);
     QTRY_COMPARE_WITH_TIMEOUT(Imbrel::liveThreadCount(), 0, 15000);
-    SetViewPage::setPictureSetter({});
-    Browser::setOpener({});
-    MessageBox::setInterceptor({});
-    Connectivity::setOverride(std::nullopt);
     Dovra::closeDatabases();
-    m_portal.reset();
-    resetSharedState();
+    m_stones.reset();
+    m_world.reset();
 }
 
 std::unique_ptr<TproductForm> TestProductForm::openWindow(ClientDataSet* stone)
 {
-    auto window = std::make_unique<TproductForm>();
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
-    window->init(stone, true);
-    window->Timer1->stop(); // the tests tick it themselves
-    window->show();
-    return window;
+    return ::openWindow<TproductForm>(QSize(), [stone](TproductForm& w) {
+        w.init(stone, true);
+        w.Timer1->stop(); // the tests tick it themselves
+    });
 }
 
 void TestProductForm::infoPanels()
@@ -200,13 +138,14 @@ void TestProductForm::infoPanels()
 
 void TestProductForm::suppliersInPagesOfFour()
 {
-    m_portal->setBehaviour(QStringLiteral("WebService/CorvantaService.asmx"),
-                           PortalBehaviour::replaceBody(supplierAnswer(9), "application/soap+xml; charset=utf-8"));
+    m_stones->portal().setBehaviour(
+        QStringLiteral("WebService/CorvantaService.asmx"),
+        PortalBehaviour::replaceBody(PortalAnswers::suppliers(9), "application/soap+xml; charset=utf-8"));
     auto stone = stoneRecord(QStringLiteral("13"), QStringLiteral("2.7"), QStringLiteral("Chef Grey"));
     auto w = openWindow(stone.get());
     w->Timer1Timer(); // a tick while the first load runs starts nothing more
     QTRY_VERIFY(!w->isLoading(0));
-    QCOMPARE(m_portal->posts().size(), 1);
+    QCOMPARE(m_stones->portal().posts().size(), 1);
     QVERIFY(w->productSupplierView);
     QCOMPARE(w->productSupplierView->Cds()->recordCount(), 9);
     QCOMPARE(w->CardView_Supplier->recordCount(), 4);
@@ -251,11 +190,12 @@ void TestProductForm::portalLinks()
     auto stone = stoneRecord(QStringLiteral("{1A2B}"), QStringLiteral("2.7"), QString());
     auto w = openWindow(stone.get());
     w->btnClick(w->findChild<QPushButton*>(button));
-    QCOMPARE(m_opened.size(), 1);
-    QCOMPARE(m_opened[0], m_portal->baseUrl() + QStringLiteral("/WinLogin.aspx?uid=li%20wei&pwd=p%26w%23d%20%251&url=") +
-                              page);
+    QCOMPARE(m_world->openedUrls().size(), 1);
+    QCOMPARE(m_world->openedUrls()[0], m_stones->portal().baseUrl() +
+                                           QStringLiteral("/WinLogin.aspx?uid=li%20wei&pwd=p%26w%23d%20%251&url=") +
+                                           page);
     // The password arrives intact as one parameter.
-    const QUrlQuery query{QUrl(m_opened[0]).query(QUrl::FullyEncoded)};
+    const QUrlQuery query{QUrl(m_world->openedUrls()[0]).query(QUrl::FullyEncoded)};
     QCOMPARE(query.queryItemValue(QStringLiteral("pwd"), QUrl::FullyDecoded), QStringLiteral("p&w#d %1"));
 }
 
@@ -265,9 +205,9 @@ void TestProductForm::savingTheStoneTwice()
     auto w = openWindow(stone.get());
     QTest::mouseClick(w->BtnSaveStone, Qt::LeftButton);
     QTest::mouseClick(w->BtnSaveStone, Qt::LeftButton);
-    QCOMPARE(m_boxes.size(), 2);
-    QCOMPARE(m_boxes[0].text, QStringLiteral("The stone has been added to My Stones."));
-    QCOMPARE(m_boxes[1].text, QStringLiteral("This stone is already in My Stones."));
+    QCOMPARE(m_world->boxes().size(), 2);
+    QCOMPARE(m_world->boxes()[0].text, QStringLiteral("The stone has been added to My Stones."));
+    QCOMPARE(m_world->boxes()[1].text, QStringLiteral("This stone is already in My Stones."));
     ClientDataSet mine;
     LocalDb::read(LocalDb::UserData, mine, QStringLiteral("select * from MyStone"));
     QCOMPARE(mine.recordCount(), 1);
@@ -276,34 +216,37 @@ void TestProductForm::savingTheStoneTwice()
 
 void TestProductForm::savingWithoutTickedSupplier()
 {
-    m_portal->setBehaviour(QStringLiteral("WebService/CorvantaService.asmx"),
-                           PortalBehaviour::replaceBody(supplierAnswer(3), "application/soap+xml; charset=utf-8"));
+    m_stones->portal().setBehaviour(
+        QStringLiteral("WebService/CorvantaService.asmx"),
+        PortalBehaviour::replaceBody(PortalAnswers::suppliers(3), "application/soap+xml; charset=utf-8"));
     auto stone = stoneRecord(QStringLiteral("13"), QStringLiteral("2.7"), QString());
     auto w = openWindow(stone.get());
     QTest::mouseClick(w->sbSavesup, Qt::LeftButton); // before any list
     QTRY_VERIFY(!w->isLoading(0));
     QTest::mouseClick(w->sbSavesup, Qt::LeftButton);
-    QCOMPARE(m_boxes.size(), 2);
-    QCOMPARE(m_boxes[0].text, QStringLiteral("Please tick the suppliers you want to save first."));
-    QCOMPARE(m_boxes[1].text, QStringLiteral("Please tick the suppliers you want to save first."));
+    QCOMPARE(m_world->boxes().size(), 2);
+    QCOMPARE(m_world->boxes()[0].text, QStringLiteral("Please tick the suppliers you want to save first."));
+    QCOMPARE(m_world->boxes()[1].text, QStringLiteral("Please tick the suppliers you want to save first."));
 }
 
 void TestProductForm::portalDownThenRetry()
 {
-    m_portal->setBehaviour(QStringLiteral("WebService/"), PortalBehaviour::httpStatus(500));
+    m_stones->portal().setBehaviour(QStringLiteral("WebService/"), PortalBehaviour::httpStatus(500));
     auto stone = stoneRecord(QStringLiteral("13"), QStringLiteral("2.7"), QString());
     auto w = openWindow(stone.get());
     w->Timer1->start();
     QTRY_VERIFY(!w->isLoading(0));
-    QCOMPARE(w->CardView_Supplier->emptyText(), QStringLiteral("The portal did not answer. Double-click here to try again."));
-    QCOMPARE(m_portal->posts().size(), 3);
+    QCOMPARE(w->CardView_Supplier->emptyText(),
+             QStringLiteral("The portal did not answer. Double-click here to try again."));
+    QCOMPARE(m_stones->portal().posts().size(), 3);
     QVERIFY(!w->Timer1->isActive());
     QVERIFY(!w->online());
 
     // The portal is back: a double click on the empty list retries.
-    m_portal->server()->clearBehaviours();
-    m_portal->setBehaviour(QStringLiteral("WebService/CorvantaService.asmx"),
-                           PortalBehaviour::replaceBody(supplierAnswer(2), "application/soap+xml; charset=utf-8"));
+    m_stones->portal().server()->clearBehaviours();
+    m_stones->portal().setBehaviour(
+        QStringLiteral("WebService/CorvantaService.asmx"),
+        PortalBehaviour::replaceBody(PortalAnswers::suppliers(2), "application/soap+xml; charset=utf-8"));
     QTest::mouseDClick(w->CardView_Supplier->viewport(), Qt::LeftButton, {}, QPoint(40, 40));
     QTRY_VERIFY(!w->isLoading(0));
     QCOMPARE(w->CardView_Supplier->recordCount(), 2);
@@ -324,14 +267,14 @@ void TestProductForm::pricesOffline()
     w->cxPageControl1->setCurrentIndex(2);
     QTest::mouseDClick(w->CardView_Buyer->viewport(), Qt::LeftButton, {}, QPoint(40, 40));
     QCOMPARE(w->CardView_Buyer->emptyText(), offline);
-    QVERIFY(m_portal->posts().isEmpty());
+    QVERIFY(m_stones->portal().posts().isEmpty());
     // Connected again: a double click loads the prices.
     Connectivity::setOverride(true);
     w->cxPageControl1->setCurrentIndex(1);
     QTest::mouseDClick(w->CardView_Price->viewport(), Qt::LeftButton, {}, QPoint(40, 40));
     QTRY_VERIFY(!w->isLoading(1));
-    QCOMPARE(m_portal->posts().size(), 1);
-    QVERIFY(m_portal->posts()[0].body.contains("GetPriceList"));
+    QCOMPARE(m_stones->portal().posts().size(), 1);
+    QVERIFY(m_stones->portal().posts()[0].body.contains("GetPriceList"));
     QVERIFY(w->productPriceView);
 }
 
@@ -352,8 +295,8 @@ void TestProductForm::priceDatesShownAsDates()
         "<CountryName>China</CountryName><Name>Quarry 2 Ltd</Name><PricelistUrl>/p?id=L2</PricelistUrl>"
         "<PictureUrl>Picture/Stone/13B.jpg</PictureUrl><Country>86</Country><CompanyID>C2</CompanyID></Table>"
         "</NewDataSet></GetPriceListResult></GetPriceListResponse></soap12:Body></soap12:Envelope>";
-    m_portal->setBehaviour(QStringLiteral("WebService/CorvantaService.asmx"),
-                           PortalBehaviour::replaceBody(answer, "application/soap+xml; charset=utf-8"));
+    m_stones->portal().setBehaviour(QStringLiteral("WebService/CorvantaService.asmx"),
+                                    PortalBehaviour::replaceBody(answer, "application/soap+xml; charset=utf-8"));
     w->cxPageControl1->setCurrentIndex(1);
     QTRY_COMPARE(w->CardView_Price->recordCount(), 2);
     ClientDataSet* page = w->CardView_Price->dataSet();
@@ -380,10 +323,10 @@ void TestProductForm::answeredEmptyListsAreNotRetried()
     w->cxPageControl1->setCurrentIndex(2);
     QTRY_COMPARE(w->CardView_Buyer->emptyText(), QStringLiteral("No buying lead for this stone yet."));
     QTRY_VERIFY(!w->isLoading(0));
-    const int posts = m_portal->posts().size();
+    const int posts = m_stones->portal().posts().size();
     w->retryEmptyList(w->CardView_Price);
     w->retryEmptyList(w->CardView_Buyer);
-    QCOMPARE(m_portal->posts().size(), posts);
+    QCOMPARE(m_stones->portal().posts().size(), posts);
 }
 
 void TestProductForm::typicalRequestEndToEnd()
@@ -392,8 +335,8 @@ void TestProductForm::typicalRequestEndToEnd()
     SetViewPage::setPictureSetter({});
     // A stone for which the portal's market has suppliers.
     QString source;
-    const DemoMarket market = DemoMarket::load(m_stoneData.filePath(QStringLiteral("StoneData.db")),
-                                               QDate::currentDate(), DemoMarket::Member{}, &source);
+    const DemoMarket market =
+        DemoMarket::load(m_stones->portalCatalogue(), QDate::currentDate(), DemoMarket::Member{}, &source);
     QString stoneName;
     for (const DemoMarket::Stone& s : market.stones()) {
         if (!market.products(s).isEmpty() && !s.name.contains(QLatin1Char('\''))) {
@@ -430,7 +373,7 @@ void TestProductForm::typicalRequestEndToEnd()
                       cellCentre(*product->CardView_Supplier, 0, QStringLiteral("Selected")));
     QCOMPARE(page->valueAt(0, page->fieldIndex(QStringLiteral("Selected"))).toInt(), 1);
     QTest::mouseClick(product->sbSavesup, Qt::LeftButton);
-    QCOMPARE(m_boxes.last().text, QStringLiteral("The suppliers have been added to My Suppliers."));
+    QCOMPARE(m_world->boxes().last().text, QStringLiteral("The suppliers have been added to My Suppliers."));
 
     ClientDataSet mine;
     LocalDb::read(LocalDb::UserData, mine, QStringLiteral("select * from MySupplier"));
@@ -443,13 +386,14 @@ void TestProductForm::typicalRequestEndToEnd()
 void TestProductForm::firstSupplierLoadStartsAtOnce()
 {
     // The window's timer never ticks here: the first load does not wait for it.
-    m_portal->setBehaviour(QStringLiteral("WebService/CorvantaService.asmx"),
-                           PortalBehaviour::replaceBody(supplierAnswer(2), "application/soap+xml; charset=utf-8"));
+    m_stones->portal().setBehaviour(
+        QStringLiteral("WebService/CorvantaService.asmx"),
+        PortalBehaviour::replaceBody(PortalAnswers::suppliers(2), "application/soap+xml; charset=utf-8"));
     auto stone = stoneRecord(QStringLiteral("13"), QStringLiteral("2.7"), QString());
     auto w = openWindow(stone.get());
     QVERIFY(!w->Timer1->isActive());
     QTRY_COMPARE(w->CardView_Supplier->recordCount(), 2);
-    QCOMPARE(m_portal->posts().size(), 1);
+    QCOMPARE(m_stones->portal().posts().size(), 1);
 }
 
 void TestProductForm::closingDuringHungCallIsSafe_data()
@@ -463,14 +407,14 @@ void TestProductForm::closingDuringHungCallIsSafe_data()
 void TestProductForm::closingDuringHungCallIsSafe()
 {
     QFETCH(int, tab);
-    m_portal->setBehaviour(QStringLiteral("WebService/"), PortalBehaviour::hangUp());
+    m_stones->portal().setBehaviour(QStringLiteral("WebService/"), PortalBehaviour::hangUp());
     auto stone = stoneRecord(QStringLiteral("13"), QStringLiteral("2.7"), QString());
     auto* w = new TproductForm; // frees itself on close, as it does in the program
     QPointer<TproductForm> alive(w);
     w->init(stone.get(), true);
     w->show();
     w->cxPageControl1->setCurrentIndex(tab);
-    QTRY_VERIFY(!m_portal->server()->requests().isEmpty());
+    QTRY_VERIFY(!m_stones->portal().server()->requests().isEmpty());
     QVERIFY(w->isLoading(tab));
     // The window stays usable while the call waits.
     w->cxPageControl1->setCurrentIndex(tab == 0 ? 1 : 0);
@@ -484,11 +428,12 @@ void TestProductForm::closingDuringHungCallIsSafe()
 
 void TestProductForm::badDateOnSecondPricePage()
 {
-    m_portal->setBehaviour(QStringLiteral("WebService/CorvantaService.asmx"),
-                           PortalBehaviour::replaceBody(priceAnswer({"2012-03-05T09:30:00+08:00", "2012-03-06",
-                                                                     "2012-03-07", "2012-03-08", "", "2012-13-45",
-                                                                     "not a date", "2012-03-09T00:00:00"}),
-                                                        "application/soap+xml; charset=utf-8"));
+    m_stones->portal().setBehaviour(
+        QStringLiteral("WebService/CorvantaService.asmx"),
+        PortalBehaviour::replaceBody(
+            PortalAnswers::priceLists({"2012-03-05T09:30:00+08:00", "2012-03-06", "2012-03-07", "2012-03-08", "",
+                                       "2012-13-45", "not a date", "2012-03-09T00:00:00"}),
+            "application/soap+xml; charset=utf-8"));
     auto stone = stoneRecord(QStringLiteral("13"), QStringLiteral("2.7"), QString());
     auto w = openWindow(stone.get());
     w->cxPageControl1->setCurrentIndex(1);
@@ -514,8 +459,8 @@ void TestProductForm::cardClickRightAfterPageTurn()
 {
     // The real picture library, with pictures slow to come: the pages do not settle.
     SetViewPage::setPictureSetter({});
-    m_portal->setBehaviour(QStringLiteral("Picture/"), PortalBehaviour::delayed(10000));
-    m_portal->setBehaviour(QStringLiteral("Images/"), PortalBehaviour::delayed(10000));
+    m_stones->portal().setBehaviour(QStringLiteral("Picture/"), PortalBehaviour::delayed(10000));
+    m_stones->portal().setBehaviour(QStringLiteral("Images/"), PortalBehaviour::delayed(10000));
     // Two pages of stones: three more beside the fixture's.
     {
         SqliteDatabase db;
@@ -560,8 +505,9 @@ void TestProductForm::supplierContactOfTheCardClicked()
 {
     // The pages never settle here: the click alone names the supplier.
     SetViewPage::setPictureSetter([](ClientDataSet*, const QString&, QProgressBar*, bool, bool*) {});
-    m_portal->setBehaviour(QStringLiteral("WebService/CorvantaService.asmx"),
-                           PortalBehaviour::replaceBody(supplierAnswer(3), "application/soap+xml; charset=utf-8"));
+    m_stones->portal().setBehaviour(
+        QStringLiteral("WebService/CorvantaService.asmx"),
+        PortalBehaviour::replaceBody(PortalAnswers::suppliers(3), "application/soap+xml; charset=utf-8"));
     auto stone = stoneRecord(QStringLiteral("13"), QStringLiteral("2.7"), QString());
     auto w = openWindow(stone.get());
     QTRY_COMPARE(w->CardView_Supplier->recordCount(), 3);
@@ -569,8 +515,9 @@ void TestProductForm::supplierContactOfTheCardClicked()
     const QPoint at = cellCentre(*w->CardView_Supplier, 2, QString());
     QVERIFY(at.x() >= 0);
     QTest::mouseClick(w->CardView_Supplier->viewport(), Qt::LeftButton, {}, at);
-    QCOMPARE(m_opened.size(), 1);
-    QVERIFY2(m_opened[0].endsWith(QStringLiteral("Main.aspx?pid=ContactInfo&productid=P3")), qPrintable(m_opened[0]));
+    QCOMPARE(m_world->openedUrls().size(), 1);
+    QVERIFY2(m_world->openedUrls()[0].endsWith(QStringLiteral("Main.aspx?pid=ContactInfo&productid=P3")),
+             qPrintable(m_world->openedUrls()[0]));
 }
 
 void TestProductForm::pictureThatCannotBeSavedIsReported()
@@ -580,13 +527,13 @@ void TestProductForm::pictureThatCannotBeSavedIsReported()
     QPixmap picture(40, 30);
     picture.fill(Qt::darkGray);
     w->img1->setPixmap(picture);
-    const QString target = m_stoneData.filePath(QStringLiteral("no/such/folder/stone.jpg"));
+    const QString target = m_stones->folder().file(QStringLiteral("no/such/folder/stone.jpg"));
     FileDialogs::setSavePictureChooser([&](QWidget*, const QString&) { return target; });
     w->ToolButton5Click();
     FileDialogs::setSavePictureChooser({});
-    QCOMPARE(m_boxes.size(), 1);
-    QCOMPARE(m_boxes[0].kind, MessageBox::Kind::Error);
-    QCOMPARE(m_boxes[0].text, QStringLiteral("The picture could not be saved to %1.").arg(target));
+    QCOMPARE(m_world->boxes().size(), 1);
+    QCOMPARE(m_world->boxes()[0].kind, MessageBox::Kind::Error);
+    QCOMPARE(m_world->boxes()[0].text, QStringLiteral("The picture could not be saved to %1.").arg(target));
     QVERIFY(!QFileInfo::exists(target));
 }
 

@@ -1,3 +1,4 @@
+#include "FileBytes.h"
 #include "StoneFixture.h"
 #include "TempProgramFolder.h"
 #include "dovra/Dovra.h"
@@ -34,20 +35,6 @@ enum Damage
     BrokenPage,
 };
 
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(content), content.size());
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // A user database with enough rows to span many pages.
 void writeUserDatabase()
 {
@@ -73,7 +60,7 @@ void damage(int database, Damage kind)
         StoneFixture::write(path);
     else
         writeUserDatabase();
-    QByteArray content = readFile(path);
+    QByteArray content = FileBytes::read(path);
     switch (kind) {
     case Missing:
         QFile::remove(path);
@@ -92,7 +79,7 @@ void damage(int database, Damage kind)
         content.replace(4096, 4096, QByteArray(4096, char(0x7f)));
         break;
     }
-    writeFile(path, content);
+    QVERIFY(FileBytes::write(path, content));
 }
 
 } // namespace
@@ -159,18 +146,18 @@ void TestDovraFiles::badFiles()
 void TestDovraFiles::damagedUserDatabaseIsKept()
 {
     damage(1, Garbage);
-    const QByteArray before = readFile(Dovra::databasePath(1));
+    const QByteArray before = FileBytes::read(Dovra::databasePath(1));
     SetActiveDB(1);
     DataPacket data;
     QVERIFY_THROWS_EXCEPTION(DovraError, GetAccessDataSetByTableName(data, "MyStone", QString(), "*"));
     QVERIFY_THROWS_EXCEPTION(DovraError, GetAccessDataSetByTableName(data, "MySupplier", QString(), "*"));
-    QCOMPARE(readFile(Dovra::databasePath(1)), before);
+    QCOMPARE(FileBytes::read(Dovra::databasePath(1)), before);
 
     // Once the user moves the damaged file away, a new one is made.
     QVERIFY(QFile::rename(Dovra::databasePath(1), Dovra::databasePath(1) + ".damaged"));
     GetAccessDataSetByTableName(data, "MyStone", QString(), "*");
     QCOMPARE(data.records.size(), 0);
-    QCOMPARE(readFile(Dovra::databasePath(1) + ".damaged"), before);
+    QCOMPARE(FileBytes::read(Dovra::databasePath(1) + ".damaged"), before);
 }
 
 void TestDovraFiles::killedSaveLeavesWholeSaves()

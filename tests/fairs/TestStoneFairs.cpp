@@ -1,7 +1,9 @@
 // The stone fairs window against the substitute portal on 127.0.0.1.
 
-#include "ServicePortal.h"
-#include "StoneFixture.h"
+#include "DataSets.h"
+#include "OpenWindow.h"
+#include "StoneWorld.h"
+#include "WindowTestWorld.h"
 
 #include "ui/CardRow.h"
 #include "ui/CardView.h"
@@ -9,13 +11,11 @@
 #include "fairs/TfrmStoneFairs.h"
 #include "fairs/WebLabel.h"
 #include "imbrel/Imbrel.h"
-#include "platform/Browser.h"
 #include "platform/ClientDataSet.h"
 #include "platform/HttpClient.h"
 #include "services/RGetMainData.h"
 #include "ui/CommonMethod.h"
 #include "ui/FileDialogs.h"
-#include "ui/MessageBox.h"
 #include "ui/SharedState.h"
 
 #include <QComboBox>
@@ -49,22 +49,6 @@ QJsonArray parsedEvents(const QString& fileName)
         return {};
     }
     return QJsonDocument::fromJson(python.readAllStandardOutput()).object().value(QStringLiteral("events")).toArray();
-}
-
-std::unique_ptr<ClientDataSet> dataSet(const QStringList& fields, const QList<QStringList>& rows)
-{
-    auto ds = std::make_unique<ClientDataSet>();
-    for (const QString& f : fields)
-        ds->addField(f, FieldType::String);
-    ds->createDataSet();
-    for (const QStringList& row : rows) {
-        ds->append();
-        for (int i = 0; i < row.size(); ++i)
-            ds->setValue(i, row.at(i));
-        ds->post();
-    }
-    ds->mergeChangeLog();
-    return ds;
 }
 
 QString serviceDate(const QDate& d)
@@ -118,48 +102,29 @@ private Q_SLOTS:
     void chineseCountries();
 
 private:
-    std::unique_ptr<TfrmStoneFairs> openWindow();
     void waitForLists(TfrmStoneFairs& w);
     void closeWindow(std::unique_ptr<TfrmStoneFairs>& w);
     HttpResponse fetch(const QString& link) const;
 
-    QTemporaryDir m_stoneData;
-    std::unique_ptr<ServicePortal> m_portal;
-    QList<MessageBox::Shown> m_boxes;
-    QStringList m_opened;
-    bool m_answerYes = true;
+    std::unique_ptr<StoneWorld> m_stones;
+    std::unique_ptr<WindowTestWorld> m_world;
     QString m_calendarFile;
     QTemporaryDir m_calendars;
 };
 
 void TestStoneFairs::init()
 {
-    resetSharedState();
-    const QString stones = m_stoneData.filePath(QStringLiteral("StoneData.db"));
-    StoneFixture::write(stones);
-    PortalServicesSettings settings;
-    settings.stoneDatabase = stones;
-    m_portal = std::make_unique<ServicePortal>(settings);
-    QVERIFY(m_portal->started());
-    m_portal->folder().copyDeliveredData();
-    QDir().mkpath(m_portal->folder().file(QStringLiteral("Data")));
-    QVERIFY(QFile::copy(stones, Dovra::databasePath(0)));
+    m_world = std::make_unique<WindowTestWorld>();
+    m_stones = std::make_unique<StoneWorld>();
+    QVERIFY(m_stones->started());
     // China's flag is in the local cache; the others are not.
     QImage flag(16, 16, QImage::Format_RGB32);
     flag.fill(Qt::red);
-    QDir().mkpath(m_portal->folder().file(QStringLiteral("country")));
-    QVERIFY(flag.save(m_portal->folder().file(QStringLiteral("country/0.jpg")), "JPEG"));
-    QVERIFY(flag.save(m_portal->folder().file(QStringLiteral("country/1.jpg")), "JPEG"));
-    m_boxes.clear();
-    m_opened.clear();
-    m_answerYes = true;
+    QDir().mkpath(m_stones->folder().file(QStringLiteral("country")));
+    QVERIFY(flag.save(m_stones->folder().file(QStringLiteral("country/0.jpg")), "JPEG"));
+    QVERIFY(flag.save(m_stones->folder().file(QStringLiteral("country/1.jpg")), "JPEG"));
     m_calendarFile = m_calendars.filePath(QStringLiteral("fairs.ics"));
     QFile::remove(m_calendarFile);
-    MessageBox::setInterceptor([this](const MessageBox::Shown& box) {
-        m_boxes << box;
-        return m_answerYes;
-    });
-    Browser::setOpener([this](const QString& url) { m_opened << url; });
     FileDialogs::setSaveCalendarChooser([this](QWidget*, const QString&) { return m_calendarFile; });
 }
 
@@ -167,22 +132,9 @@ void TestStoneFairs::cleanup()
 {
     // Every background piece has ended before the portal and the folder go.
     QTRY_COMPARE_WITH_TIMEOUT(Imbrel::liveThreadCount(), 0, PortalWaitMs);
-    FileDialogs::setSaveCalendarChooser({});
-    Browser::setOpener({});
-    MessageBox::setInterceptor({});
-    CommonMethod::setClock({});
     Dovra::closeDatabases();
-    m_portal.reset();
-    resetSharedState();
-}
-
-std::unique_ptr<TfrmStoneFairs> TestStoneFairs::openWindow()
-{
-    auto w = std::make_unique<TfrmStoneFairs>();
-    w->setAttribute(Qt::WA_DeleteOnClose, false);
-    w->resize(1200, 800);
-    w->show();
-    return w;
+    m_stones.reset();
+    m_world.reset();
 }
 
 void TestStoneFairs::waitForLists(TfrmStoneFairs& w)
@@ -207,10 +159,10 @@ HttpResponse TestStoneFairs::fetch(const QString& link) const
 
 void TestStoneFairs::listsFromThePortal()
 {
-    auto w = openWindow();
+    auto w = openWindow<TfrmStoneFairs>(QSize(1200, 800));
     QVERIFY(w->worker());
     waitForLists(*w);
-    const DemoMarket& market = m_portal->services().market();
+    const DemoMarket& market = m_stones->portal().services().market();
     QCOMPARE(w->FairBox->count(), 1 + int(market.allFairs().size()));
     QCOMPARE(w->FairBox->itemText(0), QStringLiteral("All Stone Fairs"));
     // The demo market commends twelve fairs: ten are shown.
@@ -243,7 +195,7 @@ void TestStoneFairs::listsFromThePortal()
         }
     }
     QVERIFY(chinaShown);
-    for (const ReceivedRequest& r : m_portal->server()->requests())
+    for (const ReceivedRequest& r : m_stones->portal().server()->requests())
         QVERIFY2(!r.path.endsWith(QLatin1String("Country/0.jpg"), Qt::CaseInsensitive), qPrintable(r.path));
     // This year and the next, never a fixed year.
     const int year = QDate::currentDate().year();
@@ -255,11 +207,11 @@ void TestStoneFairs::listsFromThePortal()
 void TestStoneFairs::offlineStartsNoWorker()
 {
     NetFlag = QStringLiteral("N");
-    auto w = openWindow();
+    auto w = openWindow<TfrmStoneFairs>(QSize(1200, 800));
     QVERIFY(!w->worker());
     QVERIFY(!w->info_panel->isVisibleTo(w.get()));
     QTest::qWait(200);
-    for (const ReceivedRequest& r : m_portal->server()->requests())
+    for (const ReceivedRequest& r : m_stones->portal().server()->requests())
         QVERIFY2(!r.path.contains(QLatin1String("stonefair"), Qt::CaseInsensitive), qPrintable(r.path));
     // The country lists come from the local database.
     QCOMPARE(w->FairCountryBox->count(), 1 + 7);
@@ -276,7 +228,7 @@ void TestStoneFairs::offlineStartsNoWorker()
     QCOMPARE(w->FairView->emptyText(), QStringLiteral("No data to display"));
     // Nothing chosen, nothing typed: the search opens with its three parameters empty.
     QTest::mouseClick(w->sBitBtn3, Qt::LeftButton);
-    QCOMPARE(targetOf(m_opened.last()),
+    QCOMPARE(targetOf(m_world->openedUrls().last()),
              QStringLiteral("/main.aspx?pid=Fair_ExhibitorsSearch&countryId=&companyName=&searchFairId="));
     // The exit button closes the window.
     QTest::mouseClick(w->BtnExit, Qt::LeftButton);
@@ -285,14 +237,14 @@ void TestStoneFairs::offlineStartsNoWorker()
 
 void TestStoneFairs::closingWhileThePortalHangs()
 {
-    m_portal->setBehaviour(QStringLiteral("WebService/StoneFair.asmx"), PortalBehaviour::delayed(2500));
+    m_stones->portal().setBehaviour(QStringLiteral("WebService/StoneFair.asmx"), PortalBehaviour::delayed(2500));
     auto* w = new TfrmStoneFairs; // frees itself when closed, as in the program
     w->show();
     QPointer<TfrmStoneFairs> window(w);
     QPointer<RGetMainData> worker(w->worker());
     QVERIFY(worker);
     auto asked = [this] {
-        for (const ReceivedRequest& r : m_portal->server()->requests()) {
+        for (const ReceivedRequest& r : m_stones->portal().server()->requests()) {
             if (r.path.contains(QLatin1String("StoneFair.asmx"), Qt::CaseInsensitive))
                 return true;
         }
@@ -304,22 +256,22 @@ void TestStoneFairs::closingWhileThePortalHangs()
     QTRY_VERIFY_WITH_TIMEOUT(!worker, PortalWaitMs);
     // Let the portal answer the abandoned call, and anything late arrive.
     QTest::qWait(3000);
-    QVERIFY(m_opened.isEmpty());
-    QVERIFY(m_boxes.isEmpty());
+    QVERIFY(m_world->openedUrls().isEmpty());
+    QVERIFY(m_world->boxes().isEmpty());
 }
 
 void TestStoneFairs::closingWhilePicturesLoad()
 {
     // The hot fairs' pictures and missing flags hang; the window closes meanwhile.
-    m_portal->setBehaviour(QStringLiteral("Picture/"), PortalBehaviour::delayed(2500));
-    m_portal->setBehaviour(QStringLiteral("Images/Country/"), PortalBehaviour::delayed(2500));
+    m_stones->portal().setBehaviour(QStringLiteral("Picture/"), PortalBehaviour::delayed(2500));
+    m_stones->portal().setBehaviour(QStringLiteral("Images/Country/"), PortalBehaviour::delayed(2500));
     auto* w = new TfrmStoneFairs;
     w->show();
     QPointer<TfrmStoneFairs> window(w);
     QTRY_VERIFY_WITH_TIMEOUT(!w->info_panel->isVisibleTo(w), PortalWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(w->pictureLoadsRunning() > 0, PortalWaitMs);
     auto pictureAsked = [this] {
-        for (const ReceivedRequest& r : m_portal->server()->requests()) {
+        for (const ReceivedRequest& r : m_stones->portal().server()->requests()) {
             if (r.path.contains(QLatin1String("Picture/"), Qt::CaseInsensitive))
                 return true;
         }
@@ -331,8 +283,8 @@ void TestStoneFairs::closingWhilePicturesLoad()
     QTRY_VERIFY(!window);
     // The portal answers the abandoned downloads; nothing may reach the freed window.
     QTest::qWait(3000);
-    QVERIFY(m_opened.isEmpty());
-    QVERIFY(m_boxes.isEmpty());
+    QVERIFY(m_world->openedUrls().isEmpty());
+    QVERIFY(m_world->boxes().isEmpty());
 }
 
 void TestStoneFairs::commendedAndHotFairCounts_data()
@@ -354,7 +306,7 @@ void TestStoneFairs::commendedAndHotFairCounts()
     QFETCH(int, shownCommended);
     QFETCH(int, shownHot);
     NetFlag = QStringLiteral("N");
-    auto w = openWindow();
+    auto w = openWindow<TfrmStoneFairs>(QSize(1200, 800));
     QList<QStringList> commendedRows, hotRows;
     for (int i = 0; i < commended; ++i)
         commendedRows << QStringList{QStringLiteral("F%1").arg(i), QStringLiteral("Fair %1").arg(i)};
@@ -366,8 +318,8 @@ void TestStoneFairs::commendedAndHotFairCounts()
                                QStringLiteral("-1"),
                                QString(),
                                QStringLiteral("/main.aspx?pid=InfoCenterTradeShowDetail&tradeShowID=H%1").arg(i)};
-    auto commendedDs = dataSet({"StoneFairID", "StoneFairName"}, commendedRows);
-    auto hotDs = dataSet({"Title", "BeginDate", "EndDate", "CountryID", "PictureUrl", "TradeShowUrl"}, hotRows);
+    auto commendedDs = table({"StoneFairID", "StoneFairName"}, commendedRows);
+    auto hotDs = table({"Title", "BeginDate", "EndDate", "CountryID", "PictureUrl", "TradeShowUrl"}, hotRows);
     TfrmStoneFairs::FairLists lists;
     lists.commendedFairs = commendedDs.get();
     lists.hotFairs = hotDs.get();
@@ -383,28 +335,27 @@ void TestStoneFairs::commendedAndHotFairCounts()
     if (shownHot > 0) {
         QGroupBox* first = w->hotPanels.at(0);
         QTest::mouseClick(first->findChild<QLabel*>(first->objectName() + QStringLiteral("_Picture")), Qt::LeftButton);
-        QCOMPARE(m_opened.size(), 1);
-        QVERIFY(
-            m_opened.last().endsWith(QLatin1String("&url=/main.aspx?pid=InfoCenterTradeShowDetail&tradeShowID=H0")));
+        QCOMPARE(m_world->openedUrls().size(), 1);
+        QVERIFY(m_world->openedUrls().last().endsWith(
+            QLatin1String("&url=/main.aspx?pid=InfoCenterTradeShowDetail&tradeShowID=H0")));
     }
 }
 
 void TestStoneFairs::badDatesShowTheRest()
 {
     NetFlag = QStringLiteral("N");
-    auto w = openWindow();
+    auto w = openWindow<TfrmStoneFairs>(QSize(1200, 800));
     w->info_panel->show(); // as while the lists are being fetched
     const QDate today = QDate::currentDate();
     CommonMethod::setClock([today] { return QDateTime(today, QTime(0, 0)); });
-    auto recent =
-        dataSet({"Title", "BeginDate", "EndDate", "Content", "TradeShowUrl", "CountryID"},
-                {{"Good one", serviceDate(today.addDays(10)), serviceDate(today.addDays(12)), "", "/a", "0"},
-                 {"Garbled", "someday", "2026-13-45", "", "/b", "1"},
-                 {"Good two", serviceDate(today.addDays(20)), serviceDate(today.addDays(21)), "", "/c", "2"}});
-    auto hot = dataSet({"Title", "BeginDate", "EndDate", "CountryID", "PictureUrl", "TradeShowUrl"},
-                       {{"Hot garbled", "soon", "later", "0", "", "/h"},
-                        {"Hot good", serviceDate(today), serviceDate(today), "0", "", "/g"}});
-    auto all = dataSet({"StoneFairID", "StoneFairName", "City"}, {{"F1", "O'Brien's Fair", "Cork"}});
+    auto recent = table({"Title", "BeginDate", "EndDate", "Content", "TradeShowUrl", "CountryID"},
+                        {{"Good one", serviceDate(today.addDays(10)), serviceDate(today.addDays(12)), "", "/a", "0"},
+                         {"Garbled", "someday", "2026-13-45", "", "/b", "1"},
+                         {"Good two", serviceDate(today.addDays(20)), serviceDate(today.addDays(21)), "", "/c", "2"}});
+    auto hot = table({"Title", "BeginDate", "EndDate", "CountryID", "PictureUrl", "TradeShowUrl"},
+                     {{"Hot garbled", "soon", "later", "0", "", "/h"},
+                      {"Hot good", serviceDate(today), serviceDate(today), "0", "", "/g"}});
+    auto all = table({"StoneFairID", "StoneFairName", "City"}, {{"F1", "O'Brien's Fair", "Cork"}});
     TfrmStoneFairs::FairLists lists;
     lists.recentFairs = recent.get();
     lists.hotFairs = hot.get();
@@ -425,10 +376,10 @@ void TestStoneFairs::badDatesShowTheRest()
     QCOMPARE(w->FairBox->itemText(1), QStringLiteral("O'Brien's Fair"));
     w->FairBox->setCurrentIndex(1);
     QTest::mouseClick(w->sBitBtn3, Qt::LeftButton);
-    QVERIFY(m_opened.last().endsWith(QLatin1String("&searchFairId=F1")));
+    QVERIFY(m_world->openedUrls().last().endsWith(QLatin1String("&searchFairId=F1")));
     // The garbled fair cannot go into a calendar; the others can.
     w->AddFairToCalendar(1);
-    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_world->boxes().size(), 1);
     QVERIFY(!QFile::exists(m_calendarFile));
 }
 
@@ -437,7 +388,7 @@ void TestStoneFairs::linksAsThePortalReceivesThem()
     LoginPerson = std::make_unique<TPerson>();
     LoginPerson->AUserName = QStringLiteral("demo");
     LoginPerson->AUSerPsw = QStringLiteral("stone&2026");
-    auto w = openWindow();
+    auto w = openWindow<TfrmStoneFairs>(QSize(1200, 800));
     waitForLists(*w);
     const int year = QDate::currentDate().year();
 
@@ -448,13 +399,13 @@ void TestStoneFairs::linksAsThePortalReceivesThem()
     QVERIFY(!fairId.isEmpty());
     w->FairCountryBox->setCurrentIndex(w->FairCountryBox->findText(QStringLiteral("United Kingdom")));
     QTest::mouseClick(w->sBitBtn3, Qt::LeftButton);
-    QCOMPARE(m_opened.size(), 1);
-    QVERIFY(
-        m_opened.last().startsWith(m_portal->baseUrl() + QStringLiteral("/WinLogin.aspx?uid=demo&pwd=stone%262026")));
-    HttpResponse login = fetch(m_opened.last());
+    QCOMPARE(m_world->openedUrls().size(), 1);
+    QVERIFY(m_world->openedUrls().last().startsWith(m_stones->portal().baseUrl() +
+                                                    QStringLiteral("/WinLogin.aspx?uid=demo&pwd=stone%262026")));
+    HttpResponse login = fetch(m_world->openedUrls().last());
     QVERIFY2(login.ok(), qPrintable(login.errorText));
     QVERIFY(login.body.contains("<b id=\"uid\">demo</b>"));
-    HttpResponse page = fetch(m_portal->baseUrl() + targetOf(m_opened.last()).mid(1));
+    HttpResponse page = fetch(m_stones->portal().baseUrl() + targetOf(m_world->openedUrls().last()).mid(1));
     QVERIFY2(page.ok(), qPrintable(page.errorText));
     QVERIFY2(page.body.contains("<b id=\"pid\">Fair_ExhibitorsSearch</b>"), page.body.constData());
     QVERIFY2(page.body.contains("<li>companyName = O'Brien Stone &amp; Sons</li>"), page.body.constData());
@@ -463,52 +414,53 @@ void TestStoneFairs::linksAsThePortalReceivesThem()
 
     // December of next year runs into January of the year after.
     QTest::mouseClick(w->nextYearButtons.at(11), Qt::LeftButton);
-    page = fetch(m_portal->baseUrl() + targetOf(m_opened.last()).mid(1));
+    page = fetch(m_stones->portal().baseUrl() + targetOf(m_world->openedUrls().last()).mid(1));
     QVERIFY2(page.ok(), qPrintable(page.errorText));
     QVERIFY(page.body.contains("<b id=\"pid\">InfoCenterTradeShow</b>"));
     QVERIFY(page.body.contains(QStringLiteral("<li>startTime = %1-12-01</li>").arg(year + 1).toUtf8()));
     QVERIFY(page.body.contains(QStringLiteral("<li>endTime = %1-01-01</li>").arg(year + 2).toUtf8()));
     QTest::mouseClick(w->thisYearButtons.at(0), Qt::LeftButton);
-    QVERIFY(targetOf(m_opened.last()).endsWith(QStringLiteral("startTime=%1-01-01&endTime=%1-02-01").arg(year)));
+    QVERIFY(targetOf(m_world->openedUrls().last())
+                .endsWith(QStringLiteral("startTime=%1-01-01&endTime=%1-02-01").arg(year)));
 
     // A country with a blank in its name.
     QTest::mouseClick(w->findChild<WebLabel*>(QStringLiteral("CountryLabel20")), Qt::LeftButton);
-    QCOMPARE(targetOf(m_opened.last()), QStringLiteral("fairs/United%20Kingdom-stone.htm"));
-    page = fetch(m_portal->baseUrl() + targetOf(m_opened.last()));
+    QCOMPARE(targetOf(m_world->openedUrls().last()), QStringLiteral("fairs/United%20Kingdom-stone.htm"));
+    page = fetch(m_stones->portal().baseUrl() + targetOf(m_world->openedUrls().last()));
     QVERIFY2(page.ok(), qPrintable(page.errorText));
     QVERIFY(page.body.contains("<b id=\"country\">United Kingdom</b>"));
     QTest::mouseClick(w->findChild<WebLabel*>(QStringLiteral("FlagImage2")), Qt::LeftButton);
-    page = fetch(m_portal->baseUrl() + targetOf(m_opened.last()));
+    page = fetch(m_stones->portal().baseUrl() + targetOf(m_world->openedUrls().last()));
     QVERIFY(page.body.contains("<b id=\"country\">China</b>"));
     QVERIFY(page.body.contains("Xiamen"));
 
     // The trailer of next year: the portal's own address.
     QTest::mouseClick(w->sWebLabel66, Qt::LeftButton);
-    QCOMPARE(m_opened.last(),
-             m_portal->baseUrl() + QStringLiteral("main.aspx?pid=ListTradeShowByDays&year=%1").arg(year + 1));
-    QVERIFY(fetch(m_opened.last()).ok());
+    QCOMPARE(m_world->openedUrls().last(),
+             m_stones->portal().baseUrl() + QStringLiteral("main.aspx?pid=ListTradeShowByDays&year=%1").arg(year + 1));
+    QVERIFY(fetch(m_world->openedUrls().last()).ok());
     closeWindow(w);
 }
 
 void TestStoneFairs::loginAfterTheListsIsUsed()
 {
-    auto w = openWindow();
+    auto w = openWindow<TfrmStoneFairs>(QSize(1200, 800));
     waitForLists(*w);
     QVERIFY(!LoginPerson || LoginPerson->AUserName.isEmpty());
     LoginPerson->AUserName = QStringLiteral("late member");
     LoginPerson->AUSerPsw = QStringLiteral("pw");
     QTest::mouseClick(w->commendedLabels.at(0), Qt::LeftButton);
-    QVERIFY(
-        m_opened.last().contains(QLatin1String("uid=late%20member&pwd=pw&url=/main.aspx?pid=Fair_ExhibitorsSearch")));
+    QVERIFY(m_world->openedUrls().last().contains(
+        QLatin1String("uid=late%20member&pwd=pw&url=/main.aspx?pid=Fair_ExhibitorsSearch")));
     QTest::mouseClick(w->reportLabels.at(0), Qt::LeftButton);
-    QVERIFY(m_opened.last().contains(QLatin1String("uid=late%20member")));
-    QVERIFY(m_opened.last().contains(QLatin1String("pid=InfoCenterTradeShowDetail&tradeShowID=")));
+    QVERIFY(m_world->openedUrls().last().contains(QLatin1String("uid=late%20member")));
+    QVERIFY(m_world->openedUrls().last().contains(QLatin1String("pid=InfoCenterTradeShowDetail&tradeShowID=")));
     closeWindow(w);
 }
 
 void TestStoneFairs::calendarFromACard()
 {
-    auto w = openWindow();
+    auto w = openWindow<TfrmStoneFairs>(QSize(1200, 800));
     waitForLists(*w);
     QCOMPARE(w->recentFairEvents().size(), 6);
     const FairEvent expected = w->recentFairEvents().at(0);
@@ -516,8 +468,8 @@ void TestStoneFairs::calendarFromACard()
     CardRow* button = w->FairView->rowByName(QStringLiteral("FairView_AddToCalendar"));
     QVERIFY(button);
     Q_EMIT w->FairView->buttonClicked(0, button);
-    QVERIFY(m_opened.last().startsWith(QLatin1String("file://")));
-    QCOMPARE(QUrl(m_opened.last()).toLocalFile(), m_calendarFile);
+    QVERIFY(m_world->openedUrls().last().startsWith(QLatin1String("file://")));
+    QCOMPARE(QUrl(m_world->openedUrls().last()).toLocalFile(), m_calendarFile);
     QJsonArray events = parsedEvents(m_calendarFile);
     QCOMPARE(events.size(), 1);
     QJsonObject e = events.at(0).toObject();
@@ -527,14 +479,16 @@ void TestStoneFairs::calendarFromACard()
     QCOMPARE(e.value(QStringLiteral("dtstart")).toString(), QDate::currentDate().addDays(-1).toString(Qt::ISODate));
     QCOMPARE(e.value(QStringLiteral("dtend")).toString(), expected.lastDay.addDays(1).toString(Qt::ISODate));
     QVERIFY(e.value(QStringLiteral("uid")).toString().startsWith(QLatin1String("stonefair-F")));
-    QVERIFY(e.value(QStringLiteral("url")).toString().startsWith(m_portal->baseUrl() + QStringLiteral("main.aspx?")));
+    QVERIFY(e.value(QStringLiteral("url"))
+                .toString()
+                .startsWith(m_stones->portal().baseUrl() + QStringLiteral("main.aspx?")));
     QVERIFY(!e.value(QStringLiteral("location")).toString().isEmpty());
 
     // Every upcoming fair; this time the user does not open it.
-    m_answerYes = false;
-    const int opened = m_opened.size();
+    m_world->messageBoxes().answerWith(false);
+    const int opened = m_world->openedUrls().size();
     QTest::mouseClick(w->BtnAllFairsToCalendar, Qt::LeftButton);
-    QCOMPARE(m_opened.size(), opened);
+    QCOMPARE(m_world->openedUrls().size(), opened);
     events = parsedEvents(m_calendarFile);
     QCOMPARE(events.size(), 6);
     QStringList uids;
@@ -548,22 +502,22 @@ void TestStoneFairs::calendarFromACard()
     // Cancelling the file dialog writes nothing.
     QFile::remove(m_calendarFile);
     m_calendarFile.clear();
-    const int boxes = m_boxes.size();
+    const int boxes = m_world->boxes().size();
     w->AddFairToCalendar(0);
-    QCOMPARE(m_boxes.size(), boxes);
+    QCOMPARE(m_world->boxes().size(), boxes);
     closeWindow(w);
 }
 
 void TestStoneFairs::chineseFairNameInTheCalendar()
 {
     NetFlag = QStringLiteral("N");
-    auto w = openWindow();
+    auto w = openWindow<TfrmStoneFairs>(QSize(1200, 800));
     const QDate today = QDate::currentDate();
     const QString name = QStringLiteral("中国厦门国际石材展览会（第二十七届），厦门；") + QString(12, QChar(0x77F3));
-    auto recent = dataSet({"Title", "BeginDate", "EndDate", "Content", "TradeShowUrl", "CountryID"},
-                          {{name, serviceDate(today.addDays(40)), serviceDate(today.addDays(43)), "",
-                            "/main.aspx?pid=InfoCenterTradeShowDetail&tradeShowID=F88", "0"}});
-    auto all = dataSet({"StoneFairID", "StoneFairName", "City"}, {{"F88", name, QStringLiteral("厦门")}});
+    auto recent = table({"Title", "BeginDate", "EndDate", "Content", "TradeShowUrl", "CountryID"},
+                        {{name, serviceDate(today.addDays(40)), serviceDate(today.addDays(43)), "",
+                          "/main.aspx?pid=InfoCenterTradeShowDetail&tradeShowID=F88", "0"}});
+    auto all = table({"StoneFairID", "StoneFairName", "City"}, {{"F88", name, QStringLiteral("厦门")}});
     TfrmStoneFairs::FairLists lists;
     lists.recentFairs = recent.get();
     lists.allFairs = all.get();
@@ -592,7 +546,7 @@ void TestStoneFairs::chineseCountries()
 {
     LanguageFlag = 1;
     NetFlag = QStringLiteral("N");
-    auto w = openWindow();
+    auto w = openWindow<TfrmStoneFairs>(QSize(1200, 800));
     QCOMPARE(w->ls_cn_en, QStringLiteral("cn"));
     QCOMPARE(w->FairCountryBox->itemText(0), QStringLiteral("所有国家"));
     QVERIFY(w->FairCountryBox->findText(QStringLiteral("联合王国")) > 0);
@@ -605,10 +559,10 @@ void TestStoneFairs::chineseCountries()
     QCOMPARE(w->info_panel->text(), QStringLiteral("石材展会数据正在加载，请稍候……"));
     // The fair pages are named in English: the hint carries the portal's spelling.
     QTest::mouseClick(uk, Qt::LeftButton);
-    QCOMPARE(targetOf(m_opened.last()), QStringLiteral("fairs/United%20Kingdom-stone.htm"));
+    QCOMPARE(targetOf(m_world->openedUrls().last()), QStringLiteral("fairs/United%20Kingdom-stone.htm"));
     w->FairCountryBox->setCurrentIndex(w->FairCountryBox->findText(QStringLiteral("意大利")));
     QTest::mouseClick(w->sBitBtn3, Qt::LeftButton);
-    QVERIFY(m_opened.last().contains(QLatin1String("&countryId=1&")));
+    QVERIFY(m_world->openedUrls().last().contains(QLatin1String("&countryId=1&")));
 }
 
 QTEST_MAIN(TestStoneFairs)

@@ -1,7 +1,10 @@
 #include "CardViewProbe.h"
 #include "FavouritesFixture.h"
+#include "OpenWindow.h"
+#include "PortalAnswers.h"
 #include "ServicePortal.h"
 #include "TempProgramFolder.h"
+#include "WindowTestWorld.h"
 
 #include "ui/CardView.h"
 #include "ui/SetViewPage.h"
@@ -10,12 +13,12 @@
 #include "dovra/SqliteDatabase.h"
 #include "favourites/TfrmMyStones.h"
 #include "favourites/TfrmMySuppliers.h"
-#include "platform/Browser.h"
 #include "platform/Connectivity.h"
 #include "platform/PortalConfig.h"
 #include "ui/FileDialogs.h"
 #include "ui/MessageBox.h"
 #include "ui/SharedState.h"
+#include "app/FeatureLinks.h"
 #include "app/TfrmTamsker.h"
 
 #include <QHelpEvent>
@@ -31,24 +34,6 @@
 using namespace FavouritesFixture;
 
 namespace {
-
-// A GetProductList answer with count suppliers, as the portal sends it.
-QByteArray supplierAnswer(int count)
-{
-    QByteArray rows;
-    for (int i = 1; i <= count; ++i) {
-        rows += QStringLiteral("<Table><ProductID>P%1</ProductID><ProductName>Slabs %1</ProductName>"
-                               "<CompanyID>C%1</CompanyID><Name>Quarry %1 Ltd</Name><Country>86</Country>"
-                               "<CountryName>China</CountryName><Picture>Picture/Product/p%1B.jpg</Picture>"
-                               "<companyurl>http://quarry%1.example/</companyurl></Table>")
-                    .arg(i)
-                    .toUtf8();
-    }
-    return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap12:Envelope "
-           "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body><GetProductListResponse "
-           "xmlns=\"http://www.corvanta-stone.com/\"><GetProductListResult><NewDataSet xmlns=\"\">" +
-           rows + "</NewDataSet></GetProductListResult></GetProductListResponse></soap12:Body></soap12:Envelope>";
-}
 
 QStringList rowFields(const CardView* view)
 {
@@ -109,63 +94,34 @@ private Q_SLOTS:
     void mainWindowButtonsReadAgain();
 
 private:
-    template <typename Window> std::unique_ptr<Window> openWindow();
-
     std::unique_ptr<TempProgramFolder> m_folder;
-    QList<MessageBox::Shown> m_boxes;
-    QStringList m_opened;
+    std::unique_ptr<WindowTestWorld> m_world;
     QString m_chosenFile;
 };
 
 void TestFavouritesWindows::init()
 {
-    resetSharedState();
+    m_world = std::make_unique<WindowTestWorld>();
     m_folder = std::make_unique<TempProgramFolder>();
     m_folder->copyDeliveredData();
-    m_boxes.clear();
-    m_opened.clear();
     m_chosenFile.clear();
-    MessageBox::setInterceptor([this](const MessageBox::Shown& box) {
-        m_boxes << box;
-        return true;
-    });
-    Browser::setOpener([this](const QString& url) { m_opened << url; });
     FileDialogs::setListFileChooser([this](QWidget*, FileDialogs::ListFile, const QString&) { return m_chosenFile; });
-    // No picture threads: every page settles at once.
-    SetViewPage::setPictureSetter([](ClientDataSet*, const QString&, QProgressBar*, bool, bool* settled) {
-        if (settled)
-            *settled = true;
-    });
+    m_world->settlePicturesAtOnce();
 }
 
 void TestFavouritesWindows::cleanup()
 {
-    SetViewPage::setPictureSetter({});
-    FileDialogs::setListFileChooser({});
-    Browser::setOpener({});
-    MessageBox::setInterceptor({});
     Dovra::closeDatabases();
     m_folder.reset();
-    resetSharedState();
-}
-
-template <typename Window> std::unique_ptr<Window> TestFavouritesWindows::openWindow()
-{
-    auto window = std::make_unique<Window>();
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
-    window->resize(960, 620);
-    window->show();
-    if (!QTest::qWaitForWindowExposed(window.get()))
-        return nullptr;
-    return window;
+    m_world.reset();
 }
 
 void TestFavouritesWindows::pagesAndIndicator()
 {
     writeStones(25);
-    auto w = openWindow<TfrmMyStones>();
+    auto w = openExposedWindow<TfrmMyStones>();
     QVERIFY(w);
-    QVERIFY(m_boxes.isEmpty());
+    QVERIFY(m_world->boxes().isEmpty());
     QCOMPARE(w->pager()->APageCount, 3);
     QCOMPARE(indicator(w.get()), QStringLiteral("1/25"));
     QCOMPARE(w->CardView_MyStone->recordCount(), 10);
@@ -183,7 +139,7 @@ void TestFavouritesWindows::pagesAndIndicator()
 void TestFavouritesWindows::deleteTickedCardsOfPageThree()
 {
     writeStones(30);
-    auto w = openWindow<TfrmMyStones>();
+    auto w = openExposedWindow<TfrmMyStones>();
     QVERIFY(w);
     click(w.get(), "NextButton");
     click(w.get(), "NextButton");
@@ -192,8 +148,8 @@ void TestFavouritesWindows::deleteTickedCardsOfPageThree()
     tick(w->CardView_MyStone, 4);
     click(w.get(), "sbMyStoneDel");
 
-    QCOMPARE(m_boxes.size(), 1);
-    QCOMPARE(m_boxes[0].text, QStringLiteral("Delete Success"));
+    QCOMPARE(m_world->boxes().size(), 1);
+    QCOMPARE(m_world->boxes()[0].text, QStringLiteral("Delete Success"));
     QStringList expected;
     for (int id = 1; id <= 30; ++id) {
         if (id != 22 && id != 25)
@@ -206,7 +162,7 @@ void TestFavouritesWindows::deleteTickedCardsOfPageThree()
 
     // Nothing ticked: nothing happens.
     click(w.get(), "sbMyStoneDel");
-    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_world->boxes().size(), 1);
     QCOMPARE(column("MyStone", "MaterialID").size(), 28);
 }
 
@@ -219,12 +175,14 @@ void TestFavouritesWindows::deleteAfterSavingSupplierFromProductWindow()
     ServicePortal portal;
     QVERIFY(portal.started());
     portal.folder().copyDeliveredData();
-    Connectivity::setOverride(true);
-    portal.setBehaviour(QStringLiteral("WebService/CorvantaService.asmx"),
-                        PortalBehaviour::replaceBody(supplierAnswer(3), "application/soap+xml; charset=utf-8"));
+    m_world->setConnected(true);
+    connectFeatureLinks(); // a click on a stone's picture opens the product window
+    portal.setBehaviour(
+        QStringLiteral("WebService/CorvantaService.asmx"),
+        PortalBehaviour::replaceBody(PortalAnswers::suppliers(3), "application/soap+xml; charset=utf-8"));
     writeStones(12);
 
-    auto w = openWindow<TfrmMyStones>();
+    auto w = openExposedWindow<TfrmMyStones>();
     QVERIFY(w);
     QTest::mouseClick(w->CardView_MyStone->viewport(), Qt::LeftButton, {},
                       cellCentre(*w->CardView_MyStone, 2, QStringLiteral("Pic_Pic")));
@@ -245,7 +203,7 @@ void TestFavouritesWindows::deleteAfterSavingSupplierFromProductWindow()
 
     tick(w->CardView_MyStone, 1);
     click(w.get(), "sbMyStoneDel");
-    QCOMPARE(m_boxes.last().text, QStringLiteral("Delete Success"));
+    QCOMPARE(m_world->boxes().last().text, QStringLiteral("Delete Success"));
     QCOMPARE(column("MyStone", "MaterialID"), (QStringList{"1", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"}));
     QCOMPARE(column("MySupplier", "CompanyID"), QStringList{"C2"});
     w.reset();
@@ -262,14 +220,14 @@ void TestFavouritesWindows::failedDeleteSaysSo()
         db.exec("create trigger keep before delete on MySupplier when old.ProductID = 'P3' "
                 "begin select raise(abort, 'supplier P3 is kept'); end;");
     }
-    auto w = openWindow<TfrmMySuppliers>();
+    auto w = openExposedWindow<TfrmMySuppliers>();
     QVERIFY(w);
     tick(w->CardView_MySupplier, 0);
     tick(w->CardView_MySupplier, 2);
     click(w.get(), "sbSupplierDelete");
-    QCOMPARE(m_boxes.size(), 1);
-    QCOMPARE(m_boxes[0].kind, MessageBox::Kind::Error);
-    QVERIFY2(m_boxes[0].text.contains("supplier P3 is kept"), qPrintable(m_boxes[0].text));
+    QCOMPARE(m_world->boxes().size(), 1);
+    QCOMPARE(m_world->boxes()[0].kind, MessageBox::Kind::Error);
+    QVERIFY2(m_world->boxes()[0].text.contains("supplier P3 is kept"), qPrintable(m_world->boxes()[0].text));
     QCOMPARE(column("MySupplier", "ProductID"), (QStringList{"P1", "P2", "P3"}));
     QCOMPARE(w->pager()->Cds()->recordCount(), 3); // read again: the ticks are gone
     QCOMPARE(cardText(w->CardView_MySupplier, 0, "Selected"), QString());
@@ -295,11 +253,11 @@ void TestFavouritesWindows::emptyTable()
     writeStones(0);
     std::unique_ptr<TfrmFavourites> w;
     if (stones)
-        w = openWindow<TfrmMyStones>();
+        w = openExposedWindow<TfrmMyStones>();
     else
-        w = openWindow<TfrmMySuppliers>();
+        w = openExposedWindow<TfrmMySuppliers>();
     QVERIFY(w);
-    QVERIFY(m_boxes.isEmpty());
+    QVERIFY(m_world->boxes().isEmpty());
     QCOMPARE(w->cardView()->emptyText(), emptyText);
     QCOMPARE(w->cardView()->recordCount(), 0);
     QCOMPARE(indicator(w.get()), QStringLiteral("0/0"));
@@ -356,7 +314,7 @@ void TestFavouritesWindows::stoneCards()
     QFETCH(QStringList, buttons);
     LanguageFlag = language;
     writeStones(3);
-    auto w = openWindow<TfrmMyStones>();
+    auto w = openExposedWindow<TfrmMyStones>();
     QVERIFY(w);
     CardView* view = w->CardView_MyStone;
     QCOMPARE(rowFields(view), rows);
@@ -397,7 +355,7 @@ void TestFavouritesWindows::supplierCards()
     QFETCH(QString, hint);
     LanguageFlag = language;
     writeSuppliers(2);
-    auto w = openWindow<TfrmMySuppliers>();
+    auto w = openExposedWindow<TfrmMySuppliers>();
     QVERIFY(w);
     CardView* view = w->CardView_MySupplier;
     QCOMPARE(rowFields(view), (QStringList{"Picture_Pic", "ProductName_1", "Name_3", "Selected", "Country_Pic",
@@ -418,23 +376,23 @@ void TestFavouritesWindows::supplierAddresses()
     insert("MySupplier", {"CompanyID", "ProductID", "companyurl"}, {"C2", "P2", "HTTPS://Quarry2.example/about"});
     insert("MySupplier", {"CompanyID", "ProductID", "companyurl"}, {"C3", "P3", "file:///etc/passwd"});
     insert("MySupplier", {"CompanyID", "ProductID", "companyurl"}, {"C4", "P4", QString()});
-    auto w = openWindow<TfrmMySuppliers>();
+    auto w = openExposedWindow<TfrmMySuppliers>();
     QVERIFY(w);
     CardView* view = w->CardView_MySupplier;
     const QString base = PortalConfig::baseUrl();
     for (int card = 0; card < 4; ++card)
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cellCentre(*view, card, "Picture_Pic"));
-    QCOMPARE(m_opened,
+    QCOMPARE(m_world->openedUrls(),
              (QStringList{base + "Company.aspx?id=C1", "HTTPS://Quarry2.example/about", base + "file:///etc/passwd"}));
     // Only the picture opens the address.
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cellCentre(*view, 1, "ProductName_1"));
-    QCOMPARE(m_opened.size(), 3);
+    QCOMPARE(m_world->openedUrls().size(), 3);
 }
 
 void TestFavouritesWindows::supplierListReadOnShow()
 {
     writeSuppliers(1);
-    auto w = openWindow<TfrmMySuppliers>();
+    auto w = openExposedWindow<TfrmMySuppliers>();
     QVERIFY(w);
     QCOMPARE(w->pager()->Cds()->recordCount(), 1);
     w->hide();
@@ -447,12 +405,12 @@ void TestFavouritesWindows::exportAndImportThroughTheWindow()
 {
     LanguageFlag = 1;
     writeStones(3);
-    auto w = openWindow<TfrmMyStones>();
+    auto w = openExposedWindow<TfrmMyStones>();
     QVERIFY(w);
     m_chosenFile = m_folder->file("我的石材.csv");
     click(w.get(), "sbMyStoneExport");
-    QCOMPARE(m_boxes.size(), 1);
-    QCOMPARE(m_boxes[0].text, QStringLiteral("已将 3 条收藏写入 %1。").arg(m_chosenFile));
+    QCOMPARE(m_world->boxes().size(), 1);
+    QCOMPARE(m_world->boxes()[0].text, QStringLiteral("已将 3 条收藏写入 %1。").arg(m_chosenFile));
     QVERIFY(QFile::exists(m_chosenFile));
 
     // Two stones deleted, then taken back from the file; the third is there already.
@@ -461,40 +419,41 @@ void TestFavouritesWindows::exportAndImportThroughTheWindow()
     click(w.get(), "sbMyStoneDel");
     QCOMPARE(column("MyStone", "MaterialID"), QStringList{"2"});
     click(w.get(), "sbMyStoneImport");
-    QCOMPARE(m_boxes.last().kind, MessageBox::Kind::Information);
-    QCOMPARE(m_boxes.last().text, QStringLiteral("导入完成。\n新增：2\n已存在而跳过：1\n被拒绝：0"));
+    QCOMPARE(m_world->boxes().last().kind, MessageBox::Kind::Information);
+    QCOMPARE(m_world->boxes().last().text, QStringLiteral("导入完成。\n新增：2\n已存在而跳过：1\n被拒绝：0"));
     QCOMPARE(column("MyStone", "MaterialID"), (QStringList{"2", "1", "3"}));
     QCOMPARE(w->pager()->Cds()->recordCount(), 3); // shown at once
     QCOMPARE(column("MyStone", "MaterialName_CN"), (QStringList{"石材2号", "石材1号", "石材3号"}));
 
     // Cancelling the file dialog does nothing.
     m_chosenFile.clear();
-    const int boxes = m_boxes.size();
+    const int boxes = m_world->boxes().size();
     click(w.get(), "sbMyStoneImport");
     click(w.get(), "sbMyStoneExport");
-    QCOMPARE(m_boxes.size(), boxes);
+    QCOMPARE(m_world->boxes().size(), boxes);
 }
 
 void TestFavouritesWindows::malformedImportThroughTheWindow()
 {
     writeSuppliers(1);
     QVERIFY(m_folder->write("broken.csv", "CompanyID,ProductID,Name\r\nC7,P7,fine\r\nC8,P8,\"Quarry \"8\" Ltd\"\r\n"));
-    auto w = openWindow<TfrmMySuppliers>();
+    auto w = openExposedWindow<TfrmMySuppliers>();
     QVERIFY(w);
     m_chosenFile = m_folder->file("broken.csv");
     click(w.get(), "sbSupplierImport");
-    QCOMPARE(m_boxes.size(), 1);
-    QCOMPARE(m_boxes[0].kind, MessageBox::Kind::Error);
-    QCOMPARE(m_boxes[0].text, QStringLiteral("The file was not imported: nothing has been added.\n"
-                                             "Line 3: text follows a closing quote"));
+    QCOMPARE(m_world->boxes().size(), 1);
+    QCOMPARE(m_world->boxes()[0].kind, MessageBox::Kind::Error);
+    QCOMPARE(m_world->boxes()[0].text, QStringLiteral("The file was not imported: nothing has been added.\n"
+                                                      "Line 3: text follows a closing quote"));
     QCOMPARE(column("MySupplier", "CompanyID"), QStringList{"C1"});
 
     // A refused row is reported with its line; the others are added.
     QVERIFY(m_folder->write("refused.csv", "CompanyID,ProductID,Name\r\n,P7,no company\r\nC8,P8,fine\r\n"));
     m_chosenFile = m_folder->file("refused.csv");
     click(w.get(), "sbSupplierImport");
-    QCOMPARE(m_boxes.last().text, QStringLiteral("Import finished.\nAdded: 1\nSkipped (already in the list): 0\n"
-                                                 "Refused: 1\nLine 2: no CompanyID"));
+    QCOMPARE(m_world->boxes().last().text,
+             QStringLiteral("Import finished.\nAdded: 1\nSkipped (already in the list): 0\n"
+                            "Refused: 1\nLine 2: no CompanyID"));
     QCOMPARE(column("MySupplier", "CompanyID"), (QStringList{"C1", "C8"}));
 }
 
@@ -525,7 +484,7 @@ void TestFavouritesWindows::mainWindowButtonsReadAgain()
         QTest::mouseClick(stonesButton, Qt::LeftButton);
         QCOMPARE(window.frmMyStones.data(), stones);
         QCOMPARE(stones->pager()->Cds()->recordCount(), 3);
-        for (const MessageBox::Shown& box : std::as_const(m_boxes))
+        for (const MessageBox::Shown& box : std::as_const(m_world->boxes()))
             QVERIFY2(box.text.contains("stone database"), qPrintable(box.text)); // no catalogue here
     }
     Connectivity::setOverride(std::nullopt);

@@ -1,15 +1,15 @@
+#include "FileBytes.h"
 #include "ImbrelFixtures.h"
+#include "LocalPortal.h"
 #include "TempProgramFolder.h"
 
 #include "platform/PortalConfig.h"
 #include "portal/PortalServer.h"
-#include "portal/PortalThread.h"
 #include "ui/CommonMethod.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QTcpServer>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -29,29 +29,24 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<TempProgramFolder> m_folder;
-    std::unique_ptr<QTemporaryDir> m_portalData;
-    std::unique_ptr<PortalThread> m_portal;
+    std::unique_ptr<LocalPortal> m_portal;
 };
 
 void TestCountryFlags::init()
 {
     m_folder = std::make_unique<TempProgramFolder>();
-    m_portalData = std::make_unique<QTemporaryDir>();
+    m_portal = std::make_unique<LocalPortal>(*m_folder);
+    QVERIFY(m_portal->started());
     for (int n = 0; n < 238; ++n) {
         if (n != 200) // one flag the portal does not have
-            QVERIFY(Fixtures::writeFile(m_portalData->filePath(QStringLiteral("Images/Country/%1.jpg").arg(n)),
-                                        Fixtures::jpeg(QColor::fromHsv(n, 200, 200))));
+            QVERIFY(m_portal->publish(QStringLiteral("Images/Country/%1.jpg").arg(n),
+                                      Fixtures::jpeg(QColor::fromHsv(n, 200, 200))));
     }
-    m_portal = std::make_unique<PortalThread>(m_portalData->path());
-    QVERIFY(m_portal->start());
-    PortalConfig::setBaseUrl(m_portal->baseUrl());
 }
 
 void TestCountryFlags::cleanup()
 {
-    PortalConfig::setBaseUrl(QString());
     m_portal.reset();
-    m_portalData.reset();
     m_folder.reset();
 }
 
@@ -87,10 +82,10 @@ void TestCountryFlags::fetchesMissingFlags()
 
     const QStringList flags = QDir(m_folder->file(QStringLiteral("country"))).entryList(QDir::Files | QDir::Hidden);
     QCOMPARE(flags.size(), expectedFlags); // no partial or temporary files either
-    QCOMPARE(Fixtures::readFile(m_folder->file(QStringLiteral("country/3.jpg"))), own);
-    QCOMPARE(Fixtures::readFile(m_folder->file(QStringLiteral("country/86.jpg"))), own);
+    QCOMPARE(FileBytes::read(m_folder->file(QStringLiteral("country/3.jpg"))), own);
+    QCOMPARE(FileBytes::read(m_folder->file(QStringLiteral("country/86.jpg"))), own);
     if (portal == QLatin1String("answers")) {
-        QCOMPARE(Fixtures::readFile(m_folder->file(QStringLiteral("country/17.jpg"))),
+        QCOMPARE(FileBytes::read(m_folder->file(QStringLiteral("country/17.jpg"))),
                  Fixtures::jpeg(QColor::fromHsv(17, 200, 200)));
         QVERIFY(!flags.contains(QStringLiteral("200.jpg")));
         for (const ReceivedRequest& request : m_portal->server()->requests()) {
@@ -120,7 +115,7 @@ void TestCountryFlags::errorPageForAFlagIsNotCached()
     m_portal->server()->clearBehaviours();
     m_portal->server()->clearRequests();
     CommonMethod::FetchCountryFlags(120000);
-    QCOMPARE(Fixtures::readFile(m_folder->file(QStringLiteral("country/17.jpg"))),
+    QCOMPARE(FileBytes::read(m_folder->file(QStringLiteral("country/17.jpg"))),
              Fixtures::jpeg(QColor::fromHsv(17, 200, 200)));
 }
 

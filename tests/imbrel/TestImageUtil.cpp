@@ -1,4 +1,6 @@
+#include "FileBytes.h"
 #include "ImbrelFixtures.h"
+#include "LocalPortal.h"
 #include "TempProgramFolder.h"
 
 #include "imbrel/ImageUtil.h"
@@ -6,13 +8,11 @@
 #include "platform/ClientDataSet.h"
 #include "platform/PortalConfig.h"
 #include "portal/PortalServer.h"
-#include "portal/PortalThread.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -61,26 +61,21 @@ private:
     QStringList filesIn(const QString& folder) const;
 
     std::unique_ptr<TempProgramFolder> m_folder;
-    std::unique_ptr<QTemporaryDir> m_portalData;
-    std::unique_ptr<PortalThread> m_portal;
+    std::unique_ptr<LocalPortal> m_portal;
     const QByteArray m_red = Fixtures::jpeg(Qt::red);
 };
 
 void TestImageUtil::init()
 {
     m_folder = std::make_unique<TempProgramFolder>();
-    m_portalData = std::make_unique<QTemporaryDir>();
-    QVERIFY(Fixtures::writeFile(m_portalData->filePath(QStringLiteral("Picture/Stone/p1.jpg")), m_red));
-    m_portal = std::make_unique<PortalThread>(m_portalData->path());
-    QVERIFY(m_portal->start());
-    PortalConfig::setBaseUrl(m_portal->baseUrl());
+    m_portal = std::make_unique<LocalPortal>(*m_folder);
+    QVERIFY(m_portal->started());
+    QVERIFY(m_portal->publish(QStringLiteral("Picture/Stone/p1.jpg"), m_red));
 }
 
 void TestImageUtil::cleanup()
 {
-    PortalConfig::setBaseUrl(QString());
     m_portal.reset();
-    m_portalData.reset();
     m_folder.reset();
 }
 
@@ -179,7 +174,7 @@ void TestImageUtil::changeToJpg()
     QFETCH(bool, keepsBytes);
     const QString path = m_folder->file(fileName);
     QVERIFY(!QImage::fromData(content).isNull());
-    QVERIFY(Fixtures::writeFile(path, content));
+    QVERIFY(FileBytes::write(path, content));
     const std::optional<JpegPicture> picture = ImageUtil::ChangeToJpg(path);
     QVERIFY(picture.has_value());
     QVERIFY(!ImageUtil::IsPictureEmpty(&*picture));
@@ -209,13 +204,13 @@ void TestImageUtil::changeToJpgRaisesForUnreadable()
     QFETCH(QString, fileName);
     QFETCH(QByteArray, content);
     if (!content.isEmpty())
-        QVERIFY(Fixtures::writeFile(m_folder->file(fileName), content));
+        QVERIFY(FileBytes::write(m_folder->file(fileName), content));
     QVERIFY_THROWS_EXCEPTION(Exception, ImageUtil::ChangeToJpg(m_folder->file(fileName)));
 }
 
 void TestImageUtil::savePictureOfEmptyHolder()
 {
-    QVERIFY(Fixtures::writeFile(m_folder->file(QStringLiteral("noextension")), m_red));
+    QVERIFY(FileBytes::write(m_folder->file(QStringLiteral("noextension")), m_red));
     QVERIFY(!ImageUtil::ChangeToJpg(m_folder->file(QStringLiteral("noextension"))).has_value());
 
     QByteArray value("left over");
@@ -316,7 +311,7 @@ void TestImageUtil::saveImage()
     const QString folder = m_folder->file(QStringLiteral("picture/"));
     const QByteArray old("an older picture");
     if (existing)
-        QVERIFY(Fixtures::writeFile(folder + QStringLiteral("p1.jpg"), old));
+        QVERIFY(FileBytes::write(folder + QStringLiteral("p1.jpg"), old));
 
     ImbrelMessages messages;
     QCOMPARE(SaveImage(url, folder, fieldName), expected);
@@ -330,10 +325,10 @@ void TestImageUtil::saveImage()
     if (writtenName.isEmpty()) {
         QCOMPARE(filesIn(folder), existing ? QStringList{QStringLiteral("p1.jpg")} : QStringList());
         if (existing)
-            QCOMPARE(Fixtures::readFile(folder + QStringLiteral("p1.jpg")), old);
+            QCOMPARE(FileBytes::read(folder + QStringLiteral("p1.jpg")), old);
     } else {
         QCOMPARE(filesIn(folder), QStringList{writtenName});
-        QCOMPARE(Fixtures::readFile(folder + writtenName), m_red);
+        QCOMPARE(FileBytes::read(folder + writtenName), m_red);
     }
     // Nothing beside the folder (portal.ini is the test's own).
     QCOMPARE(filesIn(m_folder->path()).filter(QStringLiteral(".jpg")), QStringList());
@@ -371,7 +366,7 @@ void TestImageUtil::saveImageRetriesAfterFailedTransfer()
     QCOMPARE(messages.countStartingWith(QStringLiteral("Oskelt")), 1);
     QCOMPARE(gets, 2);
     QCOMPARE(filesIn(folder), QStringList{QStringLiteral("late.jpg")});
-    QCOMPARE(Fixtures::readFile(folder + QStringLiteral("late.jpg")), m_red); // exactly one copy
+    QCOMPARE(FileBytes::read(folder + QStringLiteral("late.jpg")), m_red); // exactly one copy
 }
 
 void TestImageUtil::saveImageWithoutAnAnswerIsNotRetried_data()
@@ -399,7 +394,7 @@ void TestImageUtil::saveImageWithoutAnAnswerIsNotRetried()
     QCOMPARE(countOf("GET", QLatin1Char('/') + path), 1);
     QCOMPARE(filesIn(folder), QStringList());
     QVERIFY(SaveImage(path, folder, QStringLiteral("p1"), limits));
-    QCOMPARE(Fixtures::readFile(folder + QStringLiteral("p1.jpg")), m_red);
+    QCOMPARE(FileBytes::read(folder + QStringLiteral("p1.jpg")), m_red);
 }
 
 void TestImageUtil::saveImageRaisesAfterSixFailedAttempts_data()
@@ -453,7 +448,7 @@ void TestImageUtil::saveImageKeepsWhatIsNoPictureOutOfTheCache()
     // The portal answers properly again: the next call asks again and caches the picture.
     m_portal->server()->clearBehaviours();
     QVERIFY(SaveImage(path, folder, QStringLiteral("p1")));
-    QCOMPARE(Fixtures::readFile(folder + QStringLiteral("p1.jpg")), m_red);
+    QCOMPARE(FileBytes::read(folder + QStringLiteral("p1.jpg")), m_red);
 }
 
 QTEST_MAIN(TestImageUtil)

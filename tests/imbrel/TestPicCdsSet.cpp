@@ -1,19 +1,18 @@
+#include "FileBytes.h"
 #include "ImbrelFixtures.h"
+#include "LocalPortal.h"
 #include "TempProgramFolder.h"
 
 #include "imbrel/Imbrel.h"
 #include "imbrel/Mothe.h"
 #include "imbrel/TPicSetType.h"
 #include "platform/ClientDataSet.h"
-#include "platform/PortalConfig.h"
 #include "portal/PortalServer.h"
-#include "portal/PortalThread.h"
 
 #include <QApplication>
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -49,8 +48,7 @@ private:
     static QByteArray pictureAt(ClientDataSet& ds, int row);
 
     std::unique_ptr<TempProgramFolder> m_folder;
-    std::unique_ptr<QTemporaryDir> m_portalData;
-    std::unique_ptr<PortalThread> m_portal;
+    std::unique_ptr<LocalPortal> m_portal;
     const QByteArray m_red = Fixtures::jpeg(Qt::red);
     const QByteArray m_blue = Fixtures::jpeg(Qt::blue);
     const QByteArray m_nophoto = Fixtures::jpeg(Qt::gray);
@@ -61,11 +59,9 @@ void TestPicCdsSet::init()
     m_folder = std::make_unique<TempProgramFolder>();
     QVERIFY(m_folder->write(QStringLiteral("picture/Nophoto.jpg"), m_nophoto));
     QVERIFY(m_folder->write(QStringLiteral("picture/red.jpg"), m_red));
-    m_portalData = std::make_unique<QTemporaryDir>();
-    QVERIFY(Fixtures::writeFile(m_portalData->filePath(QStringLiteral("Picture/Stone/blue.jpg")), m_blue));
-    m_portal = std::make_unique<PortalThread>(m_portalData->path());
-    QVERIFY(m_portal->start());
-    PortalConfig::setBaseUrl(m_portal->baseUrl());
+    m_portal = std::make_unique<LocalPortal>(*m_folder);
+    QVERIFY(m_portal->started());
+    QVERIFY(m_portal->publish(QStringLiteral("Picture/Stone/blue.jpg"), m_blue));
 }
 
 void TestPicCdsSet::cleanup()
@@ -73,9 +69,7 @@ void TestPicCdsSet::cleanup()
     // End whatever set is left and wait until its threads are gone.
     CheckThreadFreed();
     QTRY_COMPARE_WITH_TIMEOUT(Imbrel::liveThreadCount(), 0, 15000);
-    PortalConfig::setBaseUrl(QString());
     m_portal.reset();
-    m_portalData.reset();
     m_folder.reset();
 }
 
@@ -172,7 +166,7 @@ void TestPicCdsSet::downloadedPicturesDelivered()
     QCOMPARE(pictureAt(*ds, 0), m_blue);
     QCOMPARE(pictureAt(*ds, 1), m_red);
     QCOMPARE(pictureAt(*ds, 2), m_nophoto);
-    QCOMPARE(Fixtures::readFile(m_folder->file(QStringLiteral("picture/blue.jpg"))), m_blue);
+    QCOMPARE(FileBytes::read(m_folder->file(QStringLiteral("picture/blue.jpg"))), m_blue);
 }
 
 void TestPicCdsSet::picturesDeliveredAsTheyArrive()
@@ -186,7 +180,7 @@ void TestPicCdsSet::picturesDeliveredAsTheyArrive()
     QStringList references;
     for (int i = 0; i < 10; ++i) {
         const QString name = QStringLiteral("Picture/Stone/blue%1.jpg").arg(i);
-        QVERIFY(Fixtures::writeFile(m_portalData->filePath(name), m_blue));
+        QVERIFY(m_portal->publish(name, m_blue));
         references << name;
     }
     auto ds = page(references);
@@ -220,7 +214,7 @@ void TestPicCdsSet::lastDeliveryDoesNotWaitForTheGap()
         TPicSetType::setTickIntervalMs(0);
         TPicSetType::setDeliveryGapMs(0);
     });
-    QVERIFY(Fixtures::writeFile(m_portalData->filePath(QStringLiteral("Picture/Stone/late.jpg")), m_blue));
+    QVERIFY(m_portal->publish(QStringLiteral("Picture/Stone/late.jpg"), m_blue));
     m_portal->server()->setBehaviour(QStringLiteral("Picture/Stone/late.jpg"), PortalBehaviour::delayed(1000));
     auto ds = page({QStringLiteral("Picture/Stone/blue.jpg"), QStringLiteral("Picture/Stone/late.jpg")});
     bool flag = false;

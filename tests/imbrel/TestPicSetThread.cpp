@@ -1,4 +1,6 @@
+#include "FileBytes.h"
 #include "ImbrelFixtures.h"
+#include "LocalPortal.h"
 #include "TempProgramFolder.h"
 
 #include "imbrel/ImageUtil.h"
@@ -6,13 +8,10 @@
 #include "imbrel/Mothe.h"
 #include "imbrel/TPicSetThread.h"
 #include "platform/ClientDataSet.h"
-#include "platform/PortalConfig.h"
 #include "portal/PortalServer.h"
-#include "portal/PortalThread.h"
 
 #include <QGuiApplication>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -56,25 +55,20 @@ private:
     QStringList requestedPaths(const QByteArray& method) const;
 
     std::unique_ptr<TempProgramFolder> m_folder;
-    std::unique_ptr<QTemporaryDir> m_portalData;
-    std::unique_ptr<PortalThread> m_portal;
+    std::unique_ptr<LocalPortal> m_portal;
 };
 
 void TestPicSetThread::init()
 {
     m_folder = std::make_unique<TempProgramFolder>();
-    m_portalData = std::make_unique<QTemporaryDir>();
-    m_portal = std::make_unique<PortalThread>(m_portalData->path());
-    QVERIFY(m_portal->start());
-    PortalConfig::setBaseUrl(m_portal->baseUrl());
+    m_portal = std::make_unique<LocalPortal>(*m_folder);
+    QVERIFY(m_portal->started());
 }
 
 void TestPicSetThread::cleanup()
 {
     QTRY_COMPARE(Imbrel::liveThreadCount(), 0);
-    PortalConfig::setBaseUrl(QString());
     m_portal.reset();
-    m_portalData.reset();
     m_folder.reset();
 }
 
@@ -96,7 +90,7 @@ void TestPicSetThread::placeFiles(const QString& root, const QStringList& files)
 {
     for (const QString& entry : files) {
         const QString path = entry.section(QLatin1Char('='), 0, 0);
-        QVERIFY(Fixtures::writeFile(root + path, fixture(entry.section(QLatin1Char('='), 1))));
+        QVERIFY(FileBytes::write(root + path, fixture(entry.section(QLatin1Char('='), 1))));
     }
 }
 
@@ -202,7 +196,7 @@ void TestPicSetThread::fillsPictureColumn()
     QFETCH(int, downloads);
     QFETCH(int, failures);
     placeFiles(m_folder->path(), onDisk);
-    placeFiles(m_portalData->path() + QLatin1Char('/'), onPortal);
+    placeFiles(m_portal->dataFolder() + QLatin1Char('/'), onPortal);
 
     QList<QStringList> records;
     for (const QString& reference : references)
@@ -237,7 +231,7 @@ void TestPicSetThread::countryColumnBesidePictureColumn()
 {
     placeFiles(m_folder->path(), {"picture/aS.jpg=red", "country/86.jpg=green", "picture/Nophoto.jpg=nophoto",
                                   "country/Nophoto.jpg=countryNophoto"});
-    placeFiles(m_portalData->path() + QLatin1Char('/'), {"Images/Country/7.jpg=blue"});
+    placeFiles(m_portal->dataFolder() + QLatin1Char('/'), {"Images/Country/7.jpg=blue"});
     // The flag arrives after the other column's download has failed: the
     // failure must not take the flag's place.
     m_portal->server()->setBehaviour(QStringLiteral("Images/Country/"), PortalBehaviour::delayed(300));
@@ -271,7 +265,7 @@ void TestPicSetThread::moreMissingPicturesThanPoolSlots()
     for (int i = 0; i < count; ++i) {
         records << QStringList{QStringLiteral("Picture/Many/m%1.jpg").arg(i)};
         const QByteArray bytes = Fixtures::jpeg(QColor::fromHsv(i * 3, 200, 200));
-        QVERIFY(Fixtures::writeFile(m_portalData->filePath(QStringLiteral("Picture/Many/m%1.jpg").arg(i)), bytes));
+        QVERIFY(m_portal->publish(QStringLiteral("Picture/Many/m%1.jpg").arg(i), bytes));
     }
     const auto run = start({QStringLiteral("Pic")}, records, QStringLiteral("Pic"), true);
     QVERIFY(run->worker->wait(120000));
@@ -285,7 +279,7 @@ void TestPicSetThread::moreMissingPicturesThanPoolSlots()
 void TestPicSetThread::stopDuringWaitingEndsRunAtOnce()
 {
     placeFiles(m_folder->path(), {"picture/aS.jpg=red", "picture/Nophoto.jpg=nophoto"});
-    placeFiles(m_portalData->path() + QLatin1Char('/'), {"Picture/Stone/x.jpg=blue", "Picture/Stone/y.jpg=blue"});
+    placeFiles(m_portal->dataFolder() + QLatin1Char('/'), {"Picture/Stone/x.jpg=blue", "Picture/Stone/y.jpg=blue"});
     m_portal->server()->setBehaviour(QStringLiteral("Picture/"), PortalBehaviour::hangUp());
 
     Fixtures::ImbrelMessages messages;

@@ -1,5 +1,5 @@
-#include "ServicePortal.h"
-#include "StoneFixture.h"
+#include "StoneWorld.h"
+#include "WindowTestWorld.h"
 #include "WindowTexts.h"
 
 #include "ui/SetViewPage.h"
@@ -15,12 +15,9 @@
 #include "member/TfrmLogin.h"
 #include "member/Tfrm_ContactUs.h"
 #include "member/Tfrmsender_Email.h"
-#include "platform/Browser.h"
 #include "platform/ClientDataSet.h"
-#include "platform/Connectivity.h"
 #include "platform/LanguageManager.h"
 #include "platform/ProgramFolder.h"
-#include "ui/MessageBox.h"
 #include "ui/SharedState.h"
 #include "app/TfrmTamsker.h"
 
@@ -32,37 +29,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
 #include <memory>
 
 namespace {
-
-// The world every window opens in: a program folder with the delivered
-// files and a small stone catalogue, the substitute portal answering from the
-// same catalogue, and a connection.
-class World
-{
-public:
-    World()
-    {
-        const QString stones = m_stoneData.filePath(QStringLiteral("StoneData.db"));
-        StoneFixture::write(stones);
-        PortalServicesSettings settings;
-        settings.stoneDatabase = stones;
-        m_portal = std::make_unique<ServicePortal>(settings);
-        m_portal->folder().copyDeliveredData();
-        QDir().mkpath(m_portal->folder().file(QStringLiteral("Data")));
-        QFile::copy(stones, Dovra::databasePath(0));
-    }
-    bool started() const { return m_portal && m_portal->started(); }
-
-private:
-    QTemporaryDir m_stoneData;
-    std::unique_ptr<ServicePortal> m_portal;
-};
 
 // One window of the table: how to open it, its language files as the window
 // names them, the sources whose translate() keys it shows, and which of its
@@ -341,32 +313,24 @@ private Q_SLOTS:
     void categoryFilterComparesTheEnglishName();
 
 private:
-    std::unique_ptr<World> m_world;
+    std::unique_ptr<WindowTestWorld> m_world;
+    std::unique_ptr<StoneWorld> m_stones;
 };
 
 void TestLanguageFiles::init()
 {
-    resetSharedState();
-    m_world = std::make_unique<World>();
-    QVERIFY(m_world->started());
-    Connectivity::setOverride(true);
-    MessageBox::setInterceptor([](const MessageBox::Shown&) { return true; });
-    Browser::setOpener([](const QString&) {});
-    SetViewPage::setPictureSetter([](ClientDataSet*, const QString&, QProgressBar*, bool, bool* settled) {
-        if (settled)
-            *settled = true;
-    });
+    m_world = std::make_unique<WindowTestWorld>();
+    m_stones = std::make_unique<StoneWorld>();
+    QVERIFY(m_stones->started());
+    m_world->setConnected(true);
+    m_world->settlePicturesAtOnce();
 }
 
 void TestLanguageFiles::cleanup()
 {
     delete host();
-    SetViewPage::setPictureSetter({});
-    Browser::setOpener({});
-    MessageBox::setInterceptor({});
-    Connectivity::setOverride(std::nullopt);
+    m_stones.reset();
     m_world.reset();
-    resetSharedState();
 }
 
 static void addTableRows()

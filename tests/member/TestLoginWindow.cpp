@@ -1,15 +1,16 @@
+#include "ClosedPort.h"
+#include "FileBytes.h"
+#include "PortalAnswers.h"
 #include "ServicePortal.h"
+#include "WindowTestWorld.h"
 
 #include "member/PasswordVerifier.h"
 #include "member/Tfrm_ContactUs.h"
 #include "member/TfrmLogin.h"
-#include "platform/Browser.h"
-#include "platform/Connectivity.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/IniFile.h"
 #include "platform/PortalConfig.h"
 #include "services/RLogin.h"
-#include "ui/MessageBox.h"
 #include "ui/SharedState.h"
 #include "app/TfrmTamsker.h"
 
@@ -23,7 +24,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardPaths>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -102,21 +102,6 @@ void typeLogin(const QString& userName, const QString& password, bool remember =
     QTest::mouseClick(frmLogin->sLogin, Qt::LeftButton);
 }
 
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
-
-QByteArray readAll(const QString& fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 const QString WrongLogin = QStringLiteral("The user name or password is not correct.");
 // "stone2026" enciphered with the built-in key text.
 const QByteArray DemoCipher = "609682c80919c977b7f29ac066986121";
@@ -163,8 +148,7 @@ private:
 
     std::unique_ptr<ServicePortal> m_portal;
     std::unique_ptr<TfrmTamsker> m_main;
-    QList<MessageBox::Shown> m_boxes;
-    QStringList m_opened;
+    std::unique_ptr<WindowTestWorld> m_world;
     QTemporaryDir m_logDir;
     QString m_log;
 };
@@ -183,15 +167,8 @@ void TestLoginWindow::cleanupTestCase()
 
 void TestLoginWindow::init()
 {
-    resetSharedState();
-    m_boxes.clear();
-    m_opened.clear();
-    MessageBox::setInterceptor([this](const MessageBox::Shown& box) {
-        m_boxes << box;
-        return true;
-    });
-    Browser::setOpener([this](const QString& url) { m_opened << url; });
-    Connectivity::setOverride(true);
+    m_world = std::make_unique<WindowTestWorld>();
+    m_world->setConnected(true);
 }
 
 void TestLoginWindow::cleanup()
@@ -199,10 +176,7 @@ void TestLoginWindow::cleanup()
     m_main.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // finished workers
     m_portal.reset();
-    MessageBox::setInterceptor({});
-    Browser::setOpener({});
-    Connectivity::setOverride(std::nullopt);
-    resetSharedState();
+    m_world.reset();
 }
 
 void TestLoginWindow::startPortal(const PortalServicesSettings& settings)
@@ -217,7 +191,7 @@ void TestLoginWindow::openMainWindow()
     m_main = std::make_unique<TfrmTamsker>();
     m_main->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
-    m_boxes.clear(); // the test folder has no stone database: the catalogue says so
+    m_world->messageBoxes().clear(); // the test folder has no stone database: the catalogue says so
 }
 
 void TestLoginWindow::goodLoginSetsStateButtonsAndPane_data()
@@ -249,7 +223,7 @@ void TestLoginWindow::goodLoginSetsStateButtonsAndPane()
     QVERIFY(script.done());
     QVERIFY(!frmLogin); // freed by its opener
 
-    QVERIFY(m_boxes.isEmpty());
+    QVERIFY(m_world->boxes().isEmpty());
     QCOMPARE(LoginFlag, QStringLiteral("Y"));
     QCOMPARE(LoginUserName, QStringLiteral("demo"));
     QVERIFY(LoginPerson);
@@ -270,17 +244,17 @@ void TestLoginWindow::goodLoginSetsStateButtonsAndPane()
              remember ? QStringLiteral("1") : QStringLiteral("0"));
     QCOMPARE(file.keyExists(QStringLiteral("demo"), QStringLiteral("P")), remember);
     QCOMPARE(file.keyExists(QStringLiteral("demo"), QStringLiteral("PV")), !remember);
-    QVERIFY(!readAll(dui()).contains("stone2026"));
+    QVERIFY(!FileBytes::read(dui()).contains("stone2026"));
     if (!remember)
-        QVERIFY(!readAll(dui()).contains(DemoCipher));
+        QVERIFY(!FileBytes::read(dui()).contains(DemoCipher));
 
     // No copy of the answer, no file of the program folder holds the password.
     QDirIterator files(m_portal->folder().path(), QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString name = files.next();
-        QVERIFY2(!readAll(name).contains("stone2026"), qPrintable(name));
+        QVERIFY2(!FileBytes::read(name).contains("stone2026"), qPrintable(name));
     }
-    const QByteArray log = readAll(m_log);
+    const QByteArray log = FileBytes::read(m_log);
     QVERIFY(log.contains("Action=>TLoginFormn LoginClick"));
     QVERIFY(log.contains("User: demo."));
     QVERIFY(!log.contains("stone2026"));
@@ -307,7 +281,7 @@ void TestLoginWindow::wrongPasswordKeepsTheWindow()
 
     ModalScript script;
     script.when(loginShown, [] { typeLogin(QStringLiteral("demo"), QStringLiteral("stone2025")); })
-        .when([this] { return !m_boxes.isEmpty(); },
+        .when([this] { return !m_world->boxes().isEmpty(); },
               [&] {
                   visibleAfterMessage = frmLogin->isVisible();
                   waitingAfterMessage = frmLogin->isWaiting();
@@ -317,8 +291,8 @@ void TestLoginWindow::wrongPasswordKeepsTheWindow()
     m_main->BtnLogin->click();
     QVERIFY(script.done());
 
-    QCOMPARE(m_boxes.size(), 1);
-    QCOMPARE(m_boxes[0].text, message);
+    QCOMPARE(m_world->boxes().size(), 1);
+    QCOMPARE(m_world->boxes()[0].text, message);
     QVERIFY(visibleAfterMessage);
     QVERIFY(!waitingAfterMessage); // back to the input panel
     QCOMPARE(LoginFlag, QStringLiteral("N"));
@@ -381,14 +355,14 @@ void TestLoginWindow::portalDownFallsBackToRememberedLogin()
         QTest::mouseClick(frmLogin->sLogin, Qt::LeftButton);
     });
     if (!succeeds)
-        script.when([this] { return !m_boxes.isEmpty(); }, [] { frmLogin->close(); });
+        script.when([this] { return !m_world->boxes().isEmpty(); }, [] { frmLogin->close(); });
     script.start();
     m_main->BtnLogin->click();
     QVERIFY(script.done());
 
     QCOMPARE(shownPassword, prefilled);
     if (succeeds) {
-        QVERIFY(m_boxes.isEmpty()); // no message at all
+        QVERIFY(m_world->boxes().isEmpty()); // no message at all
         QCOMPARE(LoginFlag, QStringLiteral("Y"));
         QCOMPARE(LoginPerson->ACompanyID, QStringLiteral("C-77"));
         QCOMPARE(LoginPerson->AUSerPsw, QStringLiteral("stone2026"));
@@ -397,8 +371,8 @@ void TestLoginWindow::portalDownFallsBackToRememberedLogin()
         QVERIFY(IniFile(dui()).sectionExists(QStringLiteral("demo")));
         QCOMPARE(IniFile(dui()).readString(QStringLiteral("demo"), QStringLiteral("CID")), QStringLiteral("C-77"));
     } else {
-        QCOMPARE(m_boxes.size(), 1);
-        QCOMPARE(m_boxes[0].text, WrongLogin);
+        QCOMPARE(m_world->boxes().size(), 1);
+        QCOMPARE(m_world->boxes()[0].text, WrongLogin);
         QCOMPARE(LoginFlag, QStringLiteral("N"));
         QVERIFY(LoginPerson->ACompanyID.isEmpty());
     }
@@ -436,7 +410,7 @@ void TestLoginWindow::cancelThenLateAnswerChangesNothing()
 
     QVERIFY(inputAfterCancel);
     QVERIFY(stillOpen);
-    QVERIFY(m_boxes.isEmpty());
+    QVERIFY(m_world->boxes().isEmpty());
     QCOMPARE(LoginFlag, QStringLiteral("N"));
     QVERIFY(LoginPerson);
     QVERIFY(LoginPerson->ACompanyID.isEmpty());
@@ -467,7 +441,7 @@ void TestLoginWindow::cancelThenNewAttemptReportsOnlyTheNewOne()
     QVERIFY(script.done());
 
     QTRY_VERIFY(first.isNull());
-    QVERIFY(m_boxes.isEmpty()); // the refusal of the first attempt never shows
+    QVERIFY(m_world->boxes().isEmpty()); // the refusal of the first attempt never shows
     QCOMPARE(LoginFlag, QStringLiteral("Y"));
     QCOMPARE(LoginPerson->AUSerPsw, QStringLiteral("stone2026"));
     QCOMPARE(LoginPerson->ACompanyID, memberCompany());
@@ -492,7 +466,7 @@ void TestLoginWindow::closingWhileWaitingStopsTheWorker()
     QVERIFY(script.done());
     QVERIFY(!frmLogin);
     QTRY_VERIFY_WITH_TIMEOUT(worker.isNull(), 10000); // the silent call was abandoned
-    QVERIFY(m_boxes.isEmpty());
+    QVERIFY(m_world->boxes().isEmpty());
     QCOMPARE(LoginFlag, QStringLiteral("N"));
     QVERIFY(LoginPerson->ACompanyID.isEmpty());
 }
@@ -518,12 +492,12 @@ void TestLoginWindow::answersThatEndTheWait()
     if (answer.isEmpty())
         m_portal->setBehaviour(path, PortalBehaviour::httpStatus(200, QByteArray(), soap));
     else
-        m_portal->setBehaviour(path, PortalBehaviour::replaceBody(ServicePortal::fixture(answer), soap));
+        m_portal->setBehaviour(path, PortalBehaviour::replaceBody(PortalAnswers::recorded(answer), soap));
     openMainWindow();
     bool waitingAfterMessage = true;
     ModalScript script;
     script.when(loginShown, [] { typeLogin(QStringLiteral("demo"), QStringLiteral("stone2026")); })
-        .when([this] { return !m_boxes.isEmpty(); },
+        .when([this] { return !m_world->boxes().isEmpty(); },
               [&] {
                   waitingAfterMessage = frmLogin->isWaiting();
                   frmLogin->close();
@@ -531,8 +505,8 @@ void TestLoginWindow::answersThatEndTheWait()
     script.start();
     m_main->BtnLogin->click();
     QVERIFY(script.done());
-    QCOMPARE(m_boxes.size(), 1);
-    QCOMPARE(m_boxes[0].text, message);
+    QCOMPARE(m_world->boxes().size(), 1);
+    QCOMPARE(m_world->boxes()[0].text, message);
     QVERIFY(!waitingAfterMessage);
     QCOMPARE(LoginFlag, QStringLiteral("N"));
 }
@@ -569,8 +543,8 @@ void TestLoginWindow::complaintsBeforeLoginEndsInContactUs()
     QCOMPARE(messages[0].operation, QStringLiteral("ContactUs"));
     QCOMPARE(messages[0].field(QStringLiteral("companyid")), memberCompany());
     QCOMPARE(messages[0].field(QStringLiteral("conect")), QStringLiteral("The quartzite slabs arrived cracked."));
-    QCOMPARE(m_boxes.size(), 1);
-    QCOMPARE(m_boxes[0].text, QStringLiteral("Your request has been submitted."));
+    QCOMPARE(m_world->boxes().size(), 1);
+    QCOMPARE(m_world->boxes()[0].text, QStringLiteral("Your request has been submitted."));
 }
 
 void TestLoginWindow::rememberedLoginsFillTheWindow_data()
@@ -625,10 +599,10 @@ void TestLoginWindow::rememberedLoginsFillTheWindow()
     QCOMPARE(window->sCheckBox1->isChecked(), checked);
     QCOMPARE(window->sPswEdit->echoMode(), QLineEdit::Password);
     if (error.isEmpty()) {
-        QVERIFY(m_boxes.isEmpty());
+        QVERIFY(m_world->boxes().isEmpty());
     } else {
-        QCOMPARE(m_boxes.size(), 1);
-        QCOMPARE(m_boxes[0].text, error);
+        QCOMPARE(m_world->boxes().size(), 1);
+        QCOMPARE(m_world->boxes()[0].text, error);
     }
     QVERIFY(window->sLogin->isEnabled()); // usable all the same
     QVERIFY(!window->isWaiting());
@@ -663,8 +637,8 @@ void TestLoginWindow::emptyFieldsAreAskedFor()
     window->sUserEdit->setCurrentText(userName);
     window->sPswEdit->setText(password);
     QTest::mouseClick(window->sLogin, Qt::LeftButton);
-    QCOMPARE(m_boxes.size(), 1);
-    QCOMPARE(m_boxes[0].text, QStringLiteral("Please enter your user name and password."));
+    QCOMPARE(m_world->boxes().size(), 1);
+    QCOMPARE(m_world->boxes()[0].text, QStringLiteral("Please enter your user name and password."));
     QVERIFY(!window->isWaiting());
     QVERIFY(!window->LoginThread);
     QVERIFY(!LoginPerson);
@@ -678,7 +652,7 @@ void TestLoginWindow::unsafeUserNameLogsInButIsNotRemembered()
     startPortal(settings);
     QVERIFY(m_portal->folder().write(QStringLiteral("DUI"),
                                      "[demo]\nUN=demo\nP=" + DemoCipher + "\nCID=C-77\nIsRemPws=1\n"));
-    const QByteArray before = readAll(dui());
+    const QByteArray before = FileBytes::read(dui());
     openMainWindow();
 
     ModalScript script;
@@ -686,10 +660,10 @@ void TestLoginWindow::unsafeUserNameLogsInButIsNotRemembered()
     script.start();
     m_main->BtnLogin->click();
     QVERIFY(script.done());
-    QVERIFY(m_boxes.isEmpty());
+    QVERIFY(m_world->boxes().isEmpty());
     QCOMPARE(LoginFlag, QStringLiteral("Y"));
     QCOMPARE(m_main->rzstspnNetwork->text(), QStringLiteral("Welcome:stone[trade]=co"));
-    QCOMPARE(readAll(dui()), before); // untouched
+    QCOMPARE(FileBytes::read(dui()), before); // untouched
 }
 
 void TestLoginWindow::joinNowOpensRegistration()
@@ -698,7 +672,8 @@ void TestLoginWindow::joinNowOpensRegistration()
     auto window = std::make_unique<TfrmLogin>();
     window->show();
     QTest::mouseClick(window->sWebLabel1, Qt::LeftButton);
-    QCOMPARE(m_opened, QStringList{PortalConfig::baseUrl() + QStringLiteral("Main.aspx?pid=Office_Register")});
+    QCOMPARE(m_world->openedUrls(),
+             QStringList{PortalConfig::baseUrl() + QStringLiteral("Main.aspx?pid=Office_Register")});
 }
 
 void TestLoginWindow::closingWithoutLoginOpensNothing()
@@ -721,7 +696,7 @@ void TestLoginWindow::closingWithoutLoginOpensNothing()
     QVERIFY(!frmLogin);
     QCOMPARE(LoginFlag, QStringLiteral("N"));
     QVERIFY(m_portal->posts().isEmpty());
-    QVERIFY(m_boxes.isEmpty());
+    QVERIFY(m_world->boxes().isEmpty());
 }
 
 void TestLoginWindow::picturesFollowLanguage_data()

@@ -1,4 +1,5 @@
 #include "ServicePortal.h"
+#include "WindowTestWorld.h"
 
 #include "member/Tfrm_ContactUs.h"
 #include "member/TfrmContact.h"
@@ -40,28 +41,22 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<ServicePortal> m_portal;
-    QList<MessageBox::Shown> m_boxes;
+    std::unique_ptr<WindowTestWorld> m_world;
 };
 
 void TestMessageWindows::init()
 {
-    resetSharedState();
+    m_world = std::make_unique<WindowTestWorld>();
     m_portal = std::make_unique<ServicePortal>();
     QVERIFY(m_portal->started());
     m_portal->folder().copyDeliveredData();
-    m_boxes.clear();
-    MessageBox::setInterceptor([this](const MessageBox::Shown& box) {
-        m_boxes << box;
-        return true;
-    });
 }
 
 void TestMessageWindows::cleanup()
 {
     QTRY_COMPARE_WITH_TIMEOUT(PortalCall::liveCount(), 0, 15000);
-    MessageBox::setInterceptor({});
     m_portal.reset();
-    resetSharedState();
+    m_world.reset();
 }
 
 void TestMessageWindows::emailChecksInOrder_data()
@@ -88,8 +83,8 @@ void TestMessageWindows::emailChecksInOrder()
     window->edt_email->setText(email);
     window->edt_subject->setText(subject);
     QTest::mouseClick(window->btn_ok, Qt::LeftButton);
-    QCOMPARE(m_boxes.size(), 1);
-    QCOMPARE(m_boxes[0].text, message);
+    QCOMPARE(m_world->boxes().size(), 1);
+    QCOMPARE(m_world->boxes()[0].text, message);
     QTRY_COMPARE(QApplication::focusWidget()->objectName(), focus);
     QVERIFY(m_portal->services().messages().isEmpty()); // nothing sent
     QVERIFY(frmsender_Email);
@@ -118,7 +113,7 @@ void TestMessageWindows::emailSentAsTyped()
     window->edt_subject->setText(QStringLiteral("  Look at this granite  "));
     window->memo1->setPlainText(QStringLiteral("\n  Black Galaxy, 2 cm slabs \n"));
     QTest::mouseClick(window->btn_ok, Qt::LeftButton);
-    QTRY_COMPARE(m_boxes.size(), 1);
+    QTRY_COMPARE(m_world->boxes().size(), 1);
 
     const QList<ReceivedMessage> messages = m_portal->services().messages();
     QCOMPARE(messages.size(), 1);
@@ -128,9 +123,9 @@ void TestMessageWindows::emailSentAsTyped()
     QCOMPARE(messages[0].field(QStringLiteral("s_subject")), QStringLiteral("Look at this granite"));
     QCOMPARE(messages[0].field(QStringLiteral("s_Content")), QStringLiteral("Black Galaxy, 2 cm slabs"));
     QCOMPARE(messages[0].field(QStringLiteral("flg")), flag);
-    QCOMPARE(m_boxes.size(), 1);
-    QCOMPARE(m_boxes[0].text, language == 1 ? QStringLiteral("推荐邮件已发送。")
-                                            : QStringLiteral("Your recommendation has been sent."));
+    QCOMPARE(m_world->boxes().size(), 1);
+    QCOMPARE(m_world->boxes()[0].text,
+             language == 1 ? QStringLiteral("推荐邮件已发送。") : QStringLiteral("Your recommendation has been sent."));
     QTRY_VERIFY(!alive); // sent: the window closes
 }
 
@@ -141,10 +136,10 @@ void TestMessageWindows::emailServiceDownKeepsWindow()
     window->show();
     window->edt_email->setText(QStringLiteral("friend@stone.example"));
     QTest::mouseClick(window->btn_ok, Qt::LeftButton);
-    QTRY_COMPARE(m_boxes.size(), 1);
-    QCOMPARE(m_boxes[0].kind, MessageBox::Kind::Error);
-    QVERIFY(m_boxes[0].text.startsWith(QStringLiteral("The recommendation could not be sent: ")));
-    QVERIFY(m_boxes[0].text.size() > QStringLiteral("The recommendation could not be sent: ").size());
+    QTRY_COMPARE(m_world->boxes().size(), 1);
+    QCOMPARE(m_world->boxes()[0].kind, MessageBox::Kind::Error);
+    QVERIFY(m_world->boxes()[0].text.startsWith(QStringLiteral("The recommendation could not be sent: ")));
+    QVERIFY(m_world->boxes()[0].text.size() > QStringLiteral("The recommendation could not be sent: ").size());
     QVERIFY(window->isVisible());
     window->close();
 }
@@ -166,8 +161,8 @@ void TestMessageWindows::complaintRefusedWhenBlank()
     QVERIFY(QTest::qWaitForWindowExposed(window));
     window->Memo1->setPlainText(content);
     QTest::mouseClick(window->btn_submit, Qt::LeftButton);
-    QCOMPARE(m_boxes.size(), 1);
-    QCOMPARE(m_boxes[0].text, QStringLiteral("Please write your complaint or request first."));
+    QCOMPARE(m_world->boxes().size(), 1);
+    QCOMPARE(m_world->boxes()[0].text, QStringLiteral("Please write your complaint or request first."));
     QTRY_COMPARE(QApplication::focusWidget(), window->Memo1);
     QVERIFY(m_portal->services().messages().isEmpty());
     window->close();
@@ -183,13 +178,13 @@ void TestMessageWindows::complaintSentWithCompany()
     QCOMPARE(window->ls_companyid, QStringLiteral("C42"));
     window->Memo1->setPlainText(QStringLiteral("  The supplier did not answer my request.  "));
     QTest::mouseClick(window->btn_submit, Qt::LeftButton);
-    QTRY_VERIFY(!m_boxes.isEmpty());
+    QTRY_VERIFY(!m_world->boxes().isEmpty());
     const QList<ReceivedMessage> messages = m_portal->services().messages();
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages[0].operation, QStringLiteral("ContactUs"));
     QCOMPARE(messages[0].field(QStringLiteral("companyid")), QStringLiteral("C42"));
     QCOMPARE(messages[0].field(QStringLiteral("conect")), QStringLiteral("The supplier did not answer my request."));
-    QCOMPARE(m_boxes.last().text, QStringLiteral("Your request has been submitted."));
+    QCOMPARE(m_world->boxes().last().text, QStringLiteral("Your request has been submitted."));
     QTRY_VERIFY(!alive);
 }
 
@@ -214,9 +209,9 @@ void TestMessageWindows::emailRefusedByPortalSaysSendFailed()
     window->show();
     window->edt_email->setText(QStringLiteral("friend@stone.example"));
     QTest::mouseClick(window->btn_ok, Qt::LeftButton);
-    QTRY_COMPARE(m_boxes.size(), 1);
-    QCOMPARE(m_boxes[0].kind, MessageBox::Kind::Error);
-    QVERIFY(m_boxes[0].text.startsWith(QStringLiteral("The recommendation could not be sent")));
+    QTRY_COMPARE(m_world->boxes().size(), 1);
+    QCOMPARE(m_world->boxes()[0].kind, MessageBox::Kind::Error);
+    QVERIFY(m_world->boxes()[0].text.startsWith(QStringLiteral("The recommendation could not be sent")));
     QTest::qWait(50);
     QVERIFY(alive && window->isVisible()); // still open for another try
     QVERIFY(window->btn_ok->isEnabled());
@@ -264,7 +259,7 @@ void TestMessageWindows::closingDuringHungCallIsSafe()
     // and nothing was shown for the closed window.
     QTRY_COMPARE_WITH_TIMEOUT(PortalCall::liveCount(), 0, 5000);
     QTest::qWait(100);
-    QVERIFY(m_boxes.isEmpty());
+    QVERIFY(m_world->boxes().isEmpty());
 }
 
 void TestMessageWindows::contactWindowFollowsLanguage_data()

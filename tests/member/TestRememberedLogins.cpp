@@ -1,3 +1,4 @@
+#include "FileBytes.h"
 #include "TempProgramFolder.h"
 
 #include "member/DES.h"
@@ -15,11 +16,6 @@
 namespace {
 const QString Key = QStringLiteral("Wq4#Lz7!Rk");
 
-QByteArray readAll(const QString& fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 } // namespace
 
 class TestRememberedLogins : public QObject
@@ -128,7 +124,7 @@ void TestRememberedLogins::rememberedPasswordIsEnciphered()
     QCOMPARE(ini.readString(QStringLiteral("demo"), QStringLiteral("IsRemPws")), QStringLiteral("1"));
     QVERIFY(logins.rememberPassword(QStringLiteral("demo")));
     QCOMPARE(logins.rememberedPassword(QStringLiteral("demo")), QStringLiteral("stone2026"));
-    QVERIFY(!readAll(m_file).contains("stone2026"));
+    QVERIFY(!FileBytes::read(m_file).contains("stone2026"));
 }
 
 void TestRememberedLogins::forgottenPasswordLeavesOnlyAVerifier_data()
@@ -151,7 +147,7 @@ void TestRememberedLogins::forgottenPasswordLeavesOnlyAVerifier()
     QVERIFY(!ini.keyExists(QStringLiteral("demo"), QStringLiteral("P")));
     QVERIFY(ini.readString(QStringLiteral("demo"), QStringLiteral("PV")).startsWith(QLatin1String("pbkdf2-sha256$")));
     QCOMPARE(ini.readString(QStringLiteral("demo"), QStringLiteral("IsRemPws")), QStringLiteral("0"));
-    const QByteArray content = readAll(m_file);
+    const QByteArray content = FileBytes::read(m_file);
     QVERIFY(!content.contains("stone2026"));
     QVERIFY(!content.contains("609682c80919c977b7f29ac066986121")); // nor its enciphered form
     QCOMPARE(logins.rememberedPassword(QStringLiteral("demo")), QString());
@@ -194,10 +190,10 @@ void TestRememberedLogins::unsafeUserNamesAreNotSaved()
     const RememberedLogins logins(m_file, Key);
     logins.ensureExists();
     QVERIFY(logins.save(QStringLiteral("demo"), QStringLiteral("stone2026"), QStringLiteral("C-77"), true));
-    const QByteArray before = readAll(m_file);
+    const QByteArray before = FileBytes::read(m_file);
     QVERIFY(!RememberedLogins::isStorableUserName(userName));
     QVERIFY(!logins.save(userName, QStringLiteral("pw"), QStringLiteral("C-1"), true));
-    QCOMPARE(readAll(m_file), before);
+    QCOMPARE(FileBytes::read(m_file), before);
     QCOMPARE(logins.userNames(), QStringList{QStringLiteral("demo")});
 }
 

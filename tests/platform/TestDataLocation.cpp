@@ -1,3 +1,4 @@
+#include "FileBytes.h"
 #include "TempProgramFolder.h"
 
 #include "platform/DataLocation.h"
@@ -13,12 +14,6 @@
 #include <unistd.h>
 
 namespace {
-QByteArray contentOf(const QString& file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Every file and link below a folder, relative to it, sorted.
 QStringList entriesBelow(const QString& folder)
 {
@@ -124,7 +119,7 @@ void TestDataLocation::usersFileWinsOverShipped()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("user's");
     }
-    QCOMPARE(contentOf(DataLocation::readFile(QStringLiteral("Data\\StoneData.db"))), expected);
+    QCOMPARE(FileBytes::read(DataLocation::readFile(QStringLiteral("Data\\StoneData.db"))), expected);
 
     // A writable program folder never looks at the user's folder.
     DataLocation::setWritableOverride(1);
@@ -149,8 +144,8 @@ void TestDataLocation::cacheFolderFindsShippedAndKeepsThem()
 
     const QString cache = DataLocation::cacheFolder(QStringLiteral("picture"));
     QCOMPARE(cache, user + "picture/");
-    QCOMPARE(contentOf(cache + "s1.jpg"), QByteArray("shipped 1"));
-    QCOMPARE(contentOf(cache + "s2.jpg"), QByteArray("user's 2"));
+    QCOMPARE(FileBytes::read(cache + "s1.jpg"), QByteArray("shipped 1"));
+    QCOMPARE(FileBytes::read(cache + "s2.jpg"), QByteArray("user's 2"));
 
     // A download is written beside and renamed into place: it replaces the
     // entry in the cache, never the shipped file.
@@ -161,14 +156,15 @@ void TestDataLocation::cacheFolderFindsShippedAndKeepsThem()
     }
     QFile::remove(cache + "s1.jpg");
     QVERIFY(QFile::rename(cache + "s1.tmp", cache + "s1.jpg"));
-    QCOMPARE(contentOf(cache + "s1.jpg"), QByteArray("downloaded 1"));
-    QCOMPARE(contentOf(program.file("picture/s1.jpg")), QByteArray("shipped 1"));
+    QCOMPARE(FileBytes::read(cache + "s1.jpg"), QByteArray("downloaded 1"));
+    QCOMPARE(FileBytes::read(program.file("picture/s1.jpg")), QByteArray("shipped 1"));
     QCOMPARE(entriesBelow(program.path()), before);
 
     // A file shipped by an upgrade is found on the next run.
     QVERIFY(program.write(QStringLiteral("picture/s3.jpg"), "shipped 3"));
     DataLocation::setUserFolderOverride(user); // a new run
-    QCOMPARE(contentOf(DataLocation::cacheFolder(QStringLiteral("picture/")) + "s3.jpg"), QByteArray("shipped 3"));
+    QCOMPARE(FileBytes::read(DataLocation::cacheFolder(QStringLiteral("picture/")) + "s3.jpg"),
+             QByteArray("shipped 3"));
 }
 
 void TestDataLocation::decisionTriesTheFolder()

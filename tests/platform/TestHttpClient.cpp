@@ -1,11 +1,9 @@
+#include "LocalPortal.h"
+
 #include "platform/HttpClient.h"
 #include "portal/PortalServer.h"
-#include "portal/PortalThread.h"
 
-#include <QDir>
-#include <QFile>
 #include <QTcpServer>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -33,20 +31,15 @@ private Q_SLOTS:
     void refusesNonWebAddresses();
 
 private:
-    QTemporaryDir m_data;
-    std::unique_ptr<PortalThread> m_portal;
+    std::unique_ptr<LocalPortal> m_portal;
     QUrl url(const QString& path) const { return QUrl(m_portal->baseUrl() + path); }
 };
 
 void TestHttpClient::initTestCase()
 {
-    QDir(m_data.path()).mkpath(QStringLiteral("Picture"));
-    QFile file(m_data.filePath(QStringLiteral("Picture/p1B.jpg")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(1000, 'x'));
-    file.close();
-    m_portal = std::make_unique<PortalThread>(m_data.path());
-    QVERIFY(m_portal->start());
+    m_portal = std::make_unique<LocalPortal>();
+    QVERIFY(m_portal->started());
+    QVERIFY(m_portal->publish(QStringLiteral("Picture/p1B.jpg"), QByteArray(1000, 'x')));
 }
 
 void TestHttpClient::cleanupTestCase()

@@ -1,22 +1,11 @@
+#include "FileBytes.h"
+
 #include "platform/IniFile.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeAll(const QString& path, const QByteArray& content)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
-}
-
 const QByteArray versionFile = "; installed files\r\n"
                                "[Version]\r\n"
                                "Ver=1.0.3\r\n"
@@ -52,7 +41,7 @@ private:
 void TestIniFile::init()
 {
     m_file = m_dir.filePath(QStringLiteral("version.txt"));
-    QVERIFY(writeAll(m_file, versionFile));
+    QVERIFY(FileBytes::write(m_file, versionFile));
 }
 
 void TestIniFile::lookupIgnoresLetterCase_data()
@@ -89,7 +78,7 @@ void TestIniFile::writeExistingKeyInPlace()
 {
     IniFile ini(m_file);
     QVERIFY(ini.writeString(QStringLiteral("files"), QStringLiteral("IMBREL.DLL"), QStringLiteral("2013-01-01")));
-    const QByteArray written = readAll(m_file);
+    const QByteArray written = FileBytes::read(m_file);
     // Same place, original spelling of the key, every other line untouched.
     QVERIFY(written.contains("Varnelle.exe = \"2012-03-05\"\r\nImbrel.dll=2013-01-01\r\n\r\n[Notes]"));
     QVERIFY(written.startsWith("; installed files\r\n[Version]\r\n"));
@@ -101,7 +90,7 @@ void TestIniFile::newKeyEndsItsSection()
 {
     IniFile ini(m_file);
     QVERIFY(ini.writeString(QStringLiteral("Files"), QStringLiteral("update.exe"), QStringLiteral("2012-04-01")));
-    const QByteArray written = readAll(m_file);
+    const QByteArray written = FileBytes::read(m_file);
     QVERIFY(written.contains("Imbrel.dll=2012-02-01\r\nupdate.exe=2012-04-01\r\n\r\n[Notes]"));
     QCOMPARE(IniFile(m_file).keys(QStringLiteral("Files")),
              (QStringList{"Varnelle.exe", "Imbrel.dll", "update.exe"}));
@@ -116,7 +105,7 @@ void TestIniFile::eraseAndRewriteGoesToEnd()
     const IniFile reread(m_file);
     QCOMPARE(reread.sections(), (QStringList{"Files", "Notes", "Version"}));
     QCOMPARE(reread.readString(QStringLiteral("version"), QStringLiteral("ver")), QStringLiteral("1.0.4"));
-    QVERIFY(readAll(m_file).endsWith("[Version]\r\nVer=1.0.4\r\n"));
+    QVERIFY(FileBytes::read(m_file).endsWith("[Version]\r\nVer=1.0.4\r\n"));
     // Erasing what is not there is no error.
     QVERIFY(ini.eraseSection(QStringLiteral("Nothing")));
 }
@@ -128,7 +117,7 @@ void TestIniFile::missingFileReadsEmptyAndIsCreatedOnWrite()
     QVERIFY(ini.sections().isEmpty());
     QCOMPARE(ini.readString(QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("d")), QStringLiteral("d"));
     QVERIFY(ini.writeString(QStringLiteral("Login"), QStringLiteral("user"), QStringLiteral("王")));
-    QCOMPARE(readAll(path), QByteArray("[Login]\r\nuser=\xE7\x8E\x8B\r\n"));
+    QCOMPARE(FileBytes::read(path), QByteArray("[Login]\r\nuser=\xE7\x8E\x8B\r\n"));
 }
 
 void TestIniFile::integers()

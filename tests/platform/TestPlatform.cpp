@@ -1,3 +1,4 @@
+#include "FileBytes.h"
 #include "TempProgramFolder.h"
 
 #include "platform/Browser.h"
@@ -20,14 +21,6 @@
 // The picture-set library's category, as the log sees it.
 Q_LOGGING_CATEGORY(lcPictures, "varnelle.imbrel")
 Q_LOGGING_CATEGORY(lcSomeService, "varnelle.services")
-
-namespace {
-QString readText(const QString& name)
-{
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-} // namespace
 
 class TestPlatform : public QObject
 {
@@ -234,8 +227,9 @@ void TestPlatform::diagnosticLogRotates()
     // No line lost between the files, newest in the live file: ".3" .. ".1", then the live one.
     QString all;
     for (auto it = files.crbegin(); it != files.crend(); ++it)
-        all += readText(*it);
-    QVERIFY(readText(log).contains(QStringLiteral("line %1 ").arg(lines - 1, 4, 10, QLatin1Char('0'))));
+        all += QString::fromUtf8(FileBytes::read(*it));
+    QVERIFY(QString::fromUtf8(FileBytes::read(log))
+                .contains(QStringLiteral("line %1 ").arg(lines - 1, 4, 10, QLatin1Char('0'))));
     int previous = -1;
     int count = 0;
     for (const QString& line : all.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
@@ -264,7 +258,7 @@ void TestPlatform::diagnosticLogRotatesAFullLogAtStart()
     DiagnosticLog::note(QStringLiteral("first of this run"));
     DiagnosticLog::uninstall();
     QCOMPARE(QFileInfo(log + QStringLiteral(".1")).size(), qint64(5001));
-    QVERIFY(readText(log).contains(QStringLiteral("first of this run")));
+    QVERIFY(QString::fromUtf8(FileBytes::read(log)).contains(QStringLiteral("first of this run")));
     QVERIFY(QFileInfo(log).size() < 200);
 }
 
@@ -284,7 +278,7 @@ void TestPlatform::diagnosticLogQuietUnlessAsked()
     DiagnosticLog::setDebugEnabled(false);
     DiagnosticLog::uninstall();
 
-    const QString text = readText(log);
+    const QString text = QString::fromUtf8(FileBytes::read(log));
     QVERIFY(!text.contains(QStringLiteral("a debug message")));
     QVERIFY(text.contains(QStringLiteral("a service call")));
     QVERIFY(!text.contains(QStringLiteral("picture 1 loaded")));
@@ -298,7 +292,7 @@ void TestPlatform::diagnosticLogQuietUnlessAsked()
     qCInfo(lcPictures) << "picture 4 loaded";
     DiagnosticLog::uninstall();
     qunsetenv("VARNELLE_DEBUG");
-    QVERIFY(readText(log).contains(QStringLiteral("picture 4 loaded")));
+    QVERIFY(QString::fromUtf8(FileBytes::read(log)).contains(QStringLiteral("picture 4 loaded")));
 }
 
 void TestPlatform::connectivityOverride()

@@ -2,6 +2,8 @@
 // QNetworkAccessManager (or a raw socket where the request must be exactly
 // as written) against the server on 127.0.0.1 with an ephemeral port.
 
+#include "FileBytes.h"
+
 #include "portal/BehaviourTable.h"
 #include "portal/PortalBehaviour.h"
 #include "portal/PortalServer.h"
@@ -44,13 +46,6 @@ struct Fetched
 const char JpegLiteral[] = "\xFF\xD8\xFF\xE0 country flag 3";
 const QByteArray JpegBytes(JpegLiteral, sizeof JpegLiteral - 1);
 const QByteArray SecretText("outside the data folder");
-
-bool writeFile(const QString& fileName, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(fileName).absolutePath());
-    QFile file(fileName);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
 
 struct RawAnswer
 {
@@ -158,17 +153,17 @@ void TestPortalServer::initTestCase()
 {
     QVERIFY(m_root.isValid());
     m_data = m_root.filePath(QStringLiteral("data"));
-    QVERIFY(writeFile(m_root.filePath(QStringLiteral("secret.txt")), SecretText));
-    QVERIFY(writeFile(m_data + "/Images/Country/3.jpg", JpegBytes));
-    QVERIFY(writeFile(m_data + "/Picture/Nophoto.jpeg", "no photo"));
-    QVERIFY(writeFile(m_data + "/Picture/stone.png", "png bytes"));
-    QVERIFY(writeFile(m_data + "/Picture/anim.gif", "gif bytes"));
-    QVERIFY(writeFile(m_data + "/Varnelle/Software/update.txt", "[update]\r\nversion=2\r\n"));
-    QVERIFY(writeFile(m_data + "/Varnelle/Data/Stones.rar", QByteArray("\x00\x01package", 9)));
-    QVERIFY(writeFile(m_data + "/XML/answer.xml", "<answer/>"));
-    QVERIFY(writeFile(m_data + "/pages/a.htm", "<p>a</p>"));
-    QVERIFY(writeFile(m_data + "/pages/b.html", "<p>b</p>"));
-    QVERIFY(writeFile(m_data + "/Varnelle/Software/Varnelle.exe", "MZ"));
+    QVERIFY(FileBytes::write(m_root.filePath(QStringLiteral("secret.txt")), SecretText));
+    QVERIFY(FileBytes::write(m_data + "/Images/Country/3.jpg", JpegBytes));
+    QVERIFY(FileBytes::write(m_data + "/Picture/Nophoto.jpeg", "no photo"));
+    QVERIFY(FileBytes::write(m_data + "/Picture/stone.png", "png bytes"));
+    QVERIFY(FileBytes::write(m_data + "/Picture/anim.gif", "gif bytes"));
+    QVERIFY(FileBytes::write(m_data + "/Varnelle/Software/update.txt", "[update]\r\nversion=2\r\n"));
+    QVERIFY(FileBytes::write(m_data + "/Varnelle/Data/Stones.rar", QByteArray("\x00\x01package", 9)));
+    QVERIFY(FileBytes::write(m_data + "/XML/answer.xml", "<answer/>"));
+    QVERIFY(FileBytes::write(m_data + "/pages/a.htm", "<p>a</p>"));
+    QVERIFY(FileBytes::write(m_data + "/pages/b.html", "<p>b</p>"));
+    QVERIFY(FileBytes::write(m_data + "/Varnelle/Software/Varnelle.exe", "MZ"));
     QVERIFY(QFile::link(m_root.filePath(QStringLiteral("secret.txt")), m_data + "/link.txt"));
 }
 
@@ -335,7 +330,7 @@ void TestPortalServer::refusesPathsOutsideOrMissing()
 void TestPortalServer::dataFileTakesPrecedenceOverBuiltInPage()
 {
     QTemporaryDir dir;
-    QVERIFY(writeFile(dir.filePath(QStringLiteral("Win/Help.htm")), "<p>published help</p>"));
+    QVERIFY(FileBytes::write(dir.filePath(QStringLiteral("Win/Help.htm")), "<p>published help</p>"));
     PortalServer server(dir.path());
     QVERIFY(server.start());
 

@@ -2,6 +2,8 @@
 // the portal's answers, broken answers from fixtures, the hook's rules (one
 // hook per call, none without a dataset), and the answer copies.
 
+#include "FileBytes.h"
+#include "PortalAnswers.h"
 #include "ServicePortal.h"
 #include "platform/ClientDataSet.h"
 #include "services/CorvantaServiceSoap.h"
@@ -19,12 +21,6 @@
 
 namespace {
 using Call = std::function<int(ServicePortal&, ClientDataSet&)>; // makes the call, returns the expected row count
-
-QByteArray readFile(const QString& name)
-{
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // A stone of the built-in catalogue with more than one supplier, price list and buying lead.
 const DemoMarket::Stone& richStone(const DemoMarket& market)
@@ -207,7 +203,7 @@ void TestConversion::fixtures()
 
     ServicePortal portal;
     ClientDataSet ds;
-    const QByteArray bytes = ServicePortal::fixture(answer);
+    const QByteArray bytes = PortalAnswers::recorded(answer);
     if (rows < 0) {
         try {
             ConvertAnswer(bytes, file, ds);
@@ -306,7 +302,7 @@ void TestConversion::portalAnswersInEitherShape()
     service->MemberLogin(QStringLiteral("demo"), QStringLiteral("wrong"));
     QVERIFY(login.isActive());
     QCOMPARE(login.recordCount(), 0);
-    const QByteArray copy = readFile(portal.folder().file(QStringLiteral("XML/MemberLogin.xml")));
+    const QByteArray copy = FileBytes::read(portal.folder().file(QStringLiteral("XML/MemberLogin.xml")));
     QVERIFY(copy.contains("MemberLoginResponse"));
     QCOMPARE(copy.contains("MemberLoginResult"), plain);
     service->MemberLogin(QStringLiteral("demo"), QStringLiteral("stone2026"));
@@ -318,10 +314,10 @@ void TestConversion::portalAnswersInEitherShape()
 void TestConversion::badValueKeepsTheRowsBeforeIt()
 {
     const TransformationFile typed =
-        TransformationFile::load(QStringLiteral(VARNELLE_SERVICES_FIXTURES) + QStringLiteral("/Typed"));
+        TransformationFile::load(QStringLiteral(VARNELLE_SERVICES_DATA) + QStringLiteral("/Typed"));
     ClientDataSet ds;
     try {
-        typed.fill(ServicePortal::fixture(QStringLiteral("typed-bad-integer.xml")), ds);
+        typed.fill(PortalAnswers::recorded(QStringLiteral("typed-bad-integer.xml")), ds);
         QFAIL("'many' was taken for an integer");
     } catch (const TransformError& e) {
         QVERIFY2(e.message().contains(QLatin1String("Typed")), qPrintable(e.message()));
@@ -335,11 +331,12 @@ void TestConversion::badValueKeepsTheRowsBeforeIt()
 
 void TestConversion::brokenTransformationFile()
 {
-    QVERIFY_THROWS_EXCEPTION(TransformError, TransformationFile::load(QStringLiteral(VARNELLE_SERVICES_FIXTURES) +
-                                                                      QStringLiteral("/NoRows")));
-    QVERIFY_THROWS_EXCEPTION(TransformError, TransformationFile::parse("<Transformation><Rows container=\"a\" record=\"b\"/>"
-                                                                       "<Field name=\"x\" type=\"money\"/></Transformation>",
-                                                                       QStringLiteral("inline")));
+    QVERIFY_THROWS_EXCEPTION(
+        TransformError, TransformationFile::load(QStringLiteral(VARNELLE_SERVICES_DATA) + QStringLiteral("/NoRows")));
+    QVERIFY_THROWS_EXCEPTION(TransformError,
+                             TransformationFile::parse("<Transformation><Rows container=\"a\" record=\"b\"/>"
+                                                       "<Field name=\"x\" type=\"money\"/></Transformation>",
+                                                       QStringLiteral("inline")));
 }
 
 void TestConversion::twoCallsOnOneProxyFillTwoDatasets()
@@ -389,7 +386,7 @@ void TestConversion::answerCopyHoldsTheRawAnswer()
     });
     GetCorvantaServiceSoap(false, QString(), rio)->MemberLogin(QStringLiteral("demo"), QStringLiteral("stone2026"));
 
-    const QByteArray copy = readFile(portal.folder().file(QStringLiteral("XML/MemberLogin.xml")));
+    const QByteArray copy = FileBytes::read(portal.folder().file(QStringLiteral("XML/MemberLogin.xml")));
     QVERIFY(!raw.isEmpty());
     QCOMPARE(copy, raw); // byte for byte, envelope included
     QVERIFY(copy.contains("Envelope"));
@@ -398,7 +395,7 @@ void TestConversion::answerCopyHoldsTheRawAnswer()
 
     // A later answer of the same operation replaces the copy.
     GetCorvantaServiceSoap(false, QString(), rio)->MemberLogin(QStringLiteral("demo"), QStringLiteral("wrong"));
-    QCOMPARE(readFile(portal.folder().file(QStringLiteral("XML/MemberLogin.xml"))), raw);
+    QCOMPARE(FileBytes::read(portal.folder().file(QStringLiteral("XML/MemberLogin.xml"))), raw);
     QCOMPARE(ds.recordCount(), 0);
 }
 

@@ -2,6 +2,8 @@
 // the substitute portal raises an error with a readable message, promptly,
 // and an https address is verified.
 
+#include "ClosedPort.h"
+#include "PortalAnswers.h"
 #include "ServicePortal.h"
 #include "platform/ClientDataSet.h"
 #include "platform/HttpClient.h"
@@ -48,8 +50,9 @@ protected:
     void run() override
     {
         QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-        config.setLocalCertificate(QSslCertificate::fromPath(QStringLiteral(VARNELLE_SERVICES_FIXTURES "/tls-cert.pem")).value(0));
-        QFile keyFile(QStringLiteral(VARNELLE_SERVICES_FIXTURES "/tls-key.pem"));
+        config.setLocalCertificate(
+            QSslCertificate::fromPath(QStringLiteral(VARNELLE_SERVICES_DATA "/tls-cert.pem")).value(0));
+        QFile keyFile(QStringLiteral(VARNELLE_SERVICES_DATA "/tls-key.pem"));
         keyFile.open(QIODevice::ReadOnly);
         config.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
         config.setPeerVerifyMode(QSslSocket::VerifyNone);
@@ -83,15 +86,6 @@ private:
     QByteArray m_answer;
     std::atomic<quint16> m_port{0};
 };
-
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
 
 } // namespace
 
@@ -152,15 +146,15 @@ void TestServiceFaults::windowCallRaises()
     else if (misbehaviour == QLatin1String("302"))
         portal.setBehaviour(path, PortalBehaviour::httpStatus(302, QByteArray("moved")));
     else if (misbehaviour == QLatin1String("fault"))
-        portal.setBehaviour(path, PortalBehaviour::httpStatus(500, ServicePortal::fixture("fault12.xml"), soap));
+        portal.setBehaviour(path, PortalBehaviour::httpStatus(500, PortalAnswers::recorded("fault12.xml"), soap));
     else if (misbehaviour == QLatin1String("fault400"))
-        portal.setBehaviour(path, PortalBehaviour::httpStatus(400, ServicePortal::fixture("fault12.xml"), soap));
+        portal.setBehaviour(path, PortalBehaviour::httpStatus(400, PortalAnswers::recorded("fault12.xml"), soap));
     else if (misbehaviour == QLatin1String("400"))
         portal.setBehaviour(path, PortalBehaviour::httpStatus(400, QByteArray("Bad Request")));
     else if (misbehaviour == QLatin1String("huge"))
         portal.setBehaviour(path, PortalBehaviour::replaceBody(QByteArray(10 * 1024 * 1024, 'x'), soap));
     else
-        portal.setBehaviour(path, PortalBehaviour::replaceBody(ServicePortal::fixture(misbehaviour + ".xml"), soap));
+        portal.setBehaviour(path, PortalBehaviour::replaceBody(PortalAnswers::recorded(misbehaviour + ".xml"), soap));
 
     auto rio = std::make_shared<SoapProxy>();
     rio->setTimeoutMs(500);
@@ -186,8 +180,9 @@ void TestServiceFaults::windowCallRaises()
 void TestServiceFaults::stoneFairFaultInSoap11()
 {
     ServicePortal portal;
-    portal.setBehaviour(QStringLiteral("webservice/stonefair.asmx"),
-                        PortalBehaviour::httpStatus(500, ServicePortal::fixture("fault11.xml"), "text/xml; charset=utf-8"));
+    portal.setBehaviour(
+        QStringLiteral("webservice/stonefair.asmx"),
+        PortalBehaviour::httpStatus(500, PortalAnswers::recorded("fault11.xml"), "text/xml; charset=utf-8"));
     const auto fair = GetStoneFairSoap();
     QVERIFY(fair);
     try {
@@ -202,7 +197,7 @@ void TestServiceFaults::stoneFairFaultInSoap11()
 void TestServiceFaults::httpsIsVerified()
 {
     ServicePortal portal; // for the registration and a program folder
-    const QByteArray answer = ServicePortal::fixture("login-two-rows.xml");
+    const QByteArray answer = PortalAnswers::recorded("login-two-rows.xml");
     TlsServer tls(answer);
     tls.start();
     const quint16 port = tls.waitForPort();
@@ -225,7 +220,7 @@ void TestServiceFaults::httpsIsVerified()
     // Trusted: the same call works over https.
     const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
     QSslConfiguration trusting = before;
-    trusting.addCaCertificates(QSslCertificate::fromPath(QStringLiteral(VARNELLE_SERVICES_FIXTURES "/tls-cert.pem")));
+    trusting.addCaCertificates(QSslCertificate::fromPath(QStringLiteral(VARNELLE_SERVICES_DATA "/tls-cert.pem")));
     QSslConfiguration::setDefaultConfiguration(trusting);
     HttpClient::clearConnections(); // kept connections were set up under the old trust
     auto rio = std::make_shared<SoapProxy>();

@@ -2,6 +2,9 @@
 // the five fair lists with the service up, down and partly failing, stop
 // requests, the single picture, and what reaches the log and the disk.
 
+#include "ClosedPort.h"
+#include "FileBytes.h"
+#include "PortalAnswers.h"
 #include "ServicePortal.h"
 #include "platform/ClientDataSet.h"
 #include "platform/DiagnosticLog.h"
@@ -25,15 +28,6 @@
 
 namespace {
 
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
-
 struct LoginOutcome
 {
     bool completed = false;
@@ -54,12 +48,6 @@ LoginOutcome runLogin(TPerson& person, std::shared_ptr<SoapProxy> rio = std::mak
     if (!QTest::qWaitFor([&] { return worker.isNull(); }, 30000))
         qWarning("the login worker did not end");
     return outcome;
-}
-
-QString readAll(const QString& fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 const QStringList DoneLines = {
@@ -186,9 +174,9 @@ void TestWorkers::loginCodes()
     else if (misbehaviour == QLatin1String("huge"))
         portal.setBehaviour(path, PortalBehaviour::replaceBody(QByteArray(10 * 1024 * 1024, ' '), soap));
     else if (misbehaviour == QLatin1String("fault12.xml"))
-        portal.setBehaviour(path, PortalBehaviour::httpStatus(500, ServicePortal::fixture(misbehaviour), soap));
+        portal.setBehaviour(path, PortalBehaviour::httpStatus(500, PortalAnswers::recorded(misbehaviour), soap));
     else if (!misbehaviour.isEmpty())
-        portal.setBehaviour(path, PortalBehaviour::replaceBody(ServicePortal::fixture(misbehaviour), soap));
+        portal.setBehaviour(path, PortalBehaviour::replaceBody(PortalAnswers::recorded(misbehaviour), soap));
 
     auto rio = std::make_shared<SoapProxy>();
     rio->setTimeoutMs(500);
@@ -249,7 +237,7 @@ void TestWorkers::passwordNeverWritten()
     TPerson accepted(QStringLiteral("demo"), QStringLiteral("stone2026"), QString());
     QCOMPARE(runLogin(accepted).code, 1);
 
-    const QString log = readAll(m_log);
+    const QString log = QString::fromUtf8(FileBytes::read(m_log));
     QVERIFY(log.contains(QLatin1String("MemberLogin"))); // the log did see the calls
     QVERIFY(!log.contains(secret));
     QVERIFY(!log.contains(QLatin1String("stone2026")));
@@ -258,8 +246,8 @@ void TestWorkers::passwordNeverWritten()
     while (files.hasNext()) {
         const QString name = files.next();
         copies += name.endsWith(QLatin1String("MemberLogin.xml")) ? 1 : 0;
-        QVERIFY2(!readAll(name).contains(secret), qPrintable(name));
-        QVERIFY2(!readAll(name).contains(QLatin1String("stone2026")), qPrintable(name));
+        QVERIFY2(!QString::fromUtf8(FileBytes::read(name)).contains(secret), qPrintable(name));
+        QVERIFY2(!QString::fromUtf8(FileBytes::read(name)).contains(QLatin1String("stone2026")), qPrintable(name));
     }
     QCOMPARE(copies, 1);
 }
@@ -301,7 +289,7 @@ void TestWorkers::fairWorkerWithTheServiceDown()
     for (int rows : counts.rows)
         QVERIFY(rows <= 0); // every list empty (never opened)
 
-    const QString log = readAll(m_log);
+    const QString log = QString::fromUtf8(FileBytes::read(m_log));
     int at = 0;
     for (const QString& line : DoneLines) {
         const int found = log.indexOf(line, at);
@@ -368,7 +356,7 @@ void TestWorkers::loadPictureFile_data()
     }
     QTest::newRow("jpeg") << "a.jpg" << jpeg << true;
     QTest::newRow("upper-case name") << "A.JPG" << jpeg << true;
-    QTest::newRow("gif") << "b.gif" << ServicePortal::fixture(QStringLiteral("pixel.gif")) << true;
+    QTest::newRow("gif") << "b.gif" << PortalAnswers::recorded(QStringLiteral("pixel.gif")) << true;
     QTest::newRow("png named jpg") << "c.jpg" << png << true;
     QTest::newRow("jpeg named gif") << "d.gif" << jpeg << true;
     QTest::newRow("not a picture") << "e.jpg" << QByteArray("plain text, no picture") << false;

@@ -1,3 +1,5 @@
+#include "DataSets.h"
+#include "MessageBoxAnswers.h"
 #include "TempProgramFolder.h"
 
 #include "platform/Browser.h"
@@ -12,24 +14,6 @@
 using namespace CommonMethod;
 
 namespace {
-// A dataset of text fields with the given rows.
-std::unique_ptr<ClientDataSet> table(const QStringList& fields, const QList<QStringList>& rows)
-{
-    auto ds = std::make_unique<ClientDataSet>();
-    for (const QString& f : fields)
-        ds->addField(f, FieldType::String);
-    ds->createDataSet();
-    for (const QStringList& row : rows) {
-        ds->append();
-        for (int i = 0; i < row.size(); ++i)
-            ds->setValue(i, row[i]);
-        ds->post();
-    }
-    ds->mergeChangeLog();
-    ds->first();
-    return ds;
-}
-
 QStringList column(ClientDataSet& ds, const QString& field)
 {
     QStringList out;
@@ -268,11 +252,8 @@ void TestCommonMethod::appendRecordFrom()
 
 void TestCommonMethod::appendRecordFromFailureShowsMessage()
 {
-    QList<MessageBox::Shown> boxes;
-    MessageBox::setInterceptor([&](const MessageBox::Shown& box) {
-        boxes << box;
-        return true;
-    });
+    MessageBoxAnswers answers;
+    const QList<MessageBox::Shown>& boxes = answers.boxes();
     auto source = table({"Count"}, {{"many"}});
     ClientDataSet target;
     target.addField(QStringLiteral("Count"), FieldType::Integer);
@@ -283,7 +264,6 @@ void TestCommonMethod::appendRecordFromFailureShowsMessage()
     target.cancel();
     QCOMPARE(AppendCardRecordFrom(target, *source), -1);
     QCOMPARE(boxes.size(), 1); // the card variant reports by its result only
-    MessageBox::setInterceptor({});
 }
 
 void TestCommonMethod::htmlFieldToText()

@@ -1,3 +1,5 @@
+#include "MessageBoxAnswers.h"
+
 #include "ui/CardView.h"
 #include "ui/SetViewPage.h"
 #include "platform/ClientDataSet.h"
@@ -362,14 +364,10 @@ void TestSetViewPage::lettersAreDiscarded()
     QCOMPARE(w.pageEdit->text(), QStringLiteral("2"));
 
     // Pasted text that is not a number is reported and changes no page.
-    QList<MessageBox::Shown> boxes;
-    MessageBox::setInterceptor([&](const MessageBox::Shown& box) {
-        boxes << box;
-        return true;
-    });
+    MessageBoxAnswers answers;
+    const QList<MessageBox::Shown>& boxes = answers.boxes();
     w.pageEdit->setText(QStringLiteral("x1"));
     QTest::keyClick(w.pageEdit, Qt::Key_Return);
-    MessageBox::setInterceptor({});
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(w.pager.APageIndex, 0);
 }

@@ -2,17 +2,17 @@
 // its length checked; a catalogue this program can open replaces the old one
 // (kept as a backup), anything else is kept as "Stones" and the catalogue is
 // left alone.
+#include "FileBytes.h"
+#include "LocalPortal.h"
 #include "TempProgramFolder.h"
 #include "UpdateFixtures.h"
+#include "WindowTestWorld.h"
 
 #include "catalogue/TfrmNaturalStones.h"
 #include "dovra/DatabaseSchema.h"
 #include "dovra/Dovra.h"
 #include "dovra/SqliteDatabase.h"
-#include "platform/Connectivity.h"
-#include "platform/PortalConfig.h"
 #include "portal/PortalServer.h"
-#include "portal/PortalThread.h"
 #include "ui/MessageBox.h"
 #include "app/TfrmTamsker.h"
 #include "update/StoneCatalogueCheck.h"
@@ -41,7 +41,7 @@ QByteArray catalogue(int count)
             db.execute(QStringLiteral("insert into StoneInfo_View (MaterialName, Pic) values (?, ?)"),
                        {QStringLiteral("Stone %1").arg(i), QStringLiteral("Picture/Stone/%1.jpg").arg(i)});
     }
-    return readFile(path);
+    return FileBytes::read(path);
 }
 } // namespace
 
@@ -60,23 +60,20 @@ private Q_SLOTS:
     void linkInMainWindow();
 
 private:
-    QString packagePath() const { return m_portalDir->path() + QStringLiteral("/Varnelle/Data/Stones.rar"); }
+    QString packagePath() const { return m_portal->dataFolder() + QStringLiteral("/Varnelle/Data/Stones.rar"); }
     QUrl packageUrl() const { return QUrl(m_portal->baseUrl() + QStringLiteral("Varnelle/Data/Stones.rar")); }
     QString cataloguePath() const { return m_folder->file(DatabaseSchema::stoneDataFile()); }
 
     std::unique_ptr<TempProgramFolder> m_folder;
-    std::unique_ptr<QTemporaryDir> m_portalDir;
-    std::unique_ptr<PortalThread> m_portal;
+    std::unique_ptr<LocalPortal> m_portal;
     QByteArray m_oldCatalogue;
 };
 
 void TestStoneData::init()
 {
     m_folder = std::make_unique<TempProgramFolder>();
-    m_portalDir = std::make_unique<QTemporaryDir>();
-    m_portal = std::make_unique<PortalThread>(m_portalDir->path());
-    QVERIFY(m_portal->start());
-    PortalConfig::setBaseUrl(m_portal->baseUrl());
+    m_portal = std::make_unique<LocalPortal>(*m_folder);
+    QVERIFY(m_portal->started());
     m_oldCatalogue = catalogue(5);
     QVERIFY(m_folder->write(DatabaseSchema::stoneDataFile(), m_oldCatalogue));
 }
@@ -84,16 +81,14 @@ void TestStoneData::init()
 void TestStoneData::cleanup()
 {
     Dovra::closeDatabases();
-    PortalConfig::setBaseUrl(QString());
     m_portal.reset();
-    m_portalDir.reset();
     m_folder.reset();
 }
 
 void TestStoneData::catalogueReplacedBackupKept()
 {
     const QByteArray fresh = catalogue(12);
-    QVERIFY(writeFile(packagePath(), stonePackage(fresh)));
+    QVERIFY(FileBytes::write(packagePath(), stonePackage(fresh)));
     qint64 total = -1, last = 0;
     int steps = 0;
     bool ended = false;
@@ -114,7 +109,7 @@ void TestStoneData::catalogueReplacedBackupKept()
     QVERIFY(steps >= 1);
     QVERIFY(ended);
     // Examined, not yet in place.
-    QCOMPARE(readFile(cataloguePath()), m_oldCatalogue);
+    QCOMPARE(FileBytes::read(cataloguePath()), m_oldCatalogue);
 
     const StoneDataUpdate::Installed installed = StoneDataUpdate::install(d, m_folder->path());
     QVERIFY2(installed.ok, qPrintable(installed.message));
@@ -122,8 +117,8 @@ void TestStoneData::catalogueReplacedBackupKept()
     QCOMPARE(installed.stonesBefore, qint64(5));
     QCOMPARE(installed.stonesAfter, qint64(12));
     QCOMPARE(installed.message, QStringLiteral("The stone catalogue was updated: 5 stones before, 12 stones now."));
-    QCOMPARE(readFile(cataloguePath()), fresh);
-    QCOMPARE(readFile(cataloguePath() + QStringLiteral(".backup")), m_oldCatalogue);
+    QCOMPARE(FileBytes::read(cataloguePath()), fresh);
+    QCOMPARE(FileBytes::read(cataloguePath() + QStringLiteral(".backup")), m_oldCatalogue);
     QCOMPARE(StoneCatalogueCheck::countStones(cataloguePath()), qint64(12));
     QVERIFY(!QFileInfo::exists(m_folder->file(QStringLiteral("Stones"))));
     QVERIFY(!QFileInfo::exists(d.unpackedFile));
@@ -141,7 +136,7 @@ void TestStoneData::notACatalogueLeavesCatalogue_data()
         db.open(dir.filePath(QStringLiteral("o.db")), SqliteDatabase::Mode::ReadWriteCreate);
         db.exec(QStringLiteral("create table StoneInfo_View (MaterialName TEXT); insert into StoneInfo_View values ('x');"));
         db.close();
-        other = readFile(dir.filePath(QStringLiteral("o.db")));
+        other = FileBytes::read(dir.filePath(QStringLiteral("o.db")));
     }
     QTest::newRow("a database without the catalogue's columns") << other;
     QByteArray damaged = catalogue(30);
@@ -152,7 +147,7 @@ void TestStoneData::notACatalogueLeavesCatalogue_data()
 void TestStoneData::notACatalogueLeavesCatalogue()
 {
     QFETCH(QByteArray, content);
-    QVERIFY(writeFile(packagePath(), stonePackage(content)));
+    QVERIFY(FileBytes::write(packagePath(), stonePackage(content)));
     const StoneDataUpdate::Downloaded d = StoneDataUpdate::download(packageUrl(), m_folder->path());
     QVERIFY2(d.ok, qPrintable(d.error));
     QVERIFY(!d.isCatalogue);
@@ -161,8 +156,8 @@ void TestStoneData::notACatalogueLeavesCatalogue()
     QVERIFY(installed.ok);
     QVERIFY(!installed.replacedCatalogue);
     QVERIFY(installed.message.contains(QLatin1String("not a stone catalogue")));
-    QCOMPARE(readFile(m_folder->file(QStringLiteral("Stones"))), content);
-    QCOMPARE(readFile(cataloguePath()), m_oldCatalogue);
+    QCOMPARE(FileBytes::read(m_folder->file(QStringLiteral("Stones"))), content);
+    QCOMPARE(FileBytes::read(cataloguePath()), m_oldCatalogue);
     QVERIFY(!QFileInfo::exists(cataloguePath() + QStringLiteral(".backup")));
 }
 
@@ -185,7 +180,7 @@ void TestStoneData::badPackageChangesNothing()
     QFETCH(QByteArray, package);
     QFETCH(int, status);
     if (!package.isEmpty())
-        QVERIFY(writeFile(packagePath(), package));
+        QVERIFY(FileBytes::write(packagePath(), package));
     if (status == 500)
         m_portal->server()->setBehaviour(QStringLiteral("Varnelle/Data/Stones.rar"),
                                          PortalBehaviour::httpStatus(500, package));
@@ -194,7 +189,7 @@ void TestStoneData::badPackageChangesNothing()
     QVERIFY(!d.error.isEmpty());
     if (status)
         QVERIFY2(d.error.contains(QString::number(status)), qPrintable(d.error));
-    QCOMPARE(readFile(cataloguePath()), m_oldCatalogue);
+    QCOMPARE(FileBytes::read(cataloguePath()), m_oldCatalogue);
     QVERIFY(!QFileInfo::exists(m_folder->file(QStringLiteral("Stones"))));
     QVERIFY(!QFileInfo::exists(d.unpackedFile));
     QVERIFY(!QFileInfo::exists(m_folder->file(QStringLiteral("Stones.rar.download"))));
@@ -202,14 +197,11 @@ void TestStoneData::badPackageChangesNothing()
 
 void TestStoneData::linkInMainWindow()
 {
-    QList<MessageBox::Shown> boxes;
-    MessageBox::setInterceptor([&](const MessageBox::Shown& box) {
-        boxes << box;
-        return true;
-    });
-    Connectivity::setOverride(true);
+    WindowTestWorld world;
+    world.setConnected(true);
+    const QList<MessageBox::Shown>& boxes = world.boxes();
     m_folder->copyDeliveredData();
-    QVERIFY(writeFile(packagePath(), stonePackage(catalogue(12))));
+    QVERIFY(FileBytes::write(packagePath(), stonePackage(catalogue(12))));
     {
         TfrmTamsker window;
         window.show();
@@ -223,10 +215,8 @@ void TestStoneData::linkInMainWindow()
         // The catalogue window was opened again on the new catalogue.
         QVERIFY(!before);
         QVERIFY(window.frmNaturalStones);
-        QCOMPARE(readFile(cataloguePath() + QStringLiteral(".backup")), m_oldCatalogue);
+        QCOMPARE(FileBytes::read(cataloguePath() + QStringLiteral(".backup")), m_oldCatalogue);
     }
-    MessageBox::setInterceptor({});
-    Connectivity::setOverride(std::nullopt);
 }
 
 QTEST_MAIN(TestStoneData)

@@ -1,5 +1,6 @@
 // The pieces the main program and the updater share: versions, entry names
 // and their places, the description, the zlib packages, file replacement.
+#include "FileBytes.h"
 #include "UpdateFixtures.h"
 
 #include "platform/Processes.h"
@@ -271,26 +272,26 @@ void TestUpdateCore::replaceFile()
 {
     QTemporaryDir dir;
     const QString a = dir.filePath(QStringLiteral("a")), b = dir.filePath(QStringLiteral("b"));
-    QVERIFY(writeFile(a, "new"));
-    QVERIFY(writeFile(b, "old"));
+    QVERIFY(FileBytes::write(a, "new"));
+    QVERIFY(FileBytes::write(b, "old"));
     QVERIFY(FileReplace::replace(a, b));
-    QCOMPARE(readFile(b), QByteArray("new"));
+    QCOMPARE(FileBytes::read(b), QByteArray("new"));
     QVERIFY(!QFileInfo::exists(a));
     QString why;
     QVERIFY(!FileReplace::replace(a, b, &why)); // the source is gone now
     QVERIFY(!why.isEmpty());
-    QCOMPARE(readFile(b), QByteArray("new"));
+    QCOMPARE(FileBytes::read(b), QByteArray("new"));
 }
 
 void TestUpdateCore::copyOverKeepsTargetOnFailure()
 {
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("source")), target = dir.filePath(QStringLiteral("target"));
-    QVERIFY(writeFile(source, "fresh"));
-    QVERIFY(writeFile(target, "previous"));
+    QVERIFY(FileBytes::write(source, "fresh"));
+    QVERIFY(FileBytes::write(target, "previous"));
     QVERIFY(FileReplace::copyOver(source, target));
-    QCOMPARE(readFile(target), QByteArray("fresh"));
-    QCOMPARE(readFile(source), QByteArray("fresh"));
+    QCOMPARE(FileBytes::read(target), QByteArray("fresh"));
+    QCOMPARE(FileBytes::read(source), QByteArray("fresh"));
     QVERIFY(!QFileInfo::exists(target + QStringLiteral(".updating")));
 
     // A folder where the file should go: the rename fails, nothing is left behind.

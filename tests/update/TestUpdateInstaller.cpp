@@ -1,11 +1,12 @@
 // The whole update against the substitute portal: nothing is installed that
 // was not completely downloaded and checked, a failure while installing puts
 // every file back, "version.txt" changes only with a complete install.
+#include "FileBytes.h"
+#include "LocalPortal.h"
 #include "UpdateFixtures.h"
 
 #include "platform/Processes.h"
 #include "portal/PortalServer.h"
-#include "portal/PortalThread.h"
 #include "updatecore/UpdateEntry.h"
 #include "updatecore/UpdateInstaller.h"
 
@@ -27,7 +28,7 @@ QMap<QString, QByteArray> snapshot(const QString& folder)
     QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        files.insert(QDir(folder).relativeFilePath(path), readFile(path));
+        files.insert(QDir(folder).relativeFilePath(path), FileBytes::read(path));
     }
     return files;
 }
@@ -70,23 +71,20 @@ private:
     void installPrevious();
 
     std::unique_ptr<QTemporaryDir> m_program;
-    std::unique_ptr<QTemporaryDir> m_portalDir;
-    std::unique_ptr<PortalThread> m_portal;
+    std::unique_ptr<LocalPortal> m_portal;
 };
 
 void TestUpdateInstaller::init()
 {
     m_program = std::make_unique<QTemporaryDir>();
-    m_portalDir = std::make_unique<QTemporaryDir>();
-    m_portal = std::make_unique<PortalThread>(m_portalDir->path());
-    QVERIFY(m_portal->start());
+    m_portal = std::make_unique<LocalPortal>(); // the settings name it
+    QVERIFY(m_portal->started());
     installPrevious();
 }
 
 void TestUpdateInstaller::cleanup()
 {
     m_portal.reset();
-    m_portalDir.reset();
     m_program.reset();
 }
 
@@ -94,12 +92,12 @@ void TestUpdateInstaller::cleanup()
 void TestUpdateInstaller::installPrevious()
 {
     const QString p = m_program->path() + QLatin1Char('/');
-    QVERIFY(writeFile(p + QStringLiteral("version.txt"), "[update]\r\nVersion=1.0\r\n"));
-    QVERIFY(writeFile(p + QStringLiteral("Mui/1033/EnLogin.txt"), "old english"));
-    QVERIFY(writeFile(p + QStringLiteral("Mui/2052/help.png"), "old picture"));
-    QVERIFY(writeFile(p + QStringLiteral("icon/admain.gif"), "old advert"));
-    QVERIFY(writeFile(p + QStringLiteral("a.dat"), "old a"));
-    QVERIFY(writeFile(p + QStringLiteral("DUI"), "remembered logins"));
+    QVERIFY(FileBytes::write(p + QStringLiteral("version.txt"), "[update]\r\nVersion=1.0\r\n"));
+    QVERIFY(FileBytes::write(p + QStringLiteral("Mui/1033/EnLogin.txt"), "old english"));
+    QVERIFY(FileBytes::write(p + QStringLiteral("Mui/2052/help.png"), "old picture"));
+    QVERIFY(FileBytes::write(p + QStringLiteral("icon/admain.gif"), "old advert"));
+    QVERIFY(FileBytes::write(p + QStringLiteral("a.dat"), "old a"));
+    QVERIFY(FileBytes::write(p + QStringLiteral("DUI"), "remembered logins"));
 }
 
 UpdateInstaller::Settings TestUpdateInstaller::settings() const
@@ -122,7 +120,7 @@ void TestUpdateInstaller::installsEverything()
                       {QStringLiteral("b.dat"), "brand new"},
                       {QStringLiteral("update.exe"), updater},
                       {QStringLiteral("notes.rar"), "named like a package"}};
-    QVERIFY(publish(m_portalDir->path(), QStringLiteral("1.10"), files,
+    QVERIFY(publish(m_portal->dataFolder(), QStringLiteral("1.10"), files,
                     {QStringLiteral("up5sha256=") + sha256("brand new")}));
     Started started;
     QStringList events;
@@ -138,19 +136,19 @@ void TestUpdateInstaller::installsEverything()
     QCOMPARE(installer.run(), UpdateInstaller::Outcome::Installed);
     QVERIFY2(installer.failure().isEmpty(), qPrintable(installer.failure()));
     const QString p = m_program->path() + QLatin1Char('/');
-    QCOMPARE(readFile(p + QStringLiteral("Mui/1033/EnLogin.txt")), QByteArray("new english"));
-    QCOMPARE(readFile(p + QStringLiteral("Mui/2052/help.png")), QByteArray("new picture"));
-    QCOMPARE(readFile(p + QStringLiteral("icon/admainEn.gif")), QByteArray("new advert"));
+    QCOMPARE(FileBytes::read(p + QStringLiteral("Mui/1033/EnLogin.txt")), QByteArray("new english"));
+    QCOMPARE(FileBytes::read(p + QStringLiteral("Mui/2052/help.png")), QByteArray("new picture"));
+    QCOMPARE(FileBytes::read(p + QStringLiteral("icon/admainEn.gif")), QByteArray("new advert"));
     QVERIFY(!QFileInfo::exists(p + QStringLiteral("icon/admain.gif"))); // a new advert retires the old one
-    QCOMPARE(readFile(p + QStringLiteral("a.dat")), QByteArray(300000, 'a'));
-    QCOMPARE(readFile(p + QStringLiteral("b.dat")), QByteArray("brand new"));
-    QCOMPARE(readFile(p + QStringLiteral("update1.exe")), updater);
-    QCOMPARE(readFile(p + QStringLiteral("DUI")), QByteArray("remembered logins"));
-    QCOMPARE(readFile(p + QStringLiteral("version.txt")), QByteArray("[update]\r\nVersion=1.10\r\n"));
+    QCOMPARE(FileBytes::read(p + QStringLiteral("a.dat")), QByteArray(300000, 'a'));
+    QCOMPARE(FileBytes::read(p + QStringLiteral("b.dat")), QByteArray("brand new"));
+    QCOMPARE(FileBytes::read(p + QStringLiteral("update1.exe")), updater);
+    QCOMPARE(FileBytes::read(p + QStringLiteral("DUI")), QByteArray("remembered logins"));
+    QCOMPARE(FileBytes::read(p + QStringLiteral("version.txt")), QByteArray("[update]\r\nVersion=1.10\r\n"));
     QVERIFY(!QFileInfo::exists(p + UpdateEntry::downloadFolderName()));
     QCOMPARE(lastWork, qint64(zlibStream(QByteArray(300000, 'a')).size()));
     QCOMPARE(events.first(), QStringLiteral("download 1/7"));
-    QCOMPARE(readFile(p + QStringLiteral("notes.rar")), QByteArray("named like a package"));
+    QCOMPARE(FileBytes::read(p + QStringLiteral("notes.rar")), QByteArray("named like a package"));
     QVERIFY(events.contains(QStringLiteral("unzip update.exe")));
     QCOMPARE(events.mid(events.size() - 2), (QStringList{QStringLiteral("installing"), QStringLiteral("succeeded")}));
     QCOMPARE(started.count, 1);
@@ -165,7 +163,7 @@ void TestUpdateInstaller::installsEverything()
 // when the portal publishes a newer version.
 void TestUpdateInstaller::packageManagedInstallTouchesNothing()
 {
-    QVERIFY(publish(m_portalDir->path(), QStringLiteral("9.0"), {{QStringLiteral("a.dat"), "new a"}}));
+    QVERIFY(publish(m_portal->dataFolder(), QStringLiteral("9.0"), {{QStringLiteral("a.dat"), "new a"}}));
     const auto before = snapshot(m_program->path());
     Started started;
     UpdateInstaller::Settings s = settings();
@@ -190,7 +188,7 @@ void TestUpdateInstaller::upToDate_data()
 void TestUpdateInstaller::upToDate()
 {
     QFETCH(QString, published);
-    QVERIFY(publish(m_portalDir->path(), published, {{QStringLiteral("a.dat"), "new a"}}));
+    QVERIFY(publish(m_portal->dataFolder(), published, {{QStringLiteral("a.dat"), "new a"}}));
     const auto before = snapshot(m_program->path());
     Started started;
     UpdateInstaller installer(settings());
@@ -228,20 +226,20 @@ void TestUpdateInstaller::badDownloadInstallsNothing()
     QStringList extra;
     if (broken == QLatin1String("sha256"))
         extra << QStringLiteral("up3sha256=") + sha256("something else");
-    QVERIFY(publish(m_portalDir->path(), QStringLiteral("2.0"), files, extra));
-    const QString package = m_portalDir->path() + QStringLiteral("/Varnelle/Software/c.rar");
+    QVERIFY(publish(m_portal->dataFolder(), QStringLiteral("2.0"), files, extra));
+    const QString package = m_portal->dataFolder() + QStringLiteral("/Varnelle/Software/c.rar");
     const QByteArray good = zlibStream(QByteArray(100000, 'c'));
     if (broken == QLatin1String("truncated"))
-        QVERIFY(writeFile(package, good.left(good.size() - 100)));
+        QVERIFY(FileBytes::write(package, good.left(good.size() - 100)));
     if (broken == QLatin1String("adler")) {
         QByteArray bad = good;
         bad[bad.size() - 2] = char(bad.at(bad.size() - 2) ^ 0x01);
-        QVERIFY(writeFile(package, bad));
+        QVERIFY(FileBytes::write(package, bad));
     }
     if (broken == QLatin1String("missing"))
         QVERIFY(QFile::remove(package));
     if (broken == QLatin1String("garbage"))
-        QVERIFY(writeFile(package, QByteArray(5000, 'g')));
+        QVERIFY(FileBytes::write(package, QByteArray(5000, 'g')));
 
     const auto before = snapshot(m_program->path());
     Started started;
@@ -267,7 +265,7 @@ void TestUpdateInstaller::failureOnThirdOfFiveRollsBack()
                       {QStringLiteral("c.dat"), "new c"},
                       {QStringLiteral("d.dat"), "new d"},
                       {QStringLiteral("EnLogin.txt"), "new english"}};
-    QVERIFY(publish(m_portalDir->path(), QStringLiteral("2.0"), files));
+    QVERIFY(publish(m_portal->dataFolder(), QStringLiteral("2.0"), files));
     // Something that is not a file stands where the third one goes.
     QVERIFY(QDir().mkpath(m_program->filePath(QStringLiteral("c.dat/inside"))));
     const auto before = snapshot(m_program->path());
@@ -282,10 +280,11 @@ void TestUpdateInstaller::failureOnThirdOfFiveRollsBack()
     }
     // The first two are back as they were: a.dat replaced, admain.gif retired, admainEn.gif new.
     QCOMPARE(after, before);
-    QCOMPARE(readFile(m_program->filePath(QStringLiteral("a.dat"))), QByteArray("old a"));
-    QCOMPARE(readFile(m_program->filePath(QStringLiteral("icon/admain.gif"))), QByteArray("old advert"));
+    QCOMPARE(FileBytes::read(m_program->filePath(QStringLiteral("a.dat"))), QByteArray("old a"));
+    QCOMPARE(FileBytes::read(m_program->filePath(QStringLiteral("icon/admain.gif"))), QByteArray("old advert"));
     QVERIFY(!QFileInfo::exists(m_program->filePath(QStringLiteral("icon/admainEn.gif"))));
-    QCOMPARE(readFile(m_program->filePath(QStringLiteral("version.txt"))), QByteArray("[update]\r\nVersion=1.0\r\n"));
+    QCOMPARE(FileBytes::read(m_program->filePath(QStringLiteral("version.txt"))),
+             QByteArray("[update]\r\nVersion=1.0\r\n"));
     QCOMPARE(started.count, 0);
 }
 
@@ -304,7 +303,7 @@ void TestUpdateInstaller::descriptionUnreachable()
 
 void TestUpdateInstaller::waitsForTheMainProgram()
 {
-    QVERIFY(publish(m_portalDir->path(), QStringLiteral("2.0"), {{QStringLiteral("a.dat"), "new a"}}));
+    QVERIFY(publish(m_portal->dataFolder(), QStringLiteral("2.0"), {{QStringLiteral("a.dat"), "new a"}}));
     Started started;
     {
         // A main program that does not end in time: nothing is installed.
@@ -317,7 +316,7 @@ void TestUpdateInstaller::waitsForTheMainProgram()
         UpdateInstaller installer(s);
         QCOMPARE(installer.run(), UpdateInstaller::Outcome::Failed);
         QVERIFY(installer.failure().contains(QLatin1String("still running")));
-        QCOMPARE(readFile(m_program->filePath(QStringLiteral("a.dat"))), QByteArray("old a"));
+        QCOMPARE(FileBytes::read(m_program->filePath(QStringLiteral("a.dat"))), QByteArray("old a"));
         mainProgram.kill();
         mainProgram.waitForFinished();
     }
@@ -331,7 +330,7 @@ void TestUpdateInstaller::waitsForTheMainProgram()
         s.waitForMainProgramMs = 20000;
         UpdateInstaller installer(s);
         QCOMPARE(installer.run(), UpdateInstaller::Outcome::Installed);
-        QCOMPARE(readFile(m_program->filePath(QStringLiteral("a.dat"))), QByteArray("new a"));
+        QCOMPARE(FileBytes::read(m_program->filePath(QStringLiteral("a.dat"))), QByteArray("new a"));
         mainProgram.waitForFinished();
     }
     QCOMPARE(started.count, 1);

@@ -1,12 +1,13 @@
 // The updater's window, headless: thin over the installer, one update at a
 // time, the messages in both languages.
+#include "FileBytes.h"
+#include "LocalPortal.h"
 #include "TempProgramFolder.h"
 #include "UpdateFixtures.h"
 
 #include "platform/LanguageManager.h"
 #include "platform/Processes.h"
 #include "portal/PortalServer.h"
-#include "portal/PortalThread.h"
 #include "updater/Tfrmupdate.h"
 #include "updater/UpdateMessages.h"
 #include "updatecore/UpdateEntry.h"
@@ -41,8 +42,7 @@ private:
     UpdateInstaller::Settings settings() const;
 
     std::unique_ptr<TempProgramFolder> m_folder;
-    std::unique_ptr<QTemporaryDir> m_portalDir;
-    std::unique_ptr<PortalThread> m_portal;
+    std::unique_ptr<LocalPortal> m_portal;
     int m_started = 0;
 };
 
@@ -51,9 +51,8 @@ void TestUpdaterWindow::init()
     m_folder = std::make_unique<TempProgramFolder>();
     m_folder->copyDeliveredData();
     QVERIFY(m_folder->write(QStringLiteral("version.txt"), "[update]\r\nVersion=1.0\r\n"));
-    m_portalDir = std::make_unique<QTemporaryDir>();
-    m_portal = std::make_unique<PortalThread>(m_portalDir->path());
-    QVERIFY(m_portal->start());
+    m_portal = std::make_unique<LocalPortal>(); // the settings name it
+    QVERIFY(m_portal->started());
     m_started = 0;
     Processes::setStartHandler([this](const QString&, const QStringList&) {
         ++m_started;
@@ -65,7 +64,6 @@ void TestUpdaterWindow::cleanup()
 {
     Processes::setStartHandler({});
     m_portal.reset();
-    m_portalDir.reset();
     m_folder.reset();
 }
 
@@ -123,7 +121,7 @@ void TestUpdaterWindow::window()
 
 void TestUpdaterWindow::updateInstallsAndEnds()
 {
-    QVERIFY(publish(m_portalDir->path(), QStringLiteral("1.1"),
+    QVERIFY(publish(m_portal->dataFolder(), QStringLiteral("1.1"),
                     {{QStringLiteral("EnNew.txt"), "english"}, {QStringLiteral("a.dat"), QByteArray(200000, 'a')}}));
     // A slow portal keeps the update running while the buttons are tried.
     m_portal->server()->setBehaviour(QStringLiteral("Varnelle/Software/a.rar"), PortalBehaviour::delayed(300));
@@ -144,8 +142,8 @@ void TestUpdaterWindow::updateInstallsAndEnds()
     QCOMPARE(finished.at(0).at(0).toInt(), int(UpdateInstaller::Outcome::Installed));
     QTRY_VERIFY(!guard); // closed and freed: the updater ends
     QCOMPARE(m_started, 1);
-    QCOMPARE(readFile(m_folder->file(QStringLiteral("Mui/1033/EnNew.txt"))), QByteArray("english"));
-    QCOMPARE(readFile(m_folder->file(QStringLiteral("version.txt"))), QByteArray("[update]\r\nVersion=1.1\r\n"));
+    QCOMPARE(FileBytes::read(m_folder->file(QStringLiteral("Mui/1033/EnNew.txt"))), QByteArray("english"));
+    QCOMPARE(FileBytes::read(m_folder->file(QStringLiteral("version.txt"))), QByteArray("[update]\r\nVersion=1.1\r\n"));
     // One update only: each package was fetched once.
     int fetched = 0;
     for (const ReceivedRequest& r : m_portal->server()->requests())
@@ -155,8 +153,8 @@ void TestUpdaterWindow::updateInstallsAndEnds()
 
 void TestUpdaterWindow::failureIsShownAndButtonsReturn()
 {
-    QVERIFY(publish(m_portalDir->path(), QStringLiteral("1.1"), {{QStringLiteral("a.dat"), "a"}}));
-    QVERIFY(QFile::remove(m_portalDir->path() + QStringLiteral("/Varnelle/Software/a.rar")));
+    QVERIFY(publish(m_portal->dataFolder(), QStringLiteral("1.1"), {{QStringLiteral("a.dat"), "a"}}));
+    QVERIFY(QFile::remove(m_portal->dataFolder() + QStringLiteral("/Varnelle/Software/a.rar")));
     Tfrmupdate w(0, settings());
     w.show();
     QSignalSpy finished(&w, &Tfrmupdate::updateFinished);
@@ -168,12 +166,12 @@ void TestUpdaterWindow::failureIsShownAndButtonsReturn()
     QVERIFY(w.btn_ok->isEnabled());
     QVERIFY(w.btn_cancel->isEnabled());
     QCOMPARE(m_started, 0);
-    QCOMPARE(readFile(m_folder->file(QStringLiteral("version.txt"))), QByteArray("[update]\r\nVersion=1.0\r\n"));
+    QCOMPARE(FileBytes::read(m_folder->file(QStringLiteral("version.txt"))), QByteArray("[update]\r\nVersion=1.0\r\n"));
 }
 
 void TestUpdaterWindow::upToDateInChinese()
 {
-    QVERIFY(publish(m_portalDir->path(), QStringLiteral("1.0"), {{QStringLiteral("a.dat"), "a"}}));
+    QVERIFY(publish(m_portal->dataFolder(), QStringLiteral("1.0"), {{QStringLiteral("a.dat"), "a"}}));
     Tfrmupdate w(1, settings());
     w.show();
     QCOMPARE(w.btn_ok->text(), QStringLiteral("立即升级"));

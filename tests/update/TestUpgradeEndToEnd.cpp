@@ -3,11 +3,12 @@
 // main program's process id, the main program quits, the updater waits for
 // it, installs and starts the main program again, which shows the new
 // version and puts the new updater in place.
+#include "FileBytes.h"
+#include "LocalPortal.h"
 #include "UpdateFixtures.h"
 
 #include "platform/Processes.h"
 #include "portal/PortalServer.h"
-#include "portal/PortalThread.h"
 #include "updatecore/UpdateEntry.h"
 
 #include <QCoreApplication>
@@ -32,9 +33,10 @@ QList<qint64> startedFrom(const QString& folder)
         const qint64 id = pid.toLongLong(&ok);
         if (!ok || id == QCoreApplication::applicationPid())
             continue;
-        const QByteArray commandLine = readFile(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (commandLine.startsWith(folder.toLocal8Bit()) && readFile(QStringLiteral("/proc/%1/stat").arg(pid)).size() > 0) {
-            const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(pid));
+        const QByteArray commandLine = FileBytes::read(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (commandLine.startsWith(folder.toLocal8Bit()) &&
+            FileBytes::read(QStringLiteral("/proc/%1/stat").arg(pid)).size() > 0) {
+            const QByteArray stat = FileBytes::read(QStringLiteral("/proc/%1/stat").arg(pid));
             const int close = stat.lastIndexOf(')');
             if (close > 0 && close + 2 < stat.size() && stat.at(close + 2) != 'Z')
                 found << id;
@@ -54,23 +56,22 @@ private Q_SLOTS:
 
 void TestUpgradeEndToEnd::upgradeWithRealProcesses()
 {
-    QTemporaryDir program, portalDir, config;
+    QTemporaryDir program, config;
     const QString p = program.path() + QLatin1Char('/');
     // The main program and the updater of this installation.
     const QString varnelle = p + Processes::executableName(QStringLiteral("Varnelle"));
     const QString updater = p + UpdateEntry::updaterName();
     QVERIFY(QFile::copy(QStringLiteral(VARNELLE_HARNESS), varnelle));
     QVERIFY(QFile::copy(QStringLiteral(UPDATER_HARNESS), updater));
-    QVERIFY(writeFile(p + QStringLiteral("version.txt"), "[update]\r\nVersion=1.0\r\n"));
-    QVERIFY(writeFile(p + QStringLiteral("icon/ContectUs.bmp"), "old picture"));
-    QVERIFY(writeFile(p + QStringLiteral("DUI"), "remembered logins"));
+    QVERIFY(FileBytes::write(p + QStringLiteral("version.txt"), "[update]\r\nVersion=1.0\r\n"));
+    QVERIFY(FileBytes::write(p + QStringLiteral("icon/ContectUs.bmp"), "old picture"));
+    QVERIFY(FileBytes::write(p + QStringLiteral("DUI"), "remembered logins"));
 
-    PortalThread portal(portalDir.path());
-    QVERIFY(portal.start());
-    QVERIFY(writeFile(p + QStringLiteral("portal.ini"), "[Portal]\r\nBaseUrl=" + portal.baseUrl().toUtf8() + "\r\n"));
+    const LocalPortal portal(program.path());
+    QVERIFY(portal.started());
     // The published update: a language file, a picture and a new updater (checked by its SHA-256).
-    const QByteArray newUpdater = readFile(QStringLiteral(UPDATER_HARNESS)) + QByteArray(16, '\0');
-    QVERIFY(publish(portalDir.path(), QStringLiteral("1.1"),
+    const QByteArray newUpdater = FileBytes::read(QStringLiteral(UPDATER_HARNESS)) + QByteArray(16, '\0');
+    QVERIFY(publish(portal.dataFolder(), QStringLiteral("1.1"),
                     {{QStringLiteral("EnUpgradeNotes.txt"), "Notes=What is new"},
                      {QStringLiteral("ContectUs.bmp"), "new picture"},
                      {UpdateEntry::updaterName(), newUpdater}},
@@ -100,7 +101,7 @@ void TestUpgradeEndToEnd::upgradeWithRealProcesses()
     QDeadlineTimer deadline(90000);
     QStringList lines;
     while (!deadline.hasExpired()) {
-        lines = QString::fromUtf8(readFile(reportFile)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        lines = QString::fromUtf8(FileBytes::read(reportFile)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         if (lines.size() >= 2)
             break;
         QTest::qWait(100);
@@ -121,12 +122,12 @@ void TestUpgradeEndToEnd::upgradeWithRealProcesses()
     QCOMPARE(lines.value(0), QStringLiteral("pane=There is a latest version"));
     QCOMPARE(lines.value(1), QStringLiteral("pane=Current Version:1.1"));
     QCOMPARE(lines.size(), 2);
-    QCOMPARE(readFile(p + QStringLiteral("version.txt")), QByteArray("[update]\r\nVersion=1.1\r\n"));
-    QCOMPARE(readFile(p + QStringLiteral("Mui/1033/EnUpgradeNotes.txt")), QByteArray("Notes=What is new"));
-    QCOMPARE(readFile(p + QStringLiteral("icon/ContectUs.bmp")), QByteArray("new picture"));
-    QCOMPARE(readFile(p + QStringLiteral("DUI")), QByteArray("remembered logins"));
+    QCOMPARE(FileBytes::read(p + QStringLiteral("version.txt")), QByteArray("[update]\r\nVersion=1.1\r\n"));
+    QCOMPARE(FileBytes::read(p + QStringLiteral("Mui/1033/EnUpgradeNotes.txt")), QByteArray("Notes=What is new"));
+    QCOMPARE(FileBytes::read(p + QStringLiteral("icon/ContectUs.bmp")), QByteArray("new picture"));
+    QCOMPARE(FileBytes::read(p + QStringLiteral("DUI")), QByteArray("remembered logins"));
     // The second start put the new updater in place, executable.
-    QCOMPARE(readFile(updater), newUpdater);
+    QCOMPARE(FileBytes::read(updater), newUpdater);
     QVERIFY(QFileInfo(updater).isExecutable());
     QVERIFY(!QFileInfo::exists(p + UpdateEntry::waitingUpdaterName()));
     QVERIFY(!QFileInfo::exists(p + UpdateEntry::downloadFolderName()));

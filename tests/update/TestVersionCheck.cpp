@@ -1,15 +1,14 @@
 // The main program's side: the version check at first show, the version
 // pane and the stone data link, the swap of a waiting updater.
+#include "FileBytes.h"
+#include "LocalPortal.h"
 #include "TempProgramFolder.h"
 #include "UpdateFixtures.h"
+#include "WindowTestWorld.h"
 
 #include "catalogue/TfrmNaturalStones.h"
-#include "platform/Connectivity.h"
-#include "platform/PortalConfig.h"
 #include "platform/Processes.h"
 #include "portal/PortalServer.h"
-#include "portal/PortalThread.h"
-#include "ui/MessageBox.h"
 #include "ui/SharedState.h"
 #include "ui/StatusPane.h"
 #include "app/TfrmTamsker.h"
@@ -44,33 +43,26 @@ private Q_SLOTS:
     void closingWhileCheckingIsSafe();
 
 private:
+    std::unique_ptr<WindowTestWorld> m_world;
     std::unique_ptr<TempProgramFolder> m_folder;
-    std::unique_ptr<QTemporaryDir> m_portalDir;
-    std::unique_ptr<PortalThread> m_portal;
+    std::unique_ptr<LocalPortal> m_portal;
 };
 
 void TestVersionCheck::init()
 {
-    // The test folder has no stone database: the catalogue's error box is answered here.
-    MessageBox::setInterceptor([](const MessageBox::Shown&) { return true; });
+    m_world = std::make_unique<WindowTestWorld>();
     m_folder = std::make_unique<TempProgramFolder>();
     m_folder->copyDeliveredData();
-    Connectivity::setOverride(true);
-    m_portalDir = std::make_unique<QTemporaryDir>();
-    m_portal = std::make_unique<PortalThread>(m_portalDir->path());
-    QVERIFY(m_portal->start());
-    PortalConfig::setBaseUrl(m_portal->baseUrl());
+    m_world->setConnected(true);
+    m_portal = std::make_unique<LocalPortal>(*m_folder);
+    QVERIFY(m_portal->started());
 }
 
 void TestVersionCheck::cleanup()
 {
-    PortalConfig::setBaseUrl(QString());
     m_portal.reset();
-    m_portalDir.reset();
-    MessageBox::setInterceptor({});
-    Connectivity::setOverride(std::nullopt);
     m_folder.reset();
-    LanguageFlag = 0;
+    m_world.reset();
 }
 
 void TestVersionCheck::paneText_data()
@@ -130,7 +122,7 @@ void TestVersionCheck::firstShowChecksVersion()
     QVERIFY(m_folder->write(QStringLiteral("version.txt"), "[update]\r\nVersion=" + installed.toUtf8() + "\r\n"));
     // The updater's download folder is not the check's to remove.
     QVERIFY(m_folder->write(UpdateEntry::downloadFolderName() + QStringLiteral("/keep.rar"), "downloading"));
-    QVERIFY(publish(m_portalDir->path(), published, {{QStringLiteral("a.dat"), "a"}}, {}, stoneData));
+    QVERIFY(publish(m_portal->dataFolder(), published, {{QStringLiteral("a.dat"), "a"}}, {}, stoneData));
 
     TfrmTamsker window;
     window.show();
@@ -142,7 +134,8 @@ void TestVersionCheck::firstShowChecksVersion()
     QCOMPARE(window.rzstspnversion->palette().color(QPalette::WindowText) == QColor(Qt::red), newer);
     QVERIFY(window.frmNaturalStones);
     QCOMPARE(window.frmNaturalStones->sWebLabel24->isVisibleTo(window.frmNaturalStones), stoneData);
-    QCOMPARE(readFile(m_folder->file(UpdateEntry::downloadFolderName() + QStringLiteral("/keep.rar"))), QByteArray("downloading"));
+    QCOMPARE(FileBytes::read(m_folder->file(UpdateEntry::downloadFolderName() + QStringLiteral("/keep.rar"))),
+             QByteArray("downloading"));
     QVERIFY(!QFileInfo::exists(m_folder->file(UpdateEntry::downloadFolderName() + QStringLiteral("/update.txt"))));
 }
 
@@ -166,8 +159,8 @@ void TestVersionCheck::waitingUpdaterSwapped()
 {
     const QString updater = m_folder->file(UpdateEntry::updaterName());
     const QString waiting = m_folder->file(UpdateEntry::waitingUpdaterName());
-    QVERIFY(writeFile(updater, "old updater"));
-    QVERIFY(writeFile(waiting, "new updater"));
+    QVERIFY(FileBytes::write(updater, "old updater"));
+    QVERIFY(FileBytes::write(waiting, "new updater"));
     {
         TfrmTamsker window;
         window.show();
@@ -175,11 +168,11 @@ void TestVersionCheck::waitingUpdaterSwapped()
         QVERIFY(swap);
         QTRY_VERIFY(swap->isFinished());
     }
-    QCOMPARE(readFile(updater), QByteArray("new updater"));
+    QCOMPARE(FileBytes::read(updater), QByteArray("new updater"));
     QVERIFY(!QFileInfo::exists(waiting));
     // Nothing waiting: the updater stays as it is.
     QVERIFY(!Trenamefile_thread::swapWaitingUpdater(m_folder->path()));
-    QCOMPARE(readFile(updater), QByteArray("new updater"));
+    QCOMPARE(FileBytes::read(updater), QByteArray("new updater"));
 }
 
 void TestVersionCheck::closingWhileCheckingIsSafe()

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "FileBytes.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -30,19 +29,6 @@ inline QByteArray stonePackage(const QByteArray& content, qint64 statedLength = 
     return out + zlibStream(content);
 }
 
-inline bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-inline QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 inline QString sha256(const QByteArray& bytes)
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
@@ -59,11 +45,12 @@ inline bool publish(const QString& portalRoot, const QString& version, const QLi
         text += "up" + QByteArray::number(i + 1) + "=" + files[i].first.toUtf8() + "\r\n";
     for (const QString& line : extraLines)
         text += line.toUtf8() + "\r\n";
-    bool ok = writeFile(portalRoot + QStringLiteral("/Varnelle/Software/update.txt"), text);
+    bool ok = FileBytes::write(portalRoot + QStringLiteral("/Varnelle/Software/update.txt"), text);
     for (const auto& file : files) {
         const int dot = file.first.lastIndexOf(QLatin1Char('.'));
         const QString package = (dot > 0 ? file.first.left(dot) : file.first) + QStringLiteral(".rar");
-        ok = writeFile(portalRoot + QStringLiteral("/Varnelle/Software/") + package, zlibStream(file.second)) && ok;
+        ok = FileBytes::write(portalRoot + QStringLiteral("/Varnelle/Software/") + package, zlibStream(file.second)) &&
+             ok;
     }
     return ok;
 }

@@ -5,9 +5,6 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QColor>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QMutex>
 #include <QMutexLocker>
@@ -38,19 +35,6 @@ inline QByteArray redGif()
 inline QByteArray jpeg(const QColor& color)
 {
     return picture(color, "JPEG");
-}
-
-inline bool writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
-inline QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Collects the messages of the picture-set library while it lives (from any thread).

@@ -1,0 +1,22 @@
+#include "FileBytes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace FileBytes {
+
+QByteArray read(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool write(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+} // namespace FileBytes
