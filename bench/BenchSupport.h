@@ -1,17 +1,26 @@
 #pragma once
 
-// What the benchmark programs share: where their data comes from, and the
-// processor time of the measuring thread.
+// What the benchmark programs share: how they start, where their data comes
+// from, the processor time of the measuring thread, and the figures they print.
 
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 namespace BenchSupport {
+
+// Called first in main, before the application object: windows are measured
+// offscreen, as the tests run them.
+inline void runOffscreen()
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+}
 
 // The program folder to measure in: the one given (--program-dir), else the
 // temporary folder filled by the demo data tool with options (such as
@@ -43,6 +52,39 @@ inline double threadCpuMs()
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The median of the values (the mean of the middle two for an even count); 0 for none.
+inline double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The largest of the values; 0 for none.
+inline double worst(const std::vector<double>& values)
+{
+    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+}
+
+// What a series of times (or other measures) comes to.
+struct Figures
+{
+    double median = 0;
+    double p90 = 0; // nine in ten are at most this
+    double best = 0;
+    double worst = 0;
+};
+
+inline Figures figures(std::vector<double> values)
+{
+    if (values.empty())
+        return {};
+    std::sort(values.begin(), values.end());
+    return {median(values), values[values.size() * 9 / 10], values.front(), values.back()};
 }
 
 } // namespace BenchSupport

@@ -14,6 +14,8 @@
 // Without --program-dir a synthetic catalogue of N stones (default 100,000) is
 // generated into a temporary folder. Every figure is printed beside its goal.
 #include "../BenchSupport.h"
+#include "../BenchWindows.h"
+#include "LocalPortal.h"
 #include "ui/CardView.h"
 #include "catalogue/StoneFinder.h"
 #include "ui/SetViewPage.h"
@@ -26,8 +28,6 @@
 #include "platform/ProgramFolder.h"
 #include "portal/PortalBehaviour.h"
 #include "portal/PortalServer.h"
-#include "portal/PortalThread.h"
-#include "ui/MessageBox.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -69,8 +69,7 @@ Figures measure(int runs, const std::function<void()>& prepare, const std::funct
         work();
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], times.back()};
+    return {BenchSupport::median(times), BenchSupport::worst(times)};
 }
 
 // Resident memory of this process in MB (Linux), 0 when unknown.
@@ -122,7 +121,7 @@ void paintNow(QWidget* widget)
 
 int main(int argc, char* argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchSupport::runOffscreen();
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addOption(
@@ -142,15 +141,9 @@ int main(int argc, char* argv[])
     if (programDir.isEmpty())
         return 1;
     ProgramFolder::setOverride(programDir);
-    MessageBox::setInterceptor([](const MessageBox::Shown& box) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(box.text));
-        return true;
-    });
-    // Pictures are not part of these figures: the page settles at once.
-    SetViewPage::setPictureSetter([](ClientDataSet*, const QString&, QProgressBar*, bool, bool* settled) {
-        if (settled)
-            *settled = true;
-    });
+    BenchWindows::reportMessageBoxes();
+    // Pictures are not part of these figures.
+    BenchWindows::settlePicturesAtOnce();
 
     TfrmNaturalStones window;
     window.setAttribute(Qt::WA_DeleteOnClose, false);
@@ -229,7 +222,6 @@ int main(int argc, char* argv[])
     SetViewPage::setPictureSetter({});
     QDir(ProgramFolder::file(QStringLiteral("picture"))).removeRecursively();
     QDir(ProgramFolder::file(QStringLiteral("country"))).removeRecursively();
-    QTemporaryDir portalData;
     QByteArray jpeg;
     {
         QImage texture(480, 360, QImage::Format_RGB32);
@@ -240,8 +232,8 @@ int main(int argc, char* argv[])
         buffer.open(QIODevice::WriteOnly);
         texture.save(&buffer, "JPEG", 90);
     }
-    PortalThread portal(portalData.path());
-    portal.start();
+    // The program folder may be the caller's: the portal is named to the program, not written into it.
+    const LocalPortal portal;
     PortalBehaviour slowPicture = PortalBehaviour::replaceBody(jpeg, "image/jpeg");
     slowPicture.delayMs = 300;
     portal.server()->setBehaviour(QStringLiteral("*"), slowPicture);
@@ -286,13 +278,9 @@ int main(int argc, char* argv[])
         settleTimes.push_back(double(sinceAsked.nsecsElapsed()) / 1e6);
     }
     CheckThreadFreed();
-    auto median = [](std::vector<double> values) {
-        std::sort(values.begin(), values.end());
-        return values[values.size() / 2];
-    };
-    const double shownMs = median(shownTimes);
-    const double settleMs = median(settleTimes);
-    const double worstStall = median(stalls);
+    const double shownMs = BenchSupport::median(shownTimes);
+    const double settleMs = BenchSupport::median(settleTimes);
+    const double worstStall = BenchSupport::median(stalls);
 
     const double memory = residentMb();
     // The goals are set for 100,000 stones, and for the search and memory at 1,000,000.

@@ -11,12 +11,12 @@
 // temporary folder. The typing pause itself (TfrmChineseEnglish::TypingPause)
 // is not part of the figures.
 #include "../BenchSupport.h"
+#include "../BenchWindows.h"
 #include "catalogue/DictionarySearch.h"
 #include "catalogue/TfrmChineseEnglish.h"
 #include "dovra/Dovra.h"
 #include "platform/ClientDataSet.h"
 #include "platform/ProgramFolder.h"
-#include "ui/MessageBox.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -52,12 +52,6 @@ struct Figures
     int samples = 0;
 };
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 Figures summarise(const std::vector<Sample>& samples)
 {
     std::vector<double> wall, cpu;
@@ -65,7 +59,7 @@ Figures summarise(const std::vector<Sample>& samples)
         wall.push_back(s.wall);
         cpu.push_back(s.cpu);
     }
-    return {median(wall), *std::max_element(wall.begin(), wall.end()), median(cpu), int(samples.size())};
+    return {BenchSupport::median(wall), BenchSupport::worst(wall), BenchSupport::median(cpu), int(samples.size())};
 }
 
 Sample timed(const std::function<void()>& work)
@@ -101,7 +95,7 @@ void print(const char* what, const Figures& f, const char* goal)
 
 int main(int argc, char* argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchSupport::runOffscreen();
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addOption(
@@ -118,10 +112,7 @@ int main(int argc, char* argv[])
     if (programDir.isEmpty())
         return 1;
     ProgramFolder::setOverride(programDir);
-    MessageBox::setInterceptor([](const MessageBox::Shown& box) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(box.text));
-        return true;
-    });
+    BenchWindows::reportMessageBoxes();
     const int entries = DictionarySearch::countMatches({});
 
     TfrmChineseEnglish window;

@@ -6,6 +6,10 @@
 //  - from the opening call until the supplier cards are bound and painted.
 //
 //   product_window_bench [--runs N] [--delay MS]
+#include "../BenchSupport.h"
+#include "../BenchWindows.h"
+#include "DataSets.h"
+#include "PortalAnswers.h"
 #include "ServicePortal.h"
 
 #include "ui/CardView.h"
@@ -15,7 +19,6 @@
 #include "platform/ClientDataSet.h"
 #include "platform/Connectivity.h"
 #include "services/PortalCall.h"
-#include "ui/MessageBox.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -31,38 +34,6 @@
 #include <vector>
 
 namespace {
-
-QByteArray supplierAnswer(int count)
-{
-    QByteArray rows;
-    for (int i = 1; i <= count; ++i) {
-        rows += QStringLiteral("<Table><ProductID>P%1</ProductID><ProductName>Slabs %1</ProductName>"
-                               "<CompanyID>C%1</CompanyID><Name>Quarry %1 Ltd</Name><Country>86</Country>"
-                               "<CountryName>China</CountryName><Picture>Picture/Product/p%1B.jpg</Picture>"
-                               "<productUrl>Main.aspx?pid=Product&amp;id=P%1</productUrl></Table>")
-                    .arg(i)
-                    .toUtf8();
-    }
-    return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap12:Envelope "
-           "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body><GetProductListResponse "
-           "xmlns=\"http://www.corvanta-stone.com/\"><GetProductListResult><NewDataSet xmlns=\"\">" +
-           rows + "</NewDataSet></GetProductListResult></GetProductListResponse></soap12:Body></soap12:Envelope>";
-}
-
-std::unique_ptr<ClientDataSet> stone()
-{
-    auto ds = std::make_unique<ClientDataSet>();
-    const QStringList fields{"MaterialID", "MaterialName", "CountryID", "CountryName_en", "intro", "Pic"};
-    for (const QString& f : fields)
-        ds->addField(f, FieldType::String);
-    ds->createDataSet();
-    ds->append();
-    const QStringList values{"13", "Absolute Black", "2", "India", "Fine black granite", "Picture/Stone/13B.jpg"};
-    for (int i = 0; i < values.size(); ++i)
-        ds->setValue(i, values[i]);
-    ds->post();
-    return ds;
-}
 
 struct Run
 {
@@ -133,10 +104,10 @@ Run openOnce(const ClientDataSet& record)
     return run;
 }
 
-void print(const char* what, std::vector<double> values, double goal = 0)
+void print(const char* what, const std::vector<double>& values, double goal = 0)
 {
-    std::sort(values.begin(), values.end());
-    std::printf("%-58s median %8.1f ms   worst %8.1f ms", what, values[values.size() / 2], values.back());
+    std::printf("%-58s median %8.1f ms   worst %8.1f ms", what, BenchSupport::median(values),
+                BenchSupport::worst(values));
     if (goal > 0)
         std::printf("   goal <= %.0f ms", goal);
     std::printf("\n");
@@ -146,7 +117,7 @@ void print(const char* what, std::vector<double> values, double goal = 0)
 
 int main(int argc, char* argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchSupport::runOffscreen();
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addOption(
@@ -164,17 +135,16 @@ int main(int argc, char* argv[])
     }
     portal.folder().copyDeliveredData();
     Connectivity::setOverride(true);
-    MessageBox::setInterceptor([](const MessageBox::Shown&) { return true; });
-    // Pictures are not measured here: the page counts as settled at once.
-    SetViewPage::setPictureSetter([](ClientDataSet*, const QString&, QProgressBar*, bool, bool* settled) {
-        if (settled)
-            *settled = true;
-    });
-    PortalBehaviour slow = PortalBehaviour::replaceBody(supplierAnswer(9), "application/soap+xml; charset=utf-8");
+    BenchWindows::reportMessageBoxes();
+    // Pictures are not measured here.
+    BenchWindows::settlePicturesAtOnce();
+    PortalBehaviour slow =
+        PortalBehaviour::replaceBody(PortalAnswers::suppliers(9), "application/soap+xml; charset=utf-8");
     slow.delayMs = delay;
     portal.setBehaviour(QStringLiteral("WebService/CorvantaService.asmx"), slow);
 
-    const auto record = stone();
+    const auto record = table({"MaterialID", "MaterialName", "CountryID", "CountryName_en", "intro", "Pic"},
+                              {{"13", "Absolute Black", "2", "India", "Fine black granite", "Picture/Stone/13B.jpg"}});
     openOnce(*record); // warm up: first connection, language files, fonts
     std::vector<double> opened, input, suppliers, stall;
     for (int i = 0; i < runs; ++i) {

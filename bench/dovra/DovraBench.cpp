@@ -51,13 +51,6 @@ Memory memoryNow()
     return m;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 double measure(int runs, const std::function<void()>& work)
 {
     work(); // warm the page cache and the connection first
@@ -68,7 +61,7 @@ double measure(int runs, const std::function<void()>& work)
         work();
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
-    return median(times);
+    return BenchSupport::median(times);
 }
 
 const char* const kSearch = "InStr(1,LCase(MaterialName),LCase('black'),0)<>0 and "

@@ -9,20 +9,19 @@
 //
 //   fairs_bench [--fairs N] [--runs N]
 #include "../BenchSupport.h"
+#include "../BenchWindows.h"
+#include "LocalPortal.h"
 #include "ui/CardView.h"
 #include "fairs/TfrmStoneFairs.h"
 #include "imbrel/Imbrel.h"
 #include "platform/ClientDataSet.h"
-#include "platform/PortalConfig.h"
 #include "platform/ProgramFolder.h"
 #include "portal/PortalServer.h"
-#include "portal/PortalThread.h"
 #include "portal/services/PortalServices.h"
 #include "services/RegisterServices.h"
 #include "services/SoapProxy.h"
 #include "services/StoneFairSoap.h"
 #include "services/TWebServerDone.h"
-#include "ui/MessageBox.h"
 #include "ui/SharedState.h"
 
 #include <QApplication>
@@ -42,20 +41,7 @@
 
 namespace {
 
-struct Figures
-{
-    double median = 0;
-    double p90 = 0;
-    double worst = 0;
-};
-
-Figures figures(std::vector<double> ms)
-{
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms[ms.size() * 9 / 10], ms.back()};
-}
-
-void report(const char* what, const Figures& f)
+void report(const char* what, const BenchSupport::Figures& f)
 {
     std::printf("%-48s median %8.2f ms   p90 %8.2f ms   worst %8.2f ms\n", what, f.median, f.p90, f.worst);
 }
@@ -103,7 +89,7 @@ const List kLists[] = {
 
 int main(int argc, char* argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchSupport::runOffscreen();
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addOption(
@@ -115,24 +101,19 @@ int main(int argc, char* argv[])
     const int runs = qMax(3, parser.value(QStringLiteral("runs")).toInt());
 
     QTemporaryDir programDir;
-    QTemporaryDir portalDir;
     ProgramFolder::setOverride(programDir.path());
     QDir().mkpath(programDir.filePath(QStringLiteral("XML")));
     for (const QString& name : QDir(QStringLiteral(VARNELLE_SOURCE_XML_DIR)).entryList(QDir::Files))
         QFile::copy(QStringLiteral(VARNELLE_SOURCE_XML_DIR "/") + name,
                     programDir.filePath(QStringLiteral("XML/") + name));
-    MessageBox::setInterceptor([](const MessageBox::Shown& box) {
-        std::fprintf(stderr, "message: %s\n", qPrintable(box.text));
-        return true;
-    });
+    BenchWindows::reportMessageBoxes();
 
-    PortalThread portal(portalDir.path());
-    if (!portal.start()) {
+    const LocalPortal portal(programDir.path());
+    if (!portal.started()) {
         std::fprintf(stderr, "the portal did not start\n");
         return 1;
     }
     PortalServices::install(*portal.server(), PortalServicesSettings());
-    PortalConfig::setBaseUrl(portal.baseUrl());
     RegisterServices();
 
     // The portal's answers, as they arrive, grown to the number of fairs.
@@ -206,9 +187,9 @@ int main(int argc, char* argv[])
         QTest::qWait(20);
 
     std::printf("Stone fairs window, %d fairs in each of the five lists, %d runs\n", fairs, runs);
-    report("answers converted (five lists)", figures(conversion));
-    report("lists filled and window painted", figures(shown));
-    report("answer arrived -> shown (goal <= 150 ms)", figures(total));
-    report("  the same, main-thread CPU time", figures(cpu));
+    report("answers converted (five lists)", BenchSupport::figures(conversion));
+    report("lists filled and window painted", BenchSupport::figures(shown));
+    report("answer arrived -> shown (goal <= 150 ms)", BenchSupport::figures(total));
+    report("  the same, main-thread CPU time", BenchSupport::figures(cpu));
     return 0;
 }

@@ -4,6 +4,7 @@
 // favourites by key.
 //
 //   favourites_bench [--rows N] [--runs N]
+#include "../BenchSupport.h"
 #include "dovra/Dovra.h"
 #include "favourites/FavouritesExport.h"
 #include "favourites/FavouritesImport.h"
@@ -24,13 +25,6 @@
 
 namespace {
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 // Runs prepare (not timed) and work (timed) runs times; the median in ms.
 double measure(int runs, const std::function<void()>& prepare, const std::function<void()>& work)
 {
@@ -43,7 +37,7 @@ double measure(int runs, const std::function<void()>& prepare, const std::functi
         work();
         times.push_back(timer.nsecsElapsed() / 1e6);
     }
-    return median(times);
+    return BenchSupport::median(times);
 }
 
 // A stone list as the table holds it: every column filled the way the catalogue fills it.

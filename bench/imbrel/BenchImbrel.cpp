@@ -3,7 +3,11 @@
 // main thread, whether memory stays flat over many sets, and how long the
 // start-up flag fetch may hold the main window back.
 //
-//   QT_QPA_PLATFORM=offscreen bench_imbrel
+//   bench_imbrel
+#include "../BenchSupport.h"
+#include "ClosedPort.h"
+#include "FileBytes.h"
+#include "LocalPortal.h"
 #include "imbrel/Imbrel.h"
 #include "imbrel/Mothe.h"
 #include "imbrel/TPicSetType.h"
@@ -11,7 +15,6 @@
 #include "platform/PortalConfig.h"
 #include "platform/ProgramFolder.h"
 #include "portal/PortalServer.h"
-#include "portal/PortalThread.h"
 #include "ui/CommonMethod.h"
 
 #include <QApplication>
@@ -22,7 +25,6 @@
 #include <QImage>
 #include <QProgressBar>
 #include <QRandomGenerator>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -49,14 +51,6 @@ QByteArray bigJpeg(int seed)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPEG", 85);
     return bytes;
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(bytes);
 }
 
 std::unique_ptr<ClientDataSet> page(int first)
@@ -147,27 +141,26 @@ void print(const QString& text)
 
 int main(int argc, char** argv)
 {
+    BenchSupport::runOffscreen();
     qputenv("QT_LOGGING_RULES", "varnelle.*=false");
     QApplication app(argc, argv);
     QTemporaryDir programFolder;
-    QTemporaryDir portalData;
     ProgramFolder::setOverride(programFolder.path());
     const QString program = ProgramFolder::path();
-    writeFile(program + QStringLiteral("picture/Nophoto.jpg"), bigJpeg(9999));
+    FileBytes::write(program + QStringLiteral("picture/Nophoto.jpg"), bigJpeg(9999));
+    const LocalPortal portal(program);
+    if (!portal.started())
+        return 1;
 
     constexpr int Stones = 300;
     QList<QByteArray> pictures;
     for (int i = 0; i < Stones; ++i) {
         pictures << bigJpeg(i);
-        writeFile(portalData.filePath(QStringLiteral("Picture/Stone/s%1S.jpg").arg(i)), pictures.last());
+        portal.publish(QStringLiteral("Picture/Stone/s%1S.jpg").arg(i), pictures.last());
     }
     for (int n = 0; n < 238; ++n)
-        writeFile(portalData.filePath(QStringLiteral("Images/Country/%1.jpg").arg(n)), pictures[n % Stones]);
+        portal.publish(QStringLiteral("Images/Country/%1.jpg").arg(n), pictures[n % Stones]);
 
-    PortalThread portal(portalData.path());
-    if (!portal.start())
-        return 1;
-    PortalConfig::setBaseUrl(portal.baseUrl());
     print(QStringLiteral("picture size: %1 bytes").arg(pictures.first().size()));
 
     // 1. A page whose pictures are all missing, each picture delayed by 300 ms.
@@ -295,12 +288,7 @@ int main(int argc, char** argv)
         };
         print(QStringLiteral("flag fetch, empty folder, live portal: ") + measure(portal.baseUrl(), true));
         print(QStringLiteral("flag fetch, all flags present: ") + measure(portal.baseUrl(), false));
-        QString refused;
-        {
-            QTcpServer probe;
-            probe.listen(QHostAddress::LocalHost);
-            refused = QStringLiteral("http://127.0.0.1:%1/").arg(probe.serverPort());
-        }
+        const QString refused = QStringLiteral("http://127.0.0.1:%1/").arg(closedPort());
         print(QStringLiteral("flag fetch, empty folder, refusing port: ") + measure(refused, true));
         portal.server()->setBehaviour(QStringLiteral("Images/"), PortalBehaviour::hangUp());
         print(QStringLiteral("flag fetch, empty folder, portal never answers: ") + measure(portal.baseUrl(), true));

@@ -7,6 +7,8 @@
 // the network.
 //
 //   services_bench [calls]      (default 500)
+#include "../BenchSupport.h"
+#include "LocalPortal.h"
 
 #include "platform/ClientDataSet.h"
 #include "platform/Exception.h"
@@ -14,7 +16,6 @@
 #include "platform/ProgramFolder.h"
 #include "portal/PortalBehaviour.h"
 #include "portal/PortalServer.h"
-#include "portal/PortalThread.h"
 #include "portal/services/PortalServices.h"
 #include "services/CorvantaServiceSoap.h"
 #include "services/RegisterServices.h"
@@ -37,22 +38,9 @@
 
 namespace {
 
-struct Figures
+void report(const char* what, const BenchSupport::Figures& f)
 {
-    double median = 0;
-    double p90 = 0;
-    double min = 0;
-};
-
-Figures figures(std::vector<double> ms)
-{
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms[ms.size() * 9 / 10], ms.front()};
-}
-
-void report(const char* what, const Figures& f)
-{
-    std::printf("%-44s median %8.3f ms   p90 %8.3f ms   min %8.3f ms\n", what, f.median, f.p90, f.min);
+    std::printf("%-44s median %8.3f ms   p90 %8.3f ms   min %8.3f ms\n", what, f.median, f.p90, f.best);
 }
 
 // A GetProductList answer of exactly `rows` suppliers, from the demo market,
@@ -76,19 +64,17 @@ int main(int argc, char* argv[])
     const int calls = argc > 1 ? qMax(20, QString::fromLocal8Bit(argv[1]).toInt()) : 500;
 
     QTemporaryDir programDir;
-    QTemporaryDir portalDir;
     ProgramFolder::setOverride(programDir.path());
     QDir().mkpath(programDir.filePath(QStringLiteral("XML")));
     for (const QString& name : QDir(QStringLiteral(VARNELLE_SOURCE_XML_DIR)).entryList(QDir::Files))
         QFile::copy(QStringLiteral(VARNELLE_SOURCE_XML_DIR "/") + name, programDir.filePath(QStringLiteral("XML/") + name));
 
-    PortalThread portal(portalDir.path());
-    if (!portal.start()) {
+    const LocalPortal portal(programDir.path());
+    if (!portal.started()) {
         std::fprintf(stderr, "the portal did not start\n");
         return 1;
     }
     const auto services = PortalServices::install(*portal.server(), PortalServicesSettings());
-    PortalConfig::setBaseUrl(portal.baseUrl());
     RegisterServices();
 
     const QByteArray answer = answerOf(services->market(), 20);
@@ -161,13 +147,13 @@ int main(int argc, char* argv[])
     std::printf("GetProductList, 20 rows in the dataset form, answer %lld bytes, %d calls from one worker, "
                 "%d rounds of client work\n",
                 static_cast<long long>(answer.size()), calls, rounds);
-    std::printf("connections opened: %d for the first 20 calls, %d for all %d\n", connectionsFor20,
-                connectionsForAll, calls + 20);
-    report("end to end (call + capture + conversion)", figures(endToEnd));
-    report("client work: request message", figures(message));
-    report("client work: answer reading", figures(reading));
-    report("client work: conversion (file + rows)", figures(conversion));
-    report("client work: total", figures(own));
+    std::printf("connections opened: %d for the first 20 calls, %d for all %d\n", connectionsFor20, connectionsForAll,
+                calls + 20);
+    report("end to end (call + capture + conversion)", BenchSupport::figures(endToEnd));
+    report("client work: request message", BenchSupport::figures(message));
+    report("client work: answer reading", BenchSupport::figures(reading));
+    report("client work: conversion (file + rows)", BenchSupport::figures(conversion));
+    report("client work: total", BenchSupport::figures(own));
     std::printf("goals: 20 calls from one worker open 1 connection; end to end median <= 1.5 ms\n");
     return 0;
 }

@@ -7,6 +7,8 @@
 //
 //   update_bench [rounds]      (default 3)
 
+#include "../BenchSupport.h"
+#include "FileBytes.h"
 #include "platform/HttpClient.h"
 #include "updatecore/UpdateInstaller.h"
 
@@ -26,7 +28,7 @@
 
 namespace {
 constexpr int FileCount = 10;
-constexpr qint64 FileBytes = 5 * 1024 * 1024;
+constexpr qint64 FileSize = 5 * 1024 * 1024;
 
 double cpuMs()
 {
@@ -66,21 +68,14 @@ void resetPeak()
         clear.write("5"); // resets VmHWM to the present resident size
 }
 
-bool write(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
 // Program-like content: compresses to about half, as executables and libraries do.
 QByteArray content(int seed)
 {
     QRandomGenerator random{quint32(seed)};
-    QByteArray bytes(FileBytes, Qt::Uninitialized);
-    for (qint64 i = 0; i < FileBytes; i += 2) {
+    QByteArray bytes(FileSize, Qt::Uninitialized);
+    for (qint64 i = 0; i < FileSize; i += 2) {
         bytes[i] = char(random.bounded(256));
-        if (i + 1 < FileBytes)
+        if (i + 1 < FileSize)
             bytes[i + 1] = char(i / 4096);
     }
     return bytes;
@@ -98,12 +93,13 @@ int main(int argc, char** argv)
         const QByteArray bytes = content(i + 1);
         const QString name = QStringLiteral("part%1.dat").arg(i);
         description += "up" + QByteArray::number(i + 1) + "=" + name.toUtf8() + "\r\n";
-        description += "up" + QByteArray::number(i + 1) + "sha256=" +
-                       QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() + "\r\n";
-        if (!write(portalDir.filePath(QStringLiteral("Varnelle/Software/part%1.rar").arg(i)), qCompress(bytes, 6).mid(4)))
+        description += "up" + QByteArray::number(i + 1) +
+                       "sha256=" + QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() + "\r\n";
+        if (!FileBytes::write(portalDir.filePath(QStringLiteral("Varnelle/Software/part%1.rar").arg(i)),
+                              qCompress(bytes, 6).mid(4)))
             return 1;
     }
-    if (!write(portalDir.filePath(QStringLiteral("Varnelle/Software/update.txt")), description))
+    if (!FileBytes::write(portalDir.filePath(QStringLiteral("Varnelle/Software/update.txt")), description))
         return 1;
 
     QProcess portal;
@@ -113,7 +109,7 @@ int main(int argc, char** argv)
     const QByteArray listening = portal.readLine().trimmed();
     const QString baseUrl = QString::fromUtf8(listening.mid(listening.indexOf("http://")));
     std::printf("update_bench: %d files of %lld MB (%lld MB in all) from %s, %d rounds\n", FileCount,
-                FileBytes / (1024 * 1024), FileCount * FileBytes / (1024 * 1024), qPrintable(baseUrl), rounds);
+                FileSize / (1024 * 1024), FileCount * FileSize / (1024 * 1024), qPrintable(baseUrl), rounds);
 
     // The network stack's one-time set-up is not the update's memory.
     HttpClient::get(QUrl(baseUrl + QStringLiteral("Varnelle/Software/update.txt")));
@@ -122,9 +118,10 @@ int main(int argc, char** argv)
     qint64 worstGrowthKb = 0;
     for (int round = 0; round < rounds; ++round) {
         const QString program = work.filePath(QStringLiteral("round%1/").arg(round));
-        write(program + QStringLiteral("version.txt"), "[update]\r\nVersion=1.0\r\n");
+        FileBytes::write(program + QStringLiteral("version.txt"), "[update]\r\nVersion=1.0\r\n");
         for (int i = 0; i < FileCount; ++i)
-            write(program + QStringLiteral("part%1.dat").arg(i), QByteArray(1024, 'o')); // the previous version
+            FileBytes::write(program + QStringLiteral("part%1.dat").arg(i),
+                             QByteArray(1024, 'o')); // the previous version
 
         UpdateInstaller::Settings settings;
         settings.programFolder = program;
@@ -158,12 +155,11 @@ int main(int argc, char** argv)
                     round, ms, installingAt, ms - double(installingAt), cpu, portalCpu, before, peak, peak - before);
         QDir(program).removeRecursively();
     }
-    std::sort(times.begin(), times.end());
-    const double median = times[times.size() / 2];
-    const double limitKb = 2.0 * FileBytes / 1024;
+    const double median = BenchSupport::median(times);
+    const double limitKb = 2.0 * FileSize / 1024;
     std::printf("median %.0f ms (goal <= 3000 ms): %s\n", median, median <= 3000 ? "met" : "NOT met");
     std::printf("worst peak growth %lld KB, largest file %lld KB (goal < %.0f KB): %s\n", worstGrowthKb,
-                FileBytes / 1024, limitKb, double(worstGrowthKb) < limitKb ? "met" : "NOT met");
+                FileSize / 1024, limitKb, double(worstGrowthKb) < limitKb ? "met" : "NOT met");
     portal.terminate();
     portal.waitForFinished(5000);
     return 0;
