@@ -1,3 +1,4 @@
+#include "OpenWindow.h"
 #include "StoneWorld.h"
 #include "WindowTestWorld.h"
 #include "WindowTexts.h"
@@ -171,11 +172,7 @@ QList<WindowRow> windowTable()
          productData,
          true,
          [] {
-             auto* window = new TproductForm;
-             window->setAttribute(Qt::WA_DeleteOnClose, false);
-             window->init(stone.get(), true);
-             window->show();
-             return window;
+             return openWindow<TproductForm>(QSize(), [](TproductForm& w) { w.init(stone.get(), true); }).release();
          }},
         {"stone details",
          "Mui\\1033\\EnProductInfo",
@@ -193,11 +190,7 @@ QList<WindowRow> windowTable()
                  image.fill(Qt::darkGray);
                  image.save(file);
              }
-             auto* window = new TInfo_Pic;
-             window->setAttribute(Qt::WA_DeleteOnClose, false);
-             window->Init2(picture, stone.get());
-             window->show();
-             return window;
+             return openWindow<TInfo_Pic>(QSize(), [&](TInfo_Pic& w) { w.Init2(picture, stone.get()); }).release();
          }},
         {"e-mail",
          "Mui\\1033\\EnSendEmail",
@@ -206,12 +199,7 @@ QList<WindowRow> windowTable()
          {},
          "^(img_stone|Image1)$",
          false,
-         [] {
-             auto* window = new Tfrmsender_Email;
-             window->setAttribute(Qt::WA_DeleteOnClose, false);
-             window->show();
-             return window;
-         }},
+         [] { return openWindow<Tfrmsender_Email>(QSize()).release(); }},
         {"complaints",
          "Mui\\1033\\EnBrisova",
          "Mui\\2052\\Needs",
@@ -221,10 +209,7 @@ QList<WindowRow> windowTable()
          false,
          [] {
              LoginFlag = QStringLiteral("Y"); // the window opens after a login
-             auto* window = new Tfrm_ContactUs;
-             window->setAttribute(Qt::WA_DeleteOnClose, false);
-             window->show();
-             return window;
+             return openWindow<Tfrm_ContactUs>(QSize()).release();
          }},
         {"contact",
          "Mui\\1033\\EnBrisova",
@@ -233,12 +218,7 @@ QList<WindowRow> windowTable()
          {},
          {},
          false,
-         [] {
-             auto* window = new TfrmContact;
-             window->setAttribute(Qt::WA_DeleteOnClose, false);
-             window->show();
-             return window;
-         }},
+         [] { return openWindow<TfrmContact>(QSize()).release(); }},
         {"login",
          "Mui\\1033\\EnLogin",
          "Mui\\2052\\Login",
@@ -246,12 +226,7 @@ QList<WindowRow> windowTable()
          {},
          "^(sUserEdit)$",
          false,
-         [] {
-             auto* window = new TfrmLogin;
-             window->setAttribute(Qt::WA_DeleteOnClose, false);
-             window->show();
-             return window;
-         }},
+         [] { return openWindow<TfrmLogin>(QSize()).release(); }},
         {"stone fairs",
          "Mui\\1033\\Brisova",
          "Mui\\2052\\StoneFairs",
