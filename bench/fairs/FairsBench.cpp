@@ -11,6 +11,7 @@
 #include "../BenchSupport.h"
 #include "../BenchWindows.h"
 #include "LocalPortal.h"
+#include "OpenWindow.h"
 #include "ui/CardView.h"
 #include "fairs/TfrmStoneFairs.h"
 #include "imbrel/Imbrel.h"
@@ -139,10 +140,7 @@ int main(int argc, char* argv[])
     NetFlag = QStringLiteral("N"); // the window starts no worker: the bench hands it the lists
     std::vector<double> conversion, shown, total, cpu;
     for (int run = 0; run < runs + 2; ++run) {
-        auto window = std::make_unique<TfrmStoneFairs>();
-        window->setAttribute(Qt::WA_DeleteOnClose, false);
-        window->resize(1280, 800);
-        window->show();
+        auto window = openWindow<TfrmStoneFairs>(QSize(1280, 800));
         QApplication::processEvents();
 
         ClientDataSet sets[5];

@@ -4,7 +4,6 @@
 #include "member/Tfrm_ContactUs.h"
 #include "member/TfrmContact.h"
 #include "member/Tfrmsender_Email.h"
-#include "platform/Browser.h"
 #include "platform/HttpClient.h"
 #include "services/PortalCall.h"
 #include "ui/MessageBox.h"
@@ -273,8 +272,7 @@ void TestMessageWindows::contactWindowFollowsLanguage()
 {
     QFETCH(int, language);
     LanguageFlag = language;
-    QStringList opened;
-    Browser::setOpener([&](const QString& url) { opened << url; });
+    const QStringList& opened = m_world->openedUrls();
     TfrmContact window;
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.show();
@@ -284,7 +282,6 @@ void TestMessageWindows::contactWindowFollowsLanguage()
     QVERIFY(link->text().contains(language == 1 ? QStringLiteral("我有新石种，加入石种库")
                                                 : QStringLiteral("Submit your new stones")));
     Q_EMIT link->linkActivated(QStringLiteral("#"));
-    Browser::setOpener({});
     QCOMPARE(opened, QStringList{m_portal->baseUrl() + QStringLiteral("/Main.aspx?pid=Office_SubmitNaturalStone")});
     QCOMPARE(window.Url, opened.first());
 }
