@@ -207,7 +207,7 @@ void TestMainWindow::versionPaneClick()
     QFETCH(bool, upgrades);
     QFETCH(bool, updaterStarts);
     LanguageFlag = language;
-    m_world->messageBoxes().answerWith(answer);
+    m_world->messageBoxes().answerAll(answer);
     Programs programs;
     programs.startSucceeds = updaterStarts;
 

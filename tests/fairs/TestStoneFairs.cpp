@@ -485,7 +485,7 @@ void TestStoneFairs::calendarFromACard()
     QVERIFY(!e.value(QStringLiteral("location")).toString().isEmpty());
 
     // Every upcoming fair; this time the user does not open it.
-    m_world->messageBoxes().answerWith(false);
+    m_world->messageBoxes().answerAll(false);
     const int opened = m_world->openedUrls().size();
     QTest::mouseClick(w->BtnAllFairsToCalendar, Qt::LeftButton);
     QCOMPARE(m_world->openedUrls().size(), opened);

@@ -17,8 +17,7 @@ LocalPortal::LocalPortal(const TempProgramFolder& programFolder) : LocalPortal(p
 
 LocalPortal::LocalPortal(const QString& programFolder) : LocalPortal()
 {
-    if (m_started)
-        writeConfiguration(programFolder);
+    m_started = m_started && writeConfiguration(programFolder);
 }
 
 LocalPortal::~LocalPortal()
@@ -37,13 +36,14 @@ LocalPortal::~LocalPortal()
     PortalConfig::reload();
 }
 
-void LocalPortal::writeConfiguration(const QString& programFolder)
+bool LocalPortal::writeConfiguration(const QString& programFolder)
 {
     m_configFile = QDir(programFolder).filePath(QString::fromLatin1(PortalConfig::ConfigFileName));
     if (QFile::exists(m_configFile))
         m_previousConfig = FileBytes::read(m_configFile);
-    FileBytes::write(m_configFile, "[Portal]\r\nBaseUrl=" + baseUrl().toUtf8() + "\r\n");
+    const bool written = FileBytes::write(m_configFile, "[Portal]\r\nBaseUrl=" + baseUrl().toUtf8() + "\r\n");
     PortalConfig::reload();
+    return written;
 }
 
 bool LocalPortal::publish(const QString& relative, const QByteArray& content) const

@@ -35,6 +35,7 @@ public:
     explicit LocalPortal(const QString& programFolder); // a folder path, as benchmarks have it
     ~LocalPortal();
 
+    // Listening, and named in the program folder's portal.ini when one was given.
     bool started() const { return m_started; }
     PortalServer* server() const { return m_thread.server(); }
     QString baseUrl() const { return m_thread.baseUrl(); } // "http://127.0.0.1:PORT/"
@@ -51,7 +52,7 @@ public:
     QList<ReceivedRequest> posts() const;
 
 private:
-    void writeConfiguration(const QString& programFolder);
+    bool writeConfiguration(const QString& programFolder);
 
     QTemporaryDir m_data;
     PortalThread m_thread;

@@ -13,7 +13,7 @@ MessageBoxAnswers::~MessageBoxAnswers()
     MessageBox::setInterceptor({});
 }
 
-void MessageBoxAnswers::answerWith(bool yes)
+void MessageBoxAnswers::answerAll(bool yes)
 {
     m_answer = [yes](const MessageBox::Shown&) { return yes; };
 }

@@ -23,7 +23,7 @@ public:
     const QList<MessageBox::Shown>& boxes() const { return m_boxes; }
     void clear() { m_boxes.clear(); }
 
-    void answerWith(bool yes); // Yes (and OK) or No for every box from now on
+    void answerAll(bool yes); // Yes (and OK) or No for every box from now on
     void answerWith(Answer answer);
 
 private:
