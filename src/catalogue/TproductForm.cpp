@@ -2,6 +2,7 @@
 
 #include "ui/CardView.h"
 #include "ui/SetViewPage.h"
+#include "catalogue/StoneDetails.h"
 #include "catalogue/TInfo_Pic.h"
 #include "ui/Favourites.h"
 #include "imbrel/Imbrel.h"
@@ -299,9 +300,7 @@ QString TproductForm::stoneText(const QString& field) const
 
 QString TproductForm::titleText() const
 {
-    if (LanguageFlag == 1)
-        return stoneText(QStringLiteral("MaterialName_CN")) + stoneText(QStringLiteral("MaterialName"));
-    return stoneText(QStringLiteral("MaterialName"));
+    return m_stone ? StoneDetails::nameOf(*m_stone, LanguageFlag == 1, StoneDetails::Text::AsStored) : QString();
 }
 
 QString TproductForm::pictureFile() const
@@ -341,28 +340,21 @@ void TproductForm::fillInfoPanels()
 {
     if (!m_stone || !m_stone->isActive() || m_stone->isEmpty())
         return;
-    auto value = [&](const char* field) { return stoneText(QString::fromLatin1(field)).trimmed(); };
+    // The panels show the texts trimmed, and "N/A" for a test value the catalogue does not have.
+    const StoneDetails stone = StoneDetails::read(*m_stone, LanguageFlag == 1, StoneDetails::Text::Trimmed);
     auto orNA = [](const QString& text) { return text.isEmpty() ? QStringLiteral("N/A") : text; };
-    if (LanguageFlag == 1) {
-        EdName->setPlainText(value("MaterialName_CN") + value("MaterialName"));
-        EdCountry->setText(value("CountryName"));
-        EdCatalog->setText(value("CatalogName"));
-        EdColor->setText(value("ColorName"));
-    } else {
-        EdName->setPlainText(value("MaterialName"));
-        EdCountry->setText(value("CountryName_en"));
-        EdCatalog->setText(value("CatalogName_en"));
-        EdColor->setText(value("ColorName_en"));
-    }
-    EdSynon->setPlainText(value("Synonyms"));
-    EDRecom->setPlainText(value("RecommendedUsage"));
-    EdDes->setPlainText(value("intro"));
-    EdBulk->setText(orNA(value("Density")));
-    EdWater->setText(orNA(value("WaterBbsorption")));
-    EdCompress->setText(orNA(value("CompressiveStrength_kg")));
-    EdFlex->setText(orNA(value("FlexuralStrength_kg")));
-    const QPixmap flag(DataLocation::cacheFolder(QStringLiteral("country/")) + value("countryid") + QStringLiteral(".jpg"));
-    Image1->setPixmap(flag);
+    EdName->setPlainText(stone.name);
+    EdCountry->setText(stone.country);
+    EdCatalog->setText(stone.catalog);
+    EdColor->setText(stone.color);
+    EdSynon->setPlainText(stone.synonyms);
+    EDRecom->setPlainText(stone.recommendedUsage);
+    EdDes->setPlainText(stone.description);
+    EdBulk->setText(orNA(stone.density));
+    EdWater->setText(orNA(stone.waterAbsorption));
+    EdCompress->setText(orNA(stone.compressiveStrength));
+    EdFlex->setText(orNA(stone.flexuralStrength));
+    Image1->setPixmap(QPixmap(stone.flagFile));
     const std::pair<QLabel*, QPlainTextEdit*> memos[] = {
         {lbSynonyms, EdSynon}, {lbRecommendedUsage, EDRecom}, {lbDescription, EdDes}};
     for (const auto& [caption, box] : memos) {
@@ -370,7 +362,7 @@ void TproductForm::fillInfoPanels()
         caption->setHidden(empty);
         box->setHidden(empty);
     }
-    ls_MaterialID = value("MaterialID");
+    ls_MaterialID = stoneText(QStringLiteral("MaterialID")).trimmed();
 }
 
 void TproductForm::showEvent(QShowEvent* event)
