@@ -2,6 +2,7 @@
 
 #include "ui/CardView.h"
 #include "ui/SetViewPage.h"
+#include "catalogue/ProductCards.h"
 #include "catalogue/StoneDetails.h"
 #include "catalogue/TInfo_Pic.h"
 #include "ui/Favourites.h"
@@ -32,7 +33,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -47,29 +47,6 @@
 namespace {
 constexpr int CardsPerPage = 4;
 constexpr int ServiceTimeoutMs = 15000; // per call: a dead portal turns into "WebServiceError" in reasonable time
-
-QPixmap contactButtonPicture()
-{
-    const QString file = ProgramFolder::file(LanguageFlag == 1 ? QStringLiteral("icon/ContectUsChs.bmp")
-                                                               : QStringLiteral("icon/ContectUs.bmp"));
-    QPixmap picture(file);
-    if (!picture.isNull())
-        return picture;
-    // Drawn when the delivered picture is missing: an envelope and the caption.
-    QPixmap drawn(86, 20);
-    drawn.fill(QColor(0xf4, 0xf4, 0xf4));
-    QPainter p(&drawn);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QColor(0x2f, 0x4f, 0x6f));
-    p.drawRect(3, 5, 14, 10);
-    p.drawPolyline(QPolygon{{3, 5}, {10, 11}, {17, 5}});
-    QFont font = p.font();
-    font.setPixelSize(11);
-    p.setFont(font);
-    p.drawText(QRect(21, 0, 65, 20), Qt::AlignVCenter | Qt::AlignLeft,
-               LanguageFlag == 1 ? QStringLiteral("联系供应商") : QStringLiteral("Contact"));
-    return drawn;
-}
 } // namespace
 
 TproductForm::TproductForm(QWidget* owner)
@@ -578,99 +555,24 @@ void TproductForm::htpr1AfterExecute(const QString& methodName, const QByteArray
                            QStringLiteral("productname,name,Country,CountryName,productUrl,Selected"),
                            QStringLiteral("Picture,Country"), nullptr, RzProgressStatus1, QString(), m_online, 0,
                            QString(), sBitBtn1, sBitBtn2);
-            arrangeSupplierCards();
+            ProductCards::arrangeSuppliers(*CardView_Supplier);
         } else if (view == CardView_Price) {
             (*pager)->init(view, &XMLCds, CardsPerPage,
                            QStringLiteral("Title,UpdateTime1,CountryName,Name,PricelistUrl"),
                            QStringLiteral("PictureUrl,Country"), nullptr, RzProgressStatus1,
                            QStringLiteral("PricelistUrl"), m_online, 0, QStringLiteral("UpdateTime1"), sBitBtn3,
                            sBitBtn4);
-            arrangePriceCards();
+            ProductCards::arrangePrices(*CardView_Price);
         } else {
             (*pager)->init(view, &XMLCds, CardsPerPage, QStringLiteral("theme,CountryName,UpdateTime,OfferUrl"),
                            QStringLiteral("PictureUrl,Country"), nullptr, RzProgressStatus1, QString(), m_online, 0,
                            QStringLiteral("updatetime"), sBitBtn5, sBitBtn6);
-            arrangeBuyerCards();
+            ProductCards::arrangeBuyers(*CardView_Buyer);
         }
     } catch (const Exception& e) {
         // The tab keeps its empty text.
         DiagnosticLog::error(QStringLiteral("Tamsker.exe::TproductForm.htpr1AfterExecute ") + methodName, e);
     }
-}
-
-// ---------------------------------------------------------------- card layouts
-
-void TproductForm::arrangeSupplierCards()
-{
-    CardView* v = CardView_Supplier;
-    if (v->recordCount() == 0 || v->rowByField(QStringLiteral("Picture_Pic")) == nullptr)
-        return;
-    auto row = [&](const char* field) { return v->rowByField(QString::fromLatin1(field)); };
-    row("productUrl")->visible = false;
-    row("Country")->visible = false;
-    CardRow* picture = row("Picture_Pic");
-    picture->lineCount = 5;
-    v->moveRow(picture, 0);
-    v->moveRow(row("productname"), 1);
-    v->moveRow(row("name"), 2);
-    v->moveRow(row("CountryName"), 3);
-    v->moveRow(row("Country_Pic"), 3);
-    v->moveRow(row("Selected"), 3);
-    row("Selected")->editable = true;
-    row("Country_Pic")->width = 30;
-    row("Selected")->width = 30;
-    // One column: the picture across the card, the product on up to two lines, then the company.
-    row("productname")->lineCount = 2;
-    row("name")->textColor = QColor(Qt::red);
-    row("CountryName")->alignment = Qt::AlignLeft | Qt::AlignVCenter;
-    CardRow* contact = v->createRow(QString(), CardRow::Kind::Button);
-    contact->setObjectName(QStringLiteral("CardView_Supplier_Contact"));
-    contact->captionVisible = false;
-    contact->buttonPicture = contactButtonPicture();
-    v->rowsChanged();
-}
-
-void TproductForm::arrangePriceCards()
-{
-    CardView* v = CardView_Price;
-    if (v->recordCount() == 0 || v->rowCount() < 7)
-        return;
-    CardRow* picture = v->row(5); // PictureUrl_Pic
-    CardRow* flag = v->row(6);    // Country_Pic
-    v->moveRow(picture, 0);
-    picture->lineCount = 6;
-    CardRow* title = v->rowByField(QStringLiteral("Title"));
-    title->beginsLayer = true;
-    title->width = 150;
-    v->moveRow(flag, 3);
-    v->rowByField(QStringLiteral("UpdateTime1"))->beginsLayer = false;
-    CardRow* name = v->rowByField(QStringLiteral("Name"));
-    name->textColor = QColor(Qt::red);
-    v->moveRow(name, 3);
-    v->row(4)->beginsLayer = true; // the flag
-    v->rowByField(QStringLiteral("PricelistUrl"))->visible = false;
-    v->rowByField(QStringLiteral("CountryName"))->alignment = Qt::AlignLeft | Qt::AlignVCenter;
-    v->rowsChanged();
-}
-
-void TproductForm::arrangeBuyerCards()
-{
-    CardView* v = CardView_Buyer;
-    if (v->recordCount() == 0 || v->rowByField(QStringLiteral("PictureUrl_Pic")) == nullptr)
-        return;
-    auto row = [&](const char* field) { return v->rowByField(QString::fromLatin1(field)); };
-    v->moveRow(row("PictureUrl_Pic"), 0);
-    v->moveRow(row("theme"), 1);
-    v->moveRow(row("UpdateTime"), 2);
-    v->moveRow(row("Country_Pic"), 3);
-    v->moveRow(row("CountryName"), 4);
-    row("OfferUrl")->visible = false;
-    row("PictureUrl_Pic")->lineCount = 6;
-    row("theme")->beginsLayer = true;
-    row("UpdateTime")->visible = false;
-    row("Country_Pic")->beginsLayer = true;
-    row("CountryName")->alignment = Qt::AlignLeft | Qt::AlignVCenter;
-    v->rowsChanged();
 }
 
 // ---------------------------------------------------------------- timer, tabs, retries

@@ -126,9 +126,6 @@ private:
     void loadPrices();
     void loadBuyers();
     void htpr1AfterExecute(const QString& methodName, const QByteArray& response);
-    void arrangeSupplierCards();
-    void arrangePriceCards();
-    void arrangeBuyerCards();
     QString stoneText(const QString& field) const;
     QString pictureFile() const;
     QString titleText() const;
