@@ -1,5 +1,6 @@
 #include "catalogue/TproductForm.h"
 
+#include "catalogue/CatalogueLog.h"
 #include "ui/CardView.h"
 #include "ui/SetViewPage.h"
 #include "catalogue/TInfo_Pic.h"
@@ -471,7 +472,7 @@ void TproductForm::callService(const QString& operation, int attempts, std::func
                     service->GetBuyLeadList(20, condition);
                 return;
             } catch (const Exception& e) {
-                DiagnosticLog::error(QStringLiteral("Tamsker.exe::TproductForm.") + operation, e);
+                DiagnosticLog::error(lcCatalogue(), DiagnosticLog::where(u"TproductForm", operation), e);
                 if (attempt >= attempts || cancel->load())
                     throw;
             }
@@ -602,7 +603,7 @@ void TproductForm::htpr1AfterExecute(const QString& methodName, const QByteArray
         }
     } catch (const Exception& e) {
         // The tab keeps its empty text.
-        DiagnosticLog::error(QStringLiteral("Tamsker.exe::TproductForm.htpr1AfterExecute ") + methodName, e);
+        DiagnosticLog::error(lcCatalogue(), DiagnosticLog::where(u"TproductForm", u"htpr1AfterExecute", methodName), e);
     }
 }
 

@@ -3,13 +3,13 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 
 class ClientDataSet;
 class QPixmap;
 class QProgressBar;
-class QWidget;
 
 // What one window feature asks of another. Features never include each other
 // or the main window: they call these links, and the program connects each
