@@ -1,5 +1,6 @@
 #include "catalogue/TproductForm.h"
 
+#include "catalogue/CatalogueLog.h"
 #include "catalogue/StoneDetails.h"
 #include "catalogue/TInfo_Pic.h"
 #include "imbrel/Imbrel.h"
@@ -419,7 +420,7 @@ void TproductForm::callService(ListTab& list, int attempts, std::function<void(b
                 ask(*service, condition, countryId);
                 return;
             } catch (const Exception& e) {
-                DiagnosticLog::error(QStringLiteral("Tamsker.exe::TproductForm.") + operation, e);
+                DiagnosticLog::error(lcCatalogue(), DiagnosticLog::where(u"TproductForm", operation), e);
                 if (attempt >= attempts || cancel->load())
                     throw;
             }
@@ -477,7 +478,8 @@ void TproductForm::htpr1AfterExecute(ListTab& list, const QByteArray& response)
         list.tab.arrangeCards(*list.view);
     } catch (const Exception& e) {
         // The tab keeps its empty text.
-        DiagnosticLog::error(QStringLiteral("Tamsker.exe::TproductForm.htpr1AfterExecute ") + list.tab.operation, e);
+        DiagnosticLog::error(lcCatalogue(),
+                             DiagnosticLog::where(u"TproductForm", u"htpr1AfterExecute", list.tab.operation), e);
     }
 }
 

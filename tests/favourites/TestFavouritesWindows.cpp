@@ -3,6 +3,8 @@
 #include "ServicePortal.h"
 #include "TempProgramFolder.h"
 
+#include "app/FeatureLinks.h"
+#include "app/TfrmTamsker.h"
 #include "ui/CardView.h"
 #include "ui/SetViewPage.h"
 #include "catalogue/TproductForm.h"
@@ -16,7 +18,7 @@
 #include "ui/FileDialogs.h"
 #include "ui/MessageBox.h"
 #include "ui/SharedState.h"
-#include "app/TfrmTamsker.h"
+#include "ui/WindowLinks.h"
 
 #include <QHelpEvent>
 #include <QLineEdit>
@@ -120,6 +122,7 @@ private:
 void TestFavouritesWindows::init()
 {
     resetSharedState();
+    connectFeatureLinks(); // a picture in My Stones opens the product window
     m_folder = std::make_unique<TempProgramFolder>();
     m_folder->copyDeliveredData();
     m_boxes.clear();
@@ -146,6 +149,7 @@ void TestFavouritesWindows::cleanup()
     MessageBox::setInterceptor({});
     Dovra::closeDatabases();
     m_folder.reset();
+    WindowLinks::instance().clear();
     resetSharedState();
 }
 
