@@ -37,8 +37,8 @@ QImage readImage(const QString& path)
     reader.setAutoTransform(true);
     QImage image = reader.read();
     if (image.isNull())
-        throw Exception(QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(path),
-                                                                          reader.errorString()));
+        throw Exception(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(path), reader.errorString()));
     return image;
 }
 } // namespace

@@ -345,11 +345,14 @@ void TproductForm::showEvent(QShowEvent* event)
     }
     lmProductInfoManager.setCurrentLanguageIndex(LanguageFlag);
     if (LanguageFlag == 1) {
-        const std::pair<const char*, QPushButton*> glyphs[] = {
-            {"ProductBeSuppliers.png", sBitBtn9}, {"ProductIWantToBuy.png", btn3},
-            {"ProductFindSuppliers.png", btn5},   {"ProductFindBuyers.png", btn1},
-            {"savethestone.png", BtnSaveStone},   {"SaveSupplier.png", sbSavesup},
-            {"send.png", sBitBtn8},               {"i-want-to-buy-stone.png", sBitBtn10}};
+        const std::pair<const char*, QPushButton*> glyphs[] = {{"ProductBeSuppliers.png", sBitBtn9},
+                                                               {"ProductIWantToBuy.png", btn3},
+                                                               {"ProductFindSuppliers.png", btn5},
+                                                               {"ProductFindBuyers.png", btn1},
+                                                               {"savethestone.png", BtnSaveStone},
+                                                               {"SaveSupplier.png", sbSavesup},
+                                                               {"send.png", sBitBtn8},
+                                                               {"i-want-to-buy-stone.png", sBitBtn10}};
         for (const auto& [name, button] : glyphs) {
             const QPixmap picture(ProgramFolder::file(QStringLiteral("Mui/2052/") + QString::fromLatin1(name)));
             if (!picture.isNull()) {

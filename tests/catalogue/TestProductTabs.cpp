@@ -126,10 +126,15 @@ void TestProductTabs::eachTabAsksForItsList_data()
     QTest::addColumn<QString>("operation");
     QTest::addColumn<QString>("viewName");
     QTest::addColumn<QString>("linkField");
-    QTest::newRow("suppliers") << int(ProductTabs::Suppliers) << "GetProductList" << "CardView_Supplier"
+    QTest::newRow("suppliers") << int(ProductTabs::Suppliers) << "GetProductList"
+                               << "CardView_Supplier"
                                << "productUrl";
-    QTest::newRow("prices") << int(ProductTabs::Prices) << "GetPriceList" << "CardView_Price" << "PricelistUrl";
-    QTest::newRow("buyers") << int(ProductTabs::Buyers) << "GetBuyLeadList" << "CardView_Buyer" << "OfferUrl";
+    QTest::newRow("prices") << int(ProductTabs::Prices) << "GetPriceList"
+                            << "CardView_Price"
+                            << "PricelistUrl";
+    QTest::newRow("buyers") << int(ProductTabs::Buyers) << "GetBuyLeadList"
+                            << "CardView_Buyer"
+                            << "OfferUrl";
 }
 
 // The tabs in the window's order, each naming its card view and its link, and
@@ -192,13 +197,13 @@ void TestProductTabs::cardsLaidOut_data()
     QTest::addColumn<int>("tab");
     QTest::addColumn<QStringList>("columns");
     QTest::addColumn<QStringList>("hidden");
-    QTest::newRow("suppliers") << int(ProductTabs::Suppliers)
-                               << QStringList{"Picture_Pic", "productname", "name", "Selected", "Country_Pic",
-                                              "CountryName", "CardView_Supplier_Contact"}
-                               << QStringList{"Country", "productUrl"};
+    // One column: the picture, product and company, then tick box, flag and country, and the contact button.
+    const QStringList supplierCard{
+        "Picture_Pic", "productname", "name", "Selected", "Country_Pic", "CountryName", "CardView_Supplier_Contact"};
+    QTest::newRow("suppliers") << int(ProductTabs::Suppliers) << supplierCard << QStringList{"Country", "productUrl"};
     QTest::newRow("prices") << int(ProductTabs::Prices)
-                            << QStringList{"PictureUrl_Pic", "|", "Title", "UpdateTime1", "Name", "|",
-                                           "Country_Pic", "CountryName"}
+                            << QStringList{"PictureUrl_Pic", "|", "Title",       "UpdateTime1",
+                                           "Name",           "|", "Country_Pic", "CountryName"}
                             << QStringList{"PricelistUrl"};
     QTest::newRow("buyers") << int(ProductTabs::Buyers)
                             << QStringList{"PictureUrl_Pic", "|", "theme", "|", "Country_Pic", "CountryName"}
@@ -233,10 +238,14 @@ void TestProductTabs::conditionFor_data()
     QTest::addColumn<int>("tab");
     QTest::addColumn<QString>("stoneName");
     QTest::addColumn<QString>("condition");
-    QTest::newRow("suppliers, blanks around") << int(ProductTabs::Suppliers) << " Nero Marquina  " << "Nero Marquina";
-    QTest::newRow("suppliers, no blanks") << int(ProductTabs::Suppliers) << "Nero Marquina" << "Nero Marquina";
-    QTest::newRow("prices, blanks kept") << int(ProductTabs::Prices) << " Nero Marquina  " << " Nero Marquina  ";
-    QTest::newRow("buyers, blanks kept") << int(ProductTabs::Buyers) << " Nero Marquina  " << " Nero Marquina  ";
+    QTest::newRow("suppliers, blanks around") << int(ProductTabs::Suppliers) << " Nero Marquina  "
+                                              << "Nero Marquina";
+    QTest::newRow("suppliers, no blanks") << int(ProductTabs::Suppliers) << "Nero Marquina"
+                                          << "Nero Marquina";
+    QTest::newRow("prices, blanks kept") << int(ProductTabs::Prices) << " Nero Marquina  "
+                                         << " Nero Marquina  ";
+    QTest::newRow("buyers, blanks kept") << int(ProductTabs::Buyers) << " Nero Marquina  "
+                                         << " Nero Marquina  ";
     QTest::newRow("suppliers, inner blanks kept") << int(ProductTabs::Suppliers) << " Nero  Marquina"
                                                   << "Nero  Marquina";
 }

@@ -85,15 +85,31 @@ void TestStoneDetails::read_data()
     QTest::addColumn<QString>("color");
     QTest::addColumn<QString>("description");
     QTest::addColumn<QString>("compressiveStrength");
-    QTest::newRow("English, as stored") << false << false << " Nero Marquina" << " Spain" << "Marble" << "Black "
-                                        << "Fine black marble\nwith white veins " << " 1200";
-    QTest::newRow("English, trimmed") << false << true << "Nero Marquina" << "Spain" << "Marble" << "Black"
-                                      << "Fine black marble\nwith white veins" << "1200";
-    QTest::newRow("Chinese, as stored") << true << false << "黑白根  Nero Marquina" << "西班牙" << "大理石" << "黑色"
-                                        << "Fine black marble\nwith white veins " << " 1200";
+    QTest::newRow("English, as stored") << false << false << " Nero Marquina"
+                                        << " Spain"
+                                        << "Marble"
+                                        << "Black "
+                                        << "Fine black marble\nwith white veins "
+                                        << " 1200";
+    QTest::newRow("English, trimmed") << false << true << "Nero Marquina"
+                                      << "Spain"
+                                      << "Marble"
+                                      << "Black"
+                                      << "Fine black marble\nwith white veins"
+                                      << "1200";
+    QTest::newRow("Chinese, as stored") << true << false << "黑白根  Nero Marquina"
+                                        << "西班牙"
+                                        << "大理石"
+                                        << "黑色"
+                                        << "Fine black marble\nwith white veins "
+                                        << " 1200";
     // Each part of the name is trimmed on its own, so nothing is left between them.
-    QTest::newRow("Chinese, trimmed") << true << true << "黑白根Nero Marquina" << "西班牙" << "大理石" << "黑色"
-                                      << "Fine black marble\nwith white veins" << "1200";
+    QTest::newRow("Chinese, trimmed") << true << true << "黑白根Nero Marquina"
+                                      << "西班牙"
+                                      << "大理石"
+                                      << "黑色"
+                                      << "Fine black marble\nwith white veins"
+                                      << "1200";
 }
 
 void TestStoneDetails::read()
