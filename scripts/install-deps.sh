@@ -13,7 +13,7 @@ packages=(
     fonts-wqy-microhei
     xvfb xauth
     python3 python3-icalendar
-    clang-14 libclang-rt-14-dev
+    clang-14 libclang-rt-14-dev clang-format-14
 )
 
 missing=()

@@ -8,8 +8,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
-# The layer order first: it takes a second and names every crossing.
+# The layer order and the formatting first: they take seconds and name every fault.
 python3 scripts/check-layers.py
+bash scripts/format.sh --check
 
 export QT_QPA_PLATFORM=offscreen
 export CTEST_OUTPUT_ON_FAILURE=1

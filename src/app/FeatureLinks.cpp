@@ -12,10 +12,10 @@
 void connectFeatureLinks()
 {
     WindowLinks& links = WindowLinks::instance();
-    links.openProduct = [](QWidget* parent, ClientDataSet& stones, bool online) {
+    links.openProduct = [](QWidget* parent, ClientDataSet* stones, bool online) {
         auto* product = new TproductForm(parent);
         try {
-            product->init(&stones, online);
+            product->init(stones, online);
         } catch (const Exception& e) {
             product->deleteLater();
             MessageBox::error(parent, e.message());

@@ -1,5 +1,6 @@
 #include "app/SafeApplication.h"
 
+#include "app/AppLog.h"
 #include "dovra/StoneNameIndex.h"
 #include "imbrel/Imbrel.h"
 #include "platform/DiagnosticLog.h"
@@ -30,7 +31,7 @@ bool SafeApplication::notify(QObject* receiver, QEvent* event)
 
 void SafeApplication::reportHandlerFailure(const QString& message)
 {
-    DiagnosticLog::error(QStringLiteral("Tamsker.exe::event handler"), message);
+    DiagnosticLog::error(lcApp(), DiagnosticLog::where(u"SafeApplication", u"notify"), message);
     // Shown only on the main thread, and never from inside a box that is itself failing.
     static bool showing = false;
     if (showing || !QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread())

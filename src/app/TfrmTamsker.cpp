@@ -1,5 +1,6 @@
 #include "app/TfrmTamsker.h"
 
+#include "app/AppLog.h"
 #include "app/FeatureLinks.h"
 
 #include "catalogue/TfrmChineseEnglish.h"
@@ -290,7 +291,7 @@ void TfrmTamsker::sbVarnelleClick()
     try {
         LocalDb::select(LocalDb::StoneData);
     } catch (const Exception& e) {
-        DiagnosticLog::error(QStringLiteral("TfrmTamsker.sbVarnelleClick"), e);
+        DiagnosticLog::error(lcApp(), DiagnosticLog::where(u"TfrmTamsker", u"sbVarnelleClick"), e);
     }
     if (!frmNaturalStones) {
         frmNaturalStones = new TfrmNaturalStones(mainPanel, RzProgressStatus1);
@@ -423,7 +424,7 @@ void TfrmTamsker::versionPaneClicked()
     }
     if (!confirmed)
         return;
-    DiagnosticLog::note(QStringLiteral("Action=>TfrmTamsker upgrade confirmed"));
+    DiagnosticLog::note(lcApp(), QStringLiteral("Action=>TfrmTamsker upgrade confirmed"));
     // The updater gets our process id and waits for our end before it installs.
     const QString updater = ProgramFolder::file(Processes::executableName(QStringLiteral("update")));
     if (!Processes::startProgram(updater,

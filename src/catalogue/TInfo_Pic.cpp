@@ -1,8 +1,8 @@
 #include "catalogue/TInfo_Pic.h"
 
+#include "catalogue/StoneDetails.h"
 #include "platform/ClientDataSet.h"
 #include "platform/Exception.h"
-#include "platform/DataLocation.h"
 #include "platform/ProgramFolder.h"
 #include "ui/FileDialogs.h"
 #include "ui/MessageBox.h"
@@ -37,14 +37,15 @@ QImage readImage(const QString& path)
     reader.setAutoTransform(true);
     QImage image = reader.read();
     if (image.isNull())
-        throw Exception(QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(path),
-                                                                          reader.errorString()));
+        throw Exception(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(path), reader.errorString()));
     return image;
 }
 } // namespace
 
 TInfo_Pic::TInfo_Pic(QWidget* parent)
-    : QDialog(parent), lmProductInfoManager(QStringLiteral("Mui\\1033\\EnProductInfo"), QStringLiteral("Mui\\2052\\ProductInfo"))
+    : QDialog(parent),
+      lmProductInfoManager(QStringLiteral("Mui\\1033\\EnProductInfo"), QStringLiteral("Mui\\2052\\ProductInfo"))
 {
     setObjectName(QStringLiteral("Info_Pic"));
     setModal(true);
@@ -176,31 +177,20 @@ void TInfo_Pic::Init2(const QString& path, ClientDataSet* ProductCds)
     if (!ProductCds || !ProductCds->isActive() || ProductCds->isEmpty())
         return;
     m_details->show();
-    auto text = [&](const char* field) {
-        return ProductCds->hasField(QString::fromLatin1(field)) ? ProductCds->text(QString::fromLatin1(field))
-                                                                : QString();
-    };
-    if (LanguageFlag == 1) {
-        EdName->setPlainText(text("MaterialName_CN") + text("MaterialName"));
-        EdCountry->setText(text("CountryName"));
-        EdCatalog->setText(text("CatalogName"));
-        EdColor->setText(text("ColorName"));
-    } else {
-        EdName->setPlainText(text("MaterialName"));
-        EdCountry->setText(text("CountryName_en"));
-        EdCatalog->setText(text("CatalogName_en"));
-        EdColor->setText(text("ColorName_en"));
-    }
-    EdDes->setPlainText(text("intro"));
-    EdSynon->setPlainText(text("Synonyms"));
-    EDRecom->setPlainText(text("RecommendedUsage"));
-    EdBulk->setText(text("Density"));
-    EdWater->setText(text("WaterBbsorption"));
-    EdCompress->setText(text("CompressiveStrength_kg"));
-    EdFlex->setText(text("FlexuralStrength_kg"));
-    const QString flag = DataLocation::cacheFolder(QStringLiteral("country/")) + text("countryid").trimmed() +
-                         QStringLiteral(".jpg");
-    Image2->setPixmap(QPixmap::fromImage(readImage(flag)));
+    // The printout shows the texts as the record holds them.
+    const StoneDetails stone = StoneDetails::read(*ProductCds, LanguageFlag == 1, StoneDetails::Text::AsStored);
+    EdName->setPlainText(stone.name);
+    EdCountry->setText(stone.country);
+    EdCatalog->setText(stone.catalog);
+    EdColor->setText(stone.color);
+    EdDes->setPlainText(stone.description);
+    EdSynon->setPlainText(stone.synonyms);
+    EDRecom->setPlainText(stone.recommendedUsage);
+    EdBulk->setText(stone.density);
+    EdWater->setText(stone.waterAbsorption);
+    EdCompress->setText(stone.compressiveStrength);
+    EdFlex->setText(stone.flexuralStrength);
+    Image2->setPixmap(QPixmap::fromImage(readImage(stone.flagFile)));
 }
 
 void TInfo_Pic::showEvent(QShowEvent* event)

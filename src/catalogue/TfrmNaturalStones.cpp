@@ -1,5 +1,6 @@
 #include "catalogue/TfrmNaturalStones.h"
 
+#include "catalogue/CatalogueLog.h"
 #include "ui/CardView.h"
 #include "ui/PagerBar.h"
 #include "ui/SetViewPage.h"
@@ -405,7 +406,7 @@ void TfrmNaturalStones::edtnameChange(const QString& text)
     try {
         StoneFinder::suggestions(rows, text, filters);
     } catch (const Exception& e) {
-        DiagnosticLog::error(QStringLiteral("TfrmNaturalStones.edtnameChange"), e);
+        DiagnosticLog::error(lcCatalogue(), DiagnosticLog::where(u"TfrmNaturalStones", u"edtnameChange"), e);
     }
     if (rows.isActive() && !rows.isEmpty()) {
         for (int r = 0; r < rows.recordCount(); ++r)

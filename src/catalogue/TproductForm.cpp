@@ -1,25 +1,26 @@
 #include "catalogue/TproductForm.h"
 
-#include "ui/CardView.h"
-#include "ui/SetViewPage.h"
+#include "catalogue/CatalogueLog.h"
+#include "catalogue/StoneDetails.h"
 #include "catalogue/TInfo_Pic.h"
-#include "ui/Favourites.h"
 #include "imbrel/Imbrel.h"
-#include "localdb/LocalDb.h"
 #include "platform/ClientDataSet.h"
 #include "platform/Connectivity.h"
+#include "platform/DataLocation.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/PortalConfig.h"
-#include "platform/DataLocation.h"
 #include "platform/ProgramFolder.h"
 #include "services/CorvantaServiceSoap.h"
 #include "services/PortalCall.h"
 #include "services/RGetImage.h"
 #include "services/SoapProxy.h"
 #include "services/TWebServerDone.h"
+#include "ui/CardView.h"
 #include "ui/CommonMethod.h"
+#include "ui/Favourites.h"
 #include "ui/FileDialogs.h"
 #include "ui/MessageBox.h"
+#include "ui/SetViewPage.h"
 #include "ui/SharedState.h"
 #include "ui/WebLoginLink.h"
 #include "ui/WindowLinks.h"
@@ -27,11 +28,9 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QFormLayout>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -46,33 +45,13 @@
 namespace {
 constexpr int CardsPerPage = 4;
 constexpr int ServiceTimeoutMs = 15000; // per call: a dead portal turns into "WebServiceError" in reasonable time
-
-QPixmap contactButtonPicture()
-{
-    const QString file = ProgramFolder::file(LanguageFlag == 1 ? QStringLiteral("icon/ContectUsChs.bmp")
-                                                               : QStringLiteral("icon/ContectUs.bmp"));
-    QPixmap picture(file);
-    if (!picture.isNull())
-        return picture;
-    // Drawn when the delivered picture is missing: an envelope and the caption.
-    QPixmap drawn(86, 20);
-    drawn.fill(QColor(0xf4, 0xf4, 0xf4));
-    QPainter p(&drawn);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QColor(0x2f, 0x4f, 0x6f));
-    p.drawRect(3, 5, 14, 10);
-    p.drawPolyline(QPolygon{{3, 5}, {10, 11}, {17, 5}});
-    QFont font = p.font();
-    font.setPixelSize(11);
-    p.setFont(font);
-    p.drawText(QRect(21, 0, 65, 20), Qt::AlignVCenter | Qt::AlignLeft,
-               LanguageFlag == 1 ? QStringLiteral("联系供应商") : QStringLiteral("Contact"));
-    return drawn;
-}
 } // namespace
 
 TproductForm::TproductForm(QWidget* owner)
     : QWidget(owner, Qt::Window),
+      m_lists{{{ProductTabs::Suppliers, CardView_Supplier, productSupplierView, sBitBtn1, sBitBtn2},
+               {ProductTabs::Prices, CardView_Price, productPriceView, sBitBtn3, sBitBtn4},
+               {ProductTabs::Buyers, CardView_Buyer, productBuyerView, sBitBtn5, sBitBtn6}}},
       lmProductInfoManager(QStringLiteral("Mui\\1033\\EnProductInfo"), QStringLiteral("Mui\\2052\\ProductInfo"))
 {
     setObjectName(QStringLiteral("productForm"));
@@ -81,9 +60,8 @@ TproductForm::TproductForm(QWidget* owner)
     buildWindow();
     lmProductInfoManager.translateComponents(this);
     // The tab captions are run-time texts of the language file.
-    const char* const tabKeys[] = {"TabSuppliers", "TabPrices", "TabBuyers"};
-    for (int i = 0; i < cxPageControl1->count() && i < 3; ++i) {
-        const QString caption = translate(QString::fromLatin1(tabKeys[i]));
+    for (int i = 0; i < ProductTabs::Count; ++i) {
+        const QString caption = translate(m_lists[i].tab.captionKey);
         if (!caption.isEmpty())
             cxPageControl1->setTabText(i, caption);
     }
@@ -97,39 +75,37 @@ TproductForm::~TproductForm() = default;
 
 // ---------------------------------------------------------------- building the window
 
-QWidget* TproductForm::buildTab(CardView*& view, const QString& viewName, QPushButton*& prior,
-                                const QString& priorName, QPushButton*& next, const QString& nextName,
-                                const QList<QPushButton*>& extra)
+QWidget* TproductForm::buildTab(ListTab& list, const QList<QPushButton*>& extra)
 {
     auto* page = new QWidget(cxPageControl1);
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(4, 4, 4, 4);
-    view = new CardView(page);
-    view->setObjectName(viewName);
+    CardView* view = new CardView(page);
+    list.view = view;
+    view->setObjectName(list.tab.viewName);
     view->setCardWidth(200);
     view->setEmptyText(translate(QStringLiteral("loading")));
     column->addWidget(view, 1);
     auto* bar = new QHBoxLayout;
-    prior = new QPushButton(QStringLiteral("<"), page);
-    prior->setObjectName(priorName);
-    prior->setProperty("Tag", 1);
-    prior->setFixedWidth(36);
-    next = new QPushButton(QStringLiteral(">"), page);
-    next->setObjectName(nextName);
-    next->setProperty("Tag", 2);
-    next->setFixedWidth(36);
-    bar->addWidget(prior);
-    bar->addWidget(next);
+    list.prior = new QPushButton(QStringLiteral("<"), page);
+    list.prior->setObjectName(list.tab.priorName);
+    list.prior->setProperty("Tag", 1);
+    list.prior->setFixedWidth(36);
+    list.next = new QPushButton(QStringLiteral(">"), page);
+    list.next->setObjectName(list.tab.nextName);
+    list.next->setProperty("Tag", 2);
+    list.next->setFixedWidth(36);
+    bar->addWidget(list.prior);
+    bar->addWidget(list.next);
     bar->addStretch(1);
     for (QPushButton* button : extra) {
         button->setParent(page);
         bar->addWidget(button);
     }
     column->addLayout(bar);
-    CardView* bound = view;
-    connect(view, &CardView::doubleClickedOutsideCards, this, [this, bound] { retryEmptyList(bound); });
+    connect(view, &CardView::doubleClickedOutsideCards, this, [this, view] { retryEmptyList(view); });
     connect(view, &CardView::cellDoubleClicked, this,
-            [this, bound](int record, int rowIndex) { pictureDoubleClicked(bound, record, rowIndex); });
+            [this, view](int record, int rowIndex) { pictureDoubleClicked(view, record, rowIndex); });
     view->setHintProvider([this](int, CardRow* row) {
         return row && row->kind == CardRow::Kind::Picture && row->lineCount > 1
                    ? translate(QStringLiteral("Doubleclicktobrowsedetails"))
@@ -257,17 +233,10 @@ void TproductForm::buildWindow()
     sBitBtn8 = button(QStringLiteral("sBitBtn8"), QStringLiteral("Send Prices"), 4);
     sBitBtn10 = button(QStringLiteral("sBitBtn10"), QStringLiteral("I Want to Buy"), 0);
     btn1 = button(QStringLiteral("btn1"), QStringLiteral("Find Buyers"), 2);
-    cxPageControl1->addTab(buildTab(CardView_Supplier, QStringLiteral("CardView_Supplier"), sBitBtn1,
-                                    QStringLiteral("sBitBtn1"), sBitBtn2, QStringLiteral("sBitBtn2"),
-                                    {sBitBtn9, sbSavesup, btn5}),
-                           QStringLiteral("Suppliers"));
-    cxPageControl1->addTab(buildTab(CardView_Price, QStringLiteral("CardView_Price"), sBitBtn3,
-                                    QStringLiteral("sBitBtn3"), sBitBtn4, QStringLiteral("sBitBtn4"), {sBitBtn8}),
-                           QStringLiteral("Prices"));
-    cxPageControl1->addTab(buildTab(CardView_Buyer, QStringLiteral("CardView_Buyer"), sBitBtn5,
-                                    QStringLiteral("sBitBtn5"), sBitBtn6, QStringLiteral("sBitBtn6"),
-                                    {sBitBtn10, btn1}),
-                           QStringLiteral("Buyers"));
+    // The portal's and the favourites' buttons beside each tab's page buttons.
+    const QList<QPushButton*> extras[ProductTabs::Count] = {{sBitBtn9, sbSavesup, btn5}, {sBitBtn8}, {sBitBtn10, btn1}};
+    for (int i = 0; i < ProductTabs::Count; ++i)
+        cxPageControl1->addTab(buildTab(m_lists[i], extras[i]), m_lists[i].tab.caption);
     column->addWidget(cxPageControl1, 1);
     CardView_Supplier->setFocusedCellColor(QColor(215, 240, 205));
 
@@ -299,9 +268,7 @@ QString TproductForm::stoneText(const QString& field) const
 
 QString TproductForm::titleText() const
 {
-    if (LanguageFlag == 1)
-        return stoneText(QStringLiteral("MaterialName_CN")) + stoneText(QStringLiteral("MaterialName"));
-    return stoneText(QStringLiteral("MaterialName"));
+    return m_stone ? StoneDetails::nameOf(*m_stone, LanguageFlag == 1, StoneDetails::Text::AsStored) : QString();
 }
 
 QString TproductForm::pictureFile() const
@@ -341,28 +308,21 @@ void TproductForm::fillInfoPanels()
 {
     if (!m_stone || !m_stone->isActive() || m_stone->isEmpty())
         return;
-    auto value = [&](const char* field) { return stoneText(QString::fromLatin1(field)).trimmed(); };
+    // The panels show the texts trimmed, and "N/A" for a test value the catalogue does not have.
+    const StoneDetails stone = StoneDetails::read(*m_stone, LanguageFlag == 1, StoneDetails::Text::Trimmed);
     auto orNA = [](const QString& text) { return text.isEmpty() ? QStringLiteral("N/A") : text; };
-    if (LanguageFlag == 1) {
-        EdName->setPlainText(value("MaterialName_CN") + value("MaterialName"));
-        EdCountry->setText(value("CountryName"));
-        EdCatalog->setText(value("CatalogName"));
-        EdColor->setText(value("ColorName"));
-    } else {
-        EdName->setPlainText(value("MaterialName"));
-        EdCountry->setText(value("CountryName_en"));
-        EdCatalog->setText(value("CatalogName_en"));
-        EdColor->setText(value("ColorName_en"));
-    }
-    EdSynon->setPlainText(value("Synonyms"));
-    EDRecom->setPlainText(value("RecommendedUsage"));
-    EdDes->setPlainText(value("intro"));
-    EdBulk->setText(orNA(value("Density")));
-    EdWater->setText(orNA(value("WaterBbsorption")));
-    EdCompress->setText(orNA(value("CompressiveStrength_kg")));
-    EdFlex->setText(orNA(value("FlexuralStrength_kg")));
-    const QPixmap flag(DataLocation::cacheFolder(QStringLiteral("country/")) + value("countryid") + QStringLiteral(".jpg"));
-    Image1->setPixmap(flag);
+    EdName->setPlainText(stone.name);
+    EdCountry->setText(stone.country);
+    EdCatalog->setText(stone.catalog);
+    EdColor->setText(stone.color);
+    EdSynon->setPlainText(stone.synonyms);
+    EDRecom->setPlainText(stone.recommendedUsage);
+    EdDes->setPlainText(stone.description);
+    EdBulk->setText(orNA(stone.density));
+    EdWater->setText(orNA(stone.waterAbsorption));
+    EdCompress->setText(orNA(stone.compressiveStrength));
+    EdFlex->setText(orNA(stone.flexuralStrength));
+    Image1->setPixmap(QPixmap(stone.flagFile));
     const std::pair<QLabel*, QPlainTextEdit*> memos[] = {
         {lbSynonyms, EdSynon}, {lbRecommendedUsage, EDRecom}, {lbDescription, EdDes}};
     for (const auto& [caption, box] : memos) {
@@ -370,7 +330,7 @@ void TproductForm::fillInfoPanels()
         caption->setHidden(empty);
         box->setHidden(empty);
     }
-    ls_MaterialID = value("MaterialID");
+    ls_MaterialID = stoneText(QStringLiteral("MaterialID")).trimmed();
 }
 
 void TproductForm::showEvent(QShowEvent* event)
@@ -385,11 +345,14 @@ void TproductForm::showEvent(QShowEvent* event)
     }
     lmProductInfoManager.setCurrentLanguageIndex(LanguageFlag);
     if (LanguageFlag == 1) {
-        const std::pair<const char*, QPushButton*> glyphs[] = {
-            {"ProductBeSuppliers.png", sBitBtn9}, {"ProductIWantToBuy.png", btn3},
-            {"ProductFindSuppliers.png", btn5},   {"ProductFindBuyers.png", btn1},
-            {"savethestone.png", BtnSaveStone},   {"SaveSupplier.png", sbSavesup},
-            {"send.png", sBitBtn8},               {"i-want-to-buy-stone.png", sBitBtn10}};
+        const std::pair<const char*, QPushButton*> glyphs[] = {{"ProductBeSuppliers.png", sBitBtn9},
+                                                               {"ProductIWantToBuy.png", btn3},
+                                                               {"ProductFindSuppliers.png", btn5},
+                                                               {"ProductFindBuyers.png", btn1},
+                                                               {"savethestone.png", BtnSaveStone},
+                                                               {"SaveSupplier.png", sbSavesup},
+                                                               {"send.png", sBitBtn8},
+                                                               {"i-want-to-buy-stone.png", sBitBtn10}};
         for (const auto& [name, button] : glyphs) {
             const QPixmap picture(ProgramFolder::file(QStringLiteral("Mui/2052/") + QString::fromLatin1(name)));
             if (!picture.isNull()) {
@@ -420,328 +383,166 @@ void TproductForm::closeEvent(QCloseEvent* event)
     CheckThreadFreed();
     Timer1->stop();
     // Calls in flight give up; their completions never reach this window.
-    for (QPointer<PortalCall>& call : m_calls) {
-        if (call)
-            call->cancel();
+    for (ListTab& list : m_lists) {
+        if (list.call)
+            list.call->cancel();
+        list.pager = nullptr;
     }
-    productSupplierView = productPriceView = productBuyerView = nullptr;
     event->accept();
 }
 
 // ---------------------------------------------------------------- service calls
 
-int TproductForm::tabOf(const QString& operation)
-{
-    if (operation == QLatin1String("GetProductList"))
-        return 0;
-    if (operation == QLatin1String("GetPriceList"))
-        return 1;
-    return 2;
-}
-
 bool TproductForm::isLoading(int tab) const
 {
-    return tab >= 0 && tab < 3 && m_busy[tab];
+    return tab >= 0 && tab < ProductTabs::Count && m_lists[tab].busy;
 }
 
-// Calls the operation on a worker thread, up to attempts times, and hands the
-// answer to htpr1AfterExecute on the main thread; finished(true) when a call
-// succeeded. The window stays usable meanwhile; closing it cancels the call.
-void TproductForm::callService(const QString& operation, int attempts, std::function<void(bool)> finished)
+// Calls the tab's operation on a worker thread, up to attempts times, and
+// hands the answer to htpr1AfterExecute on the main thread; finished(true)
+// when a call succeeded. The window stays usable meanwhile; closing it cancels
+// the call.
+void TproductForm::callService(ListTab& list, int attempts, std::function<void(bool)> finished)
 {
-    const int tab = tabOf(operation);
-    m_busy[tab] = true;
+    list.busy = true;
+    Condition = list.tab.conditionFor(stoneText(QStringLiteral("MaterialName")));
     const QString condition = Condition;
     const QString countryId = stoneText(QStringLiteral("CountryID")).trimmed();
+    const QString operation = list.tab.operation;
+    const auto ask = list.tab.ask;
     // Each call has its own proxy: a proxy serves one thread at a time.
     auto proxy = std::make_shared<SoapProxy>();
     proxy->setTimeoutMs(ServiceTimeoutMs);
     auto answer = std::make_shared<QByteArray>();
-    auto work = [proxy, answer, operation, condition, countryId, attempts](const std::atomic_bool* cancel) {
+    auto work = [proxy, answer, operation, ask, condition, countryId, attempts](const std::atomic_bool* cancel) {
         proxy->setCancelFlag(cancel);
         proxy->setOnAfterExecute([answer](const QString&, const QByteArray& response) { *answer = response; });
         for (int attempt = 1;; ++attempt) {
             try {
                 const auto service = GetCorvantaServiceSoap(false, QString(), proxy);
-                if (operation == QLatin1String("GetProductList"))
-                    service->GetProductList(20, condition, countryId);
-                else if (operation == QLatin1String("GetPriceList"))
-                    service->GetPriceList(20, condition);
-                else
-                    service->GetBuyLeadList(20, condition);
+                ask(*service, condition, countryId);
                 return;
             } catch (const Exception& e) {
-                DiagnosticLog::error(QStringLiteral("Tamsker.exe::TproductForm.") + operation, e);
+                DiagnosticLog::error(lcCatalogue(), DiagnosticLog::where(u"TproductForm", operation), e);
                 if (attempt >= attempts || cancel->load())
                     throw;
             }
         }
     };
-    auto done = [this, tab, operation, answer, finished = std::move(finished)](const QString& error) {
-        m_busy[tab] = false;
+    auto done = [this, &list, answer, finished = std::move(finished)](const QString& error) {
+        list.busy = false;
         if (error.isEmpty())
-            htpr1AfterExecute(operation, *answer);
+            htpr1AfterExecute(list, *answer);
         finished(error.isEmpty());
     };
-    m_calls[tab] = PortalCall::start(this, std::move(work), std::move(done));
+    list.call = PortalCall::start(this, std::move(work), std::move(done));
 }
 
-void TproductForm::loadSuppliers()
+// Loads a tab's list, unless there is no connection or a call for it is under way.
+void TproductForm::loadList(ListTab& list)
 {
-    if (!Connectivity::isConnected()) {
-        CardView_Supplier->setEmptyText(translate(QStringLiteral("Nonetworkreconnection")));
-        return;
-    }
-    if (m_busy[0])
-        return; // the call under way answers for this load too
-    CardView_Supplier->setEmptyText(translate(QStringLiteral("loading")));
-    Condition = stoneText(QStringLiteral("MaterialName")).trimmed();
-    callService(QStringLiteral("GetProductList"), 3, [this](bool ok) {
-        if (!ok) {
-            Timer1->stop();
-            m_online = false;
-            CardView_Supplier->setEmptyText(translate(QStringLiteral("WebServiceError")));
-            return;
-        }
-        CardView_Supplier->setEmptyText(translate(QStringLiteral("NoSupplier")));
-    });
-}
-
-void TproductForm::loadPrices()
-{
-    Condition = stoneText(QStringLiteral("MaterialName"));
     if (!Connectivity::isConnected()) {
         // Nothing is sent; the list says why instead of loading for good.
-        CardView_Price->setEmptyText(translate(QStringLiteral("Nonetworkreconnection")));
+        list.view->setEmptyText(translate(QStringLiteral("Nonetworkreconnection")));
         return;
     }
-    if (m_busy[1])
-        return;
-    CardView_Price->setEmptyText(translate(QStringLiteral("loading")));
-    callService(QStringLiteral("GetPriceList"), 3, [this](bool ok) {
+    if (list.busy)
+        return; // the call under way answers for this load too
+    list.view->setEmptyText(translate(QStringLiteral("loading")));
+    callService(list, 3, [this, &list](bool ok) {
         if (!ok) {
+            if (list.tab.timerReloads)
+                Timer1->stop();
             m_online = false;
-            CardView_Price->setEmptyText(translate(QStringLiteral("WebServiceError")));
+            list.view->setEmptyText(translate(QStringLiteral("WebServiceError")));
             return;
         }
-        CardView_Price->setEmptyText(translate(QStringLiteral("NoPrice")));
+        list.view->setEmptyText(translate(list.tab.noneKey));
     });
 }
 
-void TproductForm::loadBuyers()
-{
-    Condition = stoneText(QStringLiteral("MaterialName"));
-    if (!Connectivity::isConnected()) {
-        CardView_Buyer->setEmptyText(translate(QStringLiteral("Nonetworkreconnection")));
-        return;
-    }
-    if (m_busy[2])
-        return;
-    CardView_Buyer->setEmptyText(translate(QStringLiteral("loading")));
-    callService(QStringLiteral("GetBuyLeadList"), 3, [this](bool ok) {
-        if (!ok) {
-            m_online = false;
-            CardView_Buyer->setEmptyText(translate(QStringLiteral("WebServiceError")));
-            return;
-        }
-        CardView_Buyer->setEmptyText(translate(QStringLiteral("NoBuyer")));
-    });
-}
-
-void TproductForm::htpr1AfterExecute(const QString& methodName, const QByteArray& response)
+void TproductForm::htpr1AfterExecute(ListTab& list, const QByteArray& response)
 {
     ClientDataSet XMLCds;
     try {
-        QString file;
-        SetViewPage** pager = nullptr;
-        CardView* view = nullptr;
-        if (methodName == QLatin1String("GetProductList")) {
-            file = QStringLiteral("Supplier");
-            pager = &productSupplierView;
-            view = CardView_Supplier;
-        } else if (methodName == QLatin1String("GetPriceList")) {
-            file = QStringLiteral("Price");
-            pager = &productPriceView;
-            view = CardView_Price;
-        } else if (methodName == QLatin1String("GetBuyLeadList")) {
-            file = QStringLiteral("Buyer");
-            pager = &productBuyerView;
-            view = CardView_Buyer;
-        } else {
-            return;
-        }
-        ConvertAnswer(response, file, XMLCds);
+        ConvertAnswer(response, list.tab.answerFile, XMLCds);
         // A later answer never replaces the list shown.
-        if (*pager) {
-            (*pager)->Refresh();
+        if (list.pager) {
+            list.pager->Refresh();
             return;
         }
-        *pager = new SetViewPage(this);
+        list.pager = new SetViewPage(this);
         if (!XMLCds.isActive())
             return;
         CommonMethod::SetCountryFlagPaths(&XMLCds, QStringLiteral("Country"));
         XMLCds.first();
-        if (view == CardView_Supplier) {
-            (*pager)->init(view, &XMLCds, CardsPerPage,
-                           QStringLiteral("productname,name,Country,CountryName,productUrl,Selected"),
-                           QStringLiteral("Picture,Country"), nullptr, RzProgressStatus1, QString(), m_online, 0,
-                           QString(), sBitBtn1, sBitBtn2);
-            arrangeSupplierCards();
-        } else if (view == CardView_Price) {
-            (*pager)->init(view, &XMLCds, CardsPerPage,
-                           QStringLiteral("Title,UpdateTime1,CountryName,Name,PricelistUrl"),
-                           QStringLiteral("PictureUrl,Country"), nullptr, RzProgressStatus1,
-                           QStringLiteral("PricelistUrl"), m_online, 0, QStringLiteral("UpdateTime1"), sBitBtn3,
-                           sBitBtn4);
-            arrangePriceCards();
-        } else {
-            (*pager)->init(view, &XMLCds, CardsPerPage, QStringLiteral("theme,CountryName,UpdateTime,OfferUrl"),
-                           QStringLiteral("PictureUrl,Country"), nullptr, RzProgressStatus1, QString(), m_online, 0,
-                           QStringLiteral("updatetime"), sBitBtn5, sBitBtn6);
-            arrangeBuyerCards();
-        }
+        list.pager->init(list.view, &XMLCds, CardsPerPage, list.tab.shownFields, list.tab.pictureFields, nullptr,
+                         RzProgressStatus1, list.tab.htmlField, m_online, 0, list.tab.dateField, list.prior, list.next);
+        list.tab.arrangeCards(*list.view);
     } catch (const Exception& e) {
         // The tab keeps its empty text.
-        DiagnosticLog::error(QStringLiteral("Tamsker.exe::TproductForm.htpr1AfterExecute ") + methodName, e);
+        DiagnosticLog::error(lcCatalogue(),
+                             DiagnosticLog::where(u"TproductForm", u"htpr1AfterExecute", list.tab.operation), e);
     }
-}
-
-// ---------------------------------------------------------------- card layouts
-
-void TproductForm::arrangeSupplierCards()
-{
-    CardView* v = CardView_Supplier;
-    if (v->recordCount() == 0 || v->rowByField(QStringLiteral("Picture_Pic")) == nullptr)
-        return;
-    auto row = [&](const char* field) { return v->rowByField(QString::fromLatin1(field)); };
-    row("productUrl")->visible = false;
-    row("Country")->visible = false;
-    CardRow* picture = row("Picture_Pic");
-    picture->lineCount = 5;
-    v->moveRow(picture, 0);
-    v->moveRow(row("productname"), 1);
-    v->moveRow(row("name"), 2);
-    v->moveRow(row("CountryName"), 3);
-    v->moveRow(row("Country_Pic"), 3);
-    v->moveRow(row("Selected"), 3);
-    row("Selected")->editable = true;
-    row("Country_Pic")->width = 30;
-    row("Selected")->width = 30;
-    // One column: the picture across the card, the product on up to two lines, then the company.
-    row("productname")->lineCount = 2;
-    row("name")->textColor = QColor(Qt::red);
-    row("CountryName")->alignment = Qt::AlignLeft | Qt::AlignVCenter;
-    CardRow* contact = v->createRow(QString(), CardRow::Kind::Button);
-    contact->setObjectName(QStringLiteral("CardView_Supplier_Contact"));
-    contact->captionVisible = false;
-    contact->buttonPicture = contactButtonPicture();
-    v->rowsChanged();
-}
-
-void TproductForm::arrangePriceCards()
-{
-    CardView* v = CardView_Price;
-    if (v->recordCount() == 0 || v->rowCount() < 7)
-        return;
-    CardRow* picture = v->row(5); // PictureUrl_Pic
-    CardRow* flag = v->row(6);    // Country_Pic
-    v->moveRow(picture, 0);
-    picture->lineCount = 6;
-    CardRow* title = v->rowByField(QStringLiteral("Title"));
-    title->beginsLayer = true;
-    title->width = 150;
-    v->moveRow(flag, 3);
-    v->rowByField(QStringLiteral("UpdateTime1"))->beginsLayer = false;
-    CardRow* name = v->rowByField(QStringLiteral("Name"));
-    name->textColor = QColor(Qt::red);
-    v->moveRow(name, 3);
-    v->row(4)->beginsLayer = true; // the flag
-    v->rowByField(QStringLiteral("PricelistUrl"))->visible = false;
-    v->rowByField(QStringLiteral("CountryName"))->alignment = Qt::AlignLeft | Qt::AlignVCenter;
-    v->rowsChanged();
-}
-
-void TproductForm::arrangeBuyerCards()
-{
-    CardView* v = CardView_Buyer;
-    if (v->recordCount() == 0 || v->rowByField(QStringLiteral("PictureUrl_Pic")) == nullptr)
-        return;
-    auto row = [&](const char* field) { return v->rowByField(QString::fromLatin1(field)); };
-    v->moveRow(row("PictureUrl_Pic"), 0);
-    v->moveRow(row("theme"), 1);
-    v->moveRow(row("UpdateTime"), 2);
-    v->moveRow(row("Country_Pic"), 3);
-    v->moveRow(row("CountryName"), 4);
-    row("OfferUrl")->visible = false;
-    row("PictureUrl_Pic")->lineCount = 6;
-    row("theme")->beginsLayer = true;
-    row("UpdateTime")->visible = false;
-    row("Country_Pic")->beginsLayer = true;
-    row("CountryName")->alignment = Qt::AlignLeft | Qt::AlignVCenter;
-    v->rowsChanged();
 }
 
 // ---------------------------------------------------------------- timer, tabs, retries
 
+TproductForm::ListTab* TproductForm::listOf(const CardView* view)
+{
+    for (ListTab& list : m_lists) {
+        if (list.view == view)
+            return &list;
+    }
+    return nullptr;
+}
+
 void TproductForm::Timer1Timer()
 {
+    const int index = cxPageControl1->currentIndex();
+    if (index < 0 || index >= ProductTabs::Count)
+        return;
+    ListTab& list = m_lists[index];
     // A tick while the load is under way leaves it be: the retries are the call's own.
-    if (cxPageControl1->currentIndex() == 0 && !m_busy[0] &&
-        CardView_Supplier->emptyText() == translate(QStringLiteral("loading")))
-        loadSuppliers();
+    if (list.tab.timerReloads && !list.busy && list.view->emptyText() == translate(QStringLiteral("loading")))
+        loadList(list);
 }
 
 void TproductForm::cxPageControl1Change(int index)
 {
-    if (index == 0) {
-        if (!productSupplierView)
-            loadSuppliers();
-    } else if (index == 1 && !productPriceView) {
-        if (Connectivity::isConnected())
-            loadPrices();
-        else
-            CardView_Price->setEmptyText(translate(QStringLiteral("Nonetworkreconnection")));
-    } else if (index == 2 && !productBuyerView) {
-        if (Connectivity::isConnected())
-            loadBuyers();
-        else
-            CardView_Buyer->setEmptyText(translate(QStringLiteral("Nonetworkreconnection")));
-    }
+    if (index < 0 || index >= ProductTabs::Count)
+        return;
+    ListTab& list = m_lists[index];
+    if (!list.pager)
+        loadList(list);
 }
 
 void TproductForm::retryEmptyList(CardView* view)
 {
     if (view->dataSet())
         return; // only an empty list is retried
-    if (view == CardView_Supplier) {
-        if (view->emptyText() == translate(QStringLiteral("NoSupplier")))
-            return;
-        if (m_busy[0])
-            return;
+    ListTab* list = listOf(view);
+    if (!list || view->emptyText() == translate(list->tab.noneKey))
+        return; // the portal has answered that it has nothing for the stone
+    if (list->tab.retry == ProductTab::Retry::Reload) {
         view->setEmptyText(translate(QStringLiteral("loading")));
         view->repaint();
-        Condition = stoneText(QStringLiteral("MaterialName")).trimmed();
-        callService(QStringLiteral("GetProductList"), 2, [this, view](bool ok) {
-            if (ok) {
-                view->setEmptyText(translate(QStringLiteral("NoSupplier")));
-            } else {
-                m_online = false;
-                view->setEmptyText(translate(QStringLiteral("Nonetworkreconnection")));
-            }
-        });
-    } else if (view == CardView_Price) {
-        if (view->emptyText() == translate(QStringLiteral("NoPrice")))
-            return;
-        view->setEmptyText(translate(QStringLiteral("loading")));
-        view->repaint();
-        loadPrices();
-    } else if (view == CardView_Buyer) {
-        if (view->emptyText() == translate(QStringLiteral("NoBuyer")))
-            return;
-        view->setEmptyText(translate(QStringLiteral("loading")));
-        view->repaint();
-        loadBuyers();
+        loadList(*list);
+        return;
     }
+    // A call of its own: a shorter one, that leaves the timer be.
+    if (list->busy)
+        return;
+    view->setEmptyText(translate(QStringLiteral("loading")));
+    view->repaint();
+    callService(*list, 2, [this, list](bool ok) {
+        if (ok) {
+            list->view->setEmptyText(translate(list->tab.noneKey));
+        } else {
+            m_online = false;
+            list->view->setEmptyText(translate(QStringLiteral("Nonetworkreconnection")));
+        }
+    });
 }
 
 // ---------------------------------------------------------------- links
@@ -750,15 +551,11 @@ void TproductForm::pictureDoubleClicked(CardView* view, int record, int rowIndex
 {
     if (rowIndex != 0 || !view->dataSet())
         return;
-    QString field;
-    if (view == CardView_Supplier)
-        field = QStringLiteral("productUrl");
-    else if (view == CardView_Price)
-        field = QStringLiteral("PricelistUrl");
-    else
-        field = QStringLiteral("OfferUrl");
+    const ListTab* list = listOf(view);
+    if (!list)
+        return;
     ClientDataSet* page = view->dataSet();
-    const QString target = page->textAt(record, page->fieldIndex(field));
+    const QString target = page->textAt(record, page->fieldIndex(list->tab.linkField));
     CommonMethod::OpenUrl(this, WebLoginLink::build(target));
 }
 
@@ -808,9 +605,9 @@ void TproductForm::BtnSaveStoneClick()
     if (!m_stone || !m_stone->isActive() || m_stone->isEmpty())
         return;
     try {
-        const Favourites::Result result =
-            Favourites::addIfMissing(QStringLiteral("MyStone"), QStringLiteral("MaterialID"),
-                                     stoneText(QStringLiteral("MaterialID")), *m_stone, Favourites::Source::Record, this);
+        const Favourites::Result result = Favourites::addIfMissing(
+            QStringLiteral("MyStone"), QStringLiteral("MaterialID"), stoneText(QStringLiteral("MaterialID")), *m_stone,
+            Favourites::Source::Record, this);
         if (result == Favourites::Result::AlreadyThere)
             MessageBox::information(this, translate(QStringLiteral("Thestonehasbeenstored")));
         else if (result == Favourites::Result::Added)

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "catalogue/ProductTabs.h"
 #include "platform/LanguageManager.h"
 #include "services/PortalCall.h"
 
 #include <QPointer>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -28,7 +30,8 @@ class SetViewPage;
 // saves the picture, and recommends the stone by e-mail.
 //
 // init() takes the stone from the current record of the dataset it is given
-// and keeps its own copy of that record.
+// and keeps its own copy of that record. The three lists work alike, each as
+// its line of ProductTabs::table() describes it.
 class TproductForm final : public QWidget
 {
     Q_OBJECT
@@ -116,26 +119,37 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // One list tab as the window holds it: its line of the table, its widgets
+    // (the public members above, which the references name) and its call.
+    struct ListTab
+    {
+        ListTab(ProductTabs::Index index, CardView*& view, SetViewPage*& pager, QPushButton*& prior, QPushButton*& next)
+            : tab(ProductTabs::table()[index]), view(view), pager(pager), prior(prior), next(next)
+        {
+        }
+
+        const ProductTab& tab;
+        CardView*& view;
+        SetViewPage*& pager; // made when the first answer arrives
+        QPushButton*& prior;
+        QPushButton*& next;
+        QPointer<PortalCall> call;
+        bool busy = false; // a call for the list is under way
+    };
+
     void buildWindow();
-    QWidget* buildTab(CardView*& view, const QString& viewName, QPushButton*& prior, const QString& priorName,
-                      QPushButton*& next, const QString& nextName, const QList<QPushButton*>& extra);
+    QWidget* buildTab(ListTab& list, const QList<QPushButton*>& extra);
     void fillInfoPanels();
-    static int tabOf(const QString& operation);
-    void callService(const QString& operation, int attempts, std::function<void(bool ok)> finished);
-    void loadSuppliers();
-    void loadPrices();
-    void loadBuyers();
-    void htpr1AfterExecute(const QString& methodName, const QByteArray& response);
-    void arrangeSupplierCards();
-    void arrangePriceCards();
-    void arrangeBuyerCards();
+    ListTab* listOf(const CardView* view);
+    void callService(ListTab& list, int attempts, std::function<void(bool ok)> finished);
+    void loadList(ListTab& list);
+    void htpr1AfterExecute(ListTab& list, const QByteArray& response);
     QString stoneText(const QString& field) const;
     QString pictureFile() const;
     QString titleText() const;
 
     QPointer<ClientDataSet> m_stone; // one record: the stone
     bool m_online = true;
-    QPointer<PortalCall> m_calls[3]; // by tab
-    bool m_busy[3] = {false, false, false};
+    std::array<ListTab, ProductTabs::Count> m_lists;
     LanguageManager lmProductInfoManager;
 };

@@ -1,5 +1,6 @@
 #include "fairs/TfrmStoneFairs.h"
 
+#include "fairs/FairsLog.h"
 #include "ui/CardRow.h"
 #include "ui/CardView.h"
 #include "fairs/FairCalendar.h"
@@ -362,7 +363,7 @@ void TfrmStoneFairs::FormCreate()
     try {
         LocalDb::select(LocalDb::StoneData);
     } catch (const std::exception& e) {
-        DiagnosticLog::error(QStringLiteral("TfrmStoneFairs.FormCreate"), e);
+        DiagnosticLog::error(lcFairs(), DiagnosticLog::where(u"TfrmStoneFairs", u"FormCreate"), e);
     }
     applyLanguage();
     info_panel->setFixedWidth(ls_cn_en == QLatin1String("cn") ? 185 : 291);
@@ -450,7 +451,7 @@ void TfrmStoneFairs::FillCountryLists()
         LocalDb::read(LocalDb::StoneData, countries,
                       QStringLiteral("select * from Sys_Country order by ") + nameColumn);
     } catch (const std::exception& e) {
-        DiagnosticLog::error(QStringLiteral("TfrmStoneFairs.FillCountryLists"), e);
+        DiagnosticLog::error(lcFairs(), DiagnosticLog::where(u"TfrmStoneFairs", u"FillCountryLists"), e);
         FairCountryBox->setCurrentIndex(0);
         return;
     }
@@ -522,7 +523,7 @@ void TfrmStoneFairs::FillFromLists(const FairLists& lists)
             }
         }
     } catch (const std::exception& e) {
-        DiagnosticLog::error(QStringLiteral("TfrmStoneFairs.FillFromWorker all fairs"), e);
+        DiagnosticLog::error(lcFairs(), DiagnosticLog::where(u"TfrmStoneFairs", u"FillFromWorker", u"all fairs"), e);
     }
 
     // Commended fairs and reports: the links are built when clicked, with the login of that moment.
@@ -536,7 +537,7 @@ void TfrmStoneFairs::FillFromLists(const FairLists& lists)
             }
         }
     } catch (const std::exception& e) {
-        DiagnosticLog::error(QStringLiteral("TfrmStoneFairs.FillFromWorker commended fairs"), e);
+        DiagnosticLog::error(lcFairs(), DiagnosticLog::where(u"TfrmStoneFairs", u"FillFromWorker", u"commended fairs"), e);
     }
     try {
         if (ClientDataSet* ds = lists.reports; ds && ds->isActive()) {
@@ -550,7 +551,7 @@ void TfrmStoneFairs::FillFromLists(const FairLists& lists)
             }
         }
     } catch (const std::exception& e) {
-        DiagnosticLog::error(QStringLiteral("TfrmStoneFairs.FillFromWorker reports"), e);
+        DiagnosticLog::error(lcFairs(), DiagnosticLog::where(u"TfrmStoneFairs", u"FillFromWorker", u"reports"), e);
     }
 
     // Recent fairs (kept as delivered for the calendar) and hot fairs.
@@ -563,7 +564,7 @@ void TfrmStoneFairs::FillFromLists(const FairLists& lists)
             m_events = FairCalendar::eventsOf(*RecentStoneFairCds, places);
         }
     } catch (const std::exception& e) {
-        DiagnosticLog::error(QStringLiteral("TfrmStoneFairs.FillFromWorker recent fairs"), e);
+        DiagnosticLog::error(lcFairs(), DiagnosticLog::where(u"TfrmStoneFairs", u"FillFromWorker", u"recent fairs"), e);
     }
     try {
         if (ClientDataSet* ds = lists.hotFairs; ds && ds->isActive()) {
@@ -573,13 +574,13 @@ void TfrmStoneFairs::FillFromLists(const FairLists& lists)
                 FillHotFairPanel(hotPanels.at(i), *ds, i);
         }
     } catch (const std::exception& e) {
-        DiagnosticLog::error(QStringLiteral("TfrmStoneFairs.FillFromWorker hot fairs"), e);
+        DiagnosticLog::error(lcFairs(), DiagnosticLog::where(u"TfrmStoneFairs", u"FillFromWorker", u"hot fairs"), e);
     }
 
     try {
         ShowRecentFairs();
     } catch (const std::exception& e) {
-        DiagnosticLog::error(QStringLiteral("TfrmStoneFairs.ShowRecentFairs"), e);
+        DiagnosticLog::error(lcFairs(), DiagnosticLog::where(u"TfrmStoneFairs", u"ShowRecentFairs"), e);
     }
 }
 
@@ -648,7 +649,7 @@ void TfrmStoneFairs::ShowRecentFairs()
         return;
     const int bad = FairDisplay::prepareRecentFairs(*RecentStoneFairCds, CommonMethod::now());
     if (bad > 0)
-        DiagnosticLog::error(QStringLiteral("TfrmStoneFairs.ShowRecentFairs"),
+        DiagnosticLog::error(lcFairs(), DiagnosticLog::where(u"TfrmStoneFairs", u"ShowRecentFairs"),
                              QStringLiteral("%1 recent fair(s) with a date that cannot be read").arg(bad));
     PicCdsSet(RecentStoneFairCds.get(), QStringLiteral("CountryID"), nullptr, OnLine, nullptr);
     m_picSet = Imbrel::currentPicSet();

@@ -1,5 +1,6 @@
 #include "favourites/TfrmFavourites.h"
 
+#include "favourites/FavouritesLog.h"
 #include "ui/CardView.h"
 #include "ui/PagerBar.h"
 #include "ui/SetViewPage.h"
@@ -76,7 +77,7 @@ void TfrmFavourites::buildWindow()
 
 void TfrmFavourites::ShowData()
 {
-    DiagnosticLog::note(QStringLiteral("Action=>%1 ShowData").arg(objectName()));
+    DiagnosticLog::note(lcFavourites(), QStringLiteral("Action=>%1 ShowData").arg(objectName()));
     ClientDataSet* previous = m_data;
     m_data = new ClientDataSet(this);
     delete previous;
@@ -143,7 +144,7 @@ void TfrmFavourites::deleteTickedCards()
     }
     if (keys.isEmpty())
         return;
-    DiagnosticLog::note(QStringLiteral("Action=>%1 delete %2 favourites").arg(objectName()).arg(keys.size()));
+    DiagnosticLog::note(lcFavourites(), QStringLiteral("Action=>%1 delete %2 favourites").arg(objectName()).arg(keys.size()));
     try {
         FavouritesRemoval::remove(m_table, keys);
     } catch (const Exception& e) {
@@ -180,7 +181,7 @@ void TfrmFavourites::importClick()
     const QString path = FileDialogs::listFileName(this, FileDialogs::ListFile::Open, QString());
     if (path.isEmpty())
         return;
-    DiagnosticLog::note(QStringLiteral("Action=>%1 import").arg(objectName()));
+    DiagnosticLog::note(lcFavourites(), QStringLiteral("Action=>%1 import").arg(objectName()));
     FavouritesImport::Result result;
     try {
         result = FavouritesImport::runFile(m_table, path);

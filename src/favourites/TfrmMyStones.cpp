@@ -75,5 +75,5 @@ void TfrmMyStones::CardView_MyStoneCellClick(int record, int rowIndex)
         return;
     if (!moveToCard(record))
         return;
-    WindowLinks::instance().requestProduct(this, *pager()->Cds(), OnLine);
+    WindowLinks::instance().requestProduct(this, pager()->Cds(), OnLine);
 }

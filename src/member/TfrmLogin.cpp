@@ -1,5 +1,6 @@
 #include "member/TfrmLogin.h"
 
+#include "member/MemberLog.h"
 #include "member/RememberedLogins.h"
 #include "platform/Browser.h"
 #include "platform/ClientDataSet.h"
@@ -255,13 +256,13 @@ void TfrmLogin::sLoginClick()
 {
     if (isWaiting())
         return; // the loading panel covers the button; Enter must not start a second attempt
-    DiagnosticLog::note(QStringLiteral("Action=>TLoginFormn LoginClick"));
+    DiagnosticLog::note(lcMember(), QStringLiteral("Action=>TLoginFormn LoginClick"));
     // Blanks alone are no user name or password: the trimmed texts are the ones sent.
     if (sUserEdit->currentText().trimmed().isEmpty() || sPswEdit->text().trimmed().isEmpty()) {
         MessageBox::information(this, translate(QStringLiteral("Plaseinputusernameandpassword")));
         return;
     }
-    DiagnosticLog::note(QStringLiteral("User: ") + sUserEdit->currentText() + QLatin1Char('.'));
+    DiagnosticLog::note(lcMember(), QStringLiteral("User: ") + sUserEdit->currentText() + QLatin1Char('.'));
     showLoading();
     StartLogin(sUserEdit->currentText().trimmed(), sPswEdit->text().trimmed());
 }
@@ -351,7 +352,7 @@ void TfrmLogin::SaveLogin()
         const QString userName = sUserEdit->currentText();
         if (!logins.save(userName, sPswEdit->text(), LoginPerson ? LoginPerson->ACompanyID : QString(),
                          sCheckBox1->isChecked())) {
-            DiagnosticLog::note(QStringLiteral("The login is not remembered: the user name cannot name a section."));
+            DiagnosticLog::note(lcMember(), QStringLiteral("The login is not remembered: the user name cannot name a section."));
         }
     } catch (const Exception& e) {
         MessageBox::error(this, e.message());

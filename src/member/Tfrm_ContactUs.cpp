@@ -1,5 +1,6 @@
 #include "member/Tfrm_ContactUs.h"
 
+#include "member/MemberLog.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/Exception.h"
 #include "services/PortalCall.h"
@@ -87,7 +88,7 @@ void Tfrm_ContactUs::submitFinished(bool accepted, const QString& error)
 {
     btn_submit->setEnabled(true);
     if (!error.isEmpty()) {
-        DiagnosticLog::error(QStringLiteral("Tfrm_ContactUs.btn_submitClick"), error);
+        DiagnosticLog::error(lcMember(), DiagnosticLog::where(u"Tfrm_ContactUs", u"btn_submitClick"), error);
         MessageBox::error(this, error);
         return;
     }

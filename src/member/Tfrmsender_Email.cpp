@@ -1,5 +1,6 @@
 #include "member/Tfrmsender_Email.h"
 
+#include "member/MemberLog.h"
 #include "member/EmailFormat.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/Exception.h"
@@ -145,7 +146,7 @@ void Tfrmsender_Email::sendFinished(bool sent, const QString& error)
 {
     btn_ok->setEnabled(true);
     if (!error.isEmpty()) {
-        DiagnosticLog::error(QStringLiteral("Tfrmsender_Email.btn_okClick"), error);
+        DiagnosticLog::error(lcMember(), DiagnosticLog::where(u"Tfrmsender_Email", u"btn_okClick"), error);
         MessageBox::error(this, translate(QStringLiteral("Sendfailed")) + error);
         return;
     }

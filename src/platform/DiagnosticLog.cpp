@@ -9,7 +9,6 @@
 
 #include <cstdio>
 
-Q_LOGGING_CATEGORY(lcDiagnostic, "varnelle.diagnostic")
 
 namespace {
 struct LogState
@@ -185,34 +184,43 @@ QString logFile()
     return s.file.isOpen() ? s.file.fileName() : QString();
 }
 
-void enterMethod(const QString& name)
+QString where(QStringView className, QStringView method, QStringView step)
 {
-    qCInfo(lcDiagnostic).noquote() << "Enter" << name;
+    QString name = QStringLiteral("Tamsker.exe::");
+    name.append(className).append(QLatin1Char('.')).append(method);
+    if (!step.isEmpty())
+        name.append(QLatin1Char(' ')).append(step);
+    return name;
 }
 
-void exitMethod(const QString& name)
+void enterMethod(const QLoggingCategory& category, const QString& name)
 {
-    qCInfo(lcDiagnostic).noquote() << "Exit" << name;
+    qCInfo(category).noquote() << "Enter" << name;
 }
 
-void done(const QString& className, const QString& step)
+void exitMethod(const QLoggingCategory& category, const QString& name)
 {
-    qCInfo(lcDiagnostic).noquote() << className + QLatin1Char('.') + step + QStringLiteral(" Done.");
+    qCInfo(category).noquote() << "Exit" << name;
 }
 
-void error(const QString& where, const std::exception& e)
+void done(const QLoggingCategory& category, const QString& className, const QString& step)
 {
-    qCWarning(lcDiagnostic).noquote() << where << QString::fromUtf8(e.what());
+    qCInfo(category).noquote() << className + QLatin1Char('.') + step + QStringLiteral(" Done.");
 }
 
-void error(const QString& where, const QString& message)
+void error(const QLoggingCategory& category, const QString& where, const std::exception& e)
 {
-    qCWarning(lcDiagnostic).noquote() << where << message;
+    qCWarning(category).noquote() << where << QString::fromUtf8(e.what());
 }
 
-void note(const QString& text)
+void error(const QLoggingCategory& category, const QString& where, const QString& message)
 {
-    qCInfo(lcDiagnostic).noquote() << "Note:" << text;
+    qCWarning(category).noquote() << where << message;
+}
+
+void note(const QLoggingCategory& category, const QString& text)
+{
+    qCInfo(category).noquote() << "Note:" << text;
 }
 
 } // namespace DiagnosticLog

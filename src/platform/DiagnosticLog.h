@@ -1,16 +1,17 @@
 #pragma once
 
+#include "platform/PlatformLog.h"
+
 #include <QLoggingCategory>
 #include <QString>
+#include <QStringView>
 
 #include <exception>
 
-Q_DECLARE_LOGGING_CATEGORY(lcDiagnostic)
-
 // The program's one diagnostic log. install() routes every Qt log message of
 // the process (all subsystem categories) into a log file as well as to the
-// standard error; the helpers below write the fixed message forms the workers
-// use. Logging never changes behaviour: a log file that cannot be written is
+// standard error; the helpers below write the fixed message forms, each in the
+// category of the folder that calls it (lcUi, lcFairs, ...). Logging never changes behaviour: a log file that cannot be written is
 // silently skipped. Passwords are never passed to these functions.
 //
 // The file is capped: once a message would take it past maxBytes it becomes
@@ -31,11 +32,15 @@ QString logFile();
 void setDebugEnabled(bool enabled);
 bool debugEnabled();
 
-void enterMethod(const QString& name); // name like "Tamsker.exe::RGetMainData.Execute"
-void exitMethod(const QString& name);
-void done(const QString& className, const QString& step); // "RGetMainData.GetStoneFairs Done."
-void error(const QString& where, const std::exception& e);
-void error(const QString& where, const QString& message);
-void note(const QString& text); // user actions
+// The name under which a method's entry, exit and failures are logged:
+// "Tamsker.exe::" + className + "." + method, then " " + step when given.
+QString where(QStringView className, QStringView method, QStringView step = {});
+
+void enterMethod(const QLoggingCategory& category, const QString& name); // name from where()
+void exitMethod(const QLoggingCategory& category, const QString& name);
+void done(const QLoggingCategory& category, const QString& className, const QString& step); // "RGetMainData.GetStoneFairs Done."
+void error(const QLoggingCategory& category, const QString& where, const std::exception& e);
+void error(const QLoggingCategory& category, const QString& where, const QString& message);
+void note(const QLoggingCategory& category, const QString& text); // user actions
 
 } // namespace DiagnosticLog

@@ -1,5 +1,7 @@
 #include "platform/HttpClient.h"
 
+#include "platform/PlatformLog.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QLoggingCategory>
@@ -9,8 +11,6 @@
 #include <QThread>
 #include <QThreadStorage>
 #include <QTimer>
-
-Q_LOGGING_CATEGORY(lcHttp, "varnelle.http")
 
 QByteArray HttpResponse::header(const QByteArray& name) const
 {
@@ -160,7 +160,7 @@ HttpResponse run(Verb verb, const QUrl& url, const QByteArray& body, const QByte
                                  .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
     }
     if (!response.errorText.isEmpty())
-        qCDebug(lcHttp).noquote() << url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo) << response.errorText;
+        qCDebug(lcPlatform).noquote() << url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo) << response.errorText;
     delete reply;
     return response;
 }

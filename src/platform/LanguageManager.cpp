@@ -1,5 +1,6 @@
 #include "platform/LanguageManager.h"
 
+#include "platform/PlatformLog.h"
 #include "platform/ProgramFolder.h"
 
 #include <QFile>
@@ -9,7 +10,6 @@
 #include <QRegularExpression>
 #include <QVariant>
 
-Q_LOGGING_CATEGORY(lcLanguage, "varnelle.language")
 
 namespace {
 QString resolve(const QString& file)
@@ -135,7 +135,7 @@ void LanguageManager::translateComponents(QObject* root) const
                 if (isTextProperty(metaProperty))
                     metaProperty.write(target, it.value());
                 else
-                    qCWarning(lcLanguage).noquote() << "language entry" << it.key() << "ignored: not a text";
+                    qCWarning(lcPlatform).noquote() << "language entry" << it.key() << "ignored: not a text";
                 break;
             }
         }

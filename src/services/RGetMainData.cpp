@@ -35,26 +35,26 @@ RGetMainData::~RGetMainData()
 
 void RGetMainData::run()
 {
-    DiagnosticLog::enterMethod(QStringLiteral("Tamsker.exe::RGetMainData.Execute"));
+    DiagnosticLog::enterMethod(lcServices(), DiagnosticLog::where(u"RGetMainData", u"Execute"));
     SynDone();
-    DiagnosticLog::exitMethod(QStringLiteral("Tamsker.exe::RGetMainData.Execute"));
+    DiagnosticLog::exitMethod(lcServices(), DiagnosticLog::where(u"RGetMainData", u"Execute"));
 }
 
 void RGetMainData::SynDone()
 {
-    DiagnosticLog::enterMethod(QStringLiteral("Tamsker.exe::RGetMainData.SynDone"));
+    DiagnosticLog::enterMethod(lcServices(), DiagnosticLog::where(u"RGetMainData", u"SynDone"));
     try {
         GetMeninfo();
     } catch (const std::exception& e) {
-        DiagnosticLog::error(QStringLiteral("Tamsker.exe::RGetMainData.SynDone GetMeninfo"), e);
+        DiagnosticLog::error(lcServices(), DiagnosticLog::where(u"RGetMainData", u"SynDone", u"GetMeninfo"), e);
         return;
     }
-    DiagnosticLog::exitMethod(QStringLiteral("Tamsker.exe::RGetMainData.SynDone"));
+    DiagnosticLog::exitMethod(lcServices(), DiagnosticLog::where(u"RGetMainData", u"SynDone"));
 }
 
 void RGetMainData::GetMeninfo()
 {
-    DiagnosticLog::enterMethod(QStringLiteral("Tamsker.exe::RGetMainData.GetMeninfo"));
+    DiagnosticLog::enterMethod(lcServices(), DiagnosticLog::where(u"RGetMainData", u"GetMeninfo"));
     AIO = std::make_shared<SoapProxy>();
     const std::unique_ptr<StoneFairSoap> service = GetStoneFairSoap(false, QString(), AIO);
     AIO->setCancelFlag(stopFlag());
@@ -79,7 +79,7 @@ void RGetMainData::GetMeninfo()
     for (const Step& step : steps) {
         if (stopRequested())
             return;
-        DiagnosticLog::done(ClassName, QLatin1String(step.previous));
+        DiagnosticLog::done(lcServices(), ClassName, QLatin1String(step.previous));
         try {
             AttachResponseHook(*AIO, step.dataSet, QLatin1String(step.transformation));
             if (!service)
@@ -90,5 +90,5 @@ void RGetMainData::GetMeninfo()
             qCWarning(lcServices).noquote() << "RGetMainData:" << step.transformation << QString::fromUtf8(e.what());
         }
     }
-    DiagnosticLog::done(ClassName, QStringLiteral("GetHotStoneFair"));
+    DiagnosticLog::done(lcServices(), ClassName, QStringLiteral("GetHotStoneFair"));
 }

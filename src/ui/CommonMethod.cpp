@@ -1,5 +1,6 @@
 #include "ui/CommonMethod.h"
 
+#include "ui/UiLog.h"
 #include "imbrel/Imbrel.h"
 #include "platform/Browser.h"
 #include "platform/ClientDataSet.h"
@@ -203,7 +204,7 @@ int AppendCardRecordFrom(ClientDataSet& target, ClientDataSet& cardViewData)
     try {
         appendFrom(target, cardViewData);
     } catch (const Exception& e) {
-        DiagnosticLog::error(QStringLiteral("CommonMethod.AppendCardRecordFrom"), e);
+        DiagnosticLog::error(lcUi(), DiagnosticLog::where(u"CommonMethod", u"AppendCardRecordFrom"), e);
         return -1;
     }
     return 0;
@@ -304,7 +305,7 @@ void FormatDisplayDates(ClientDataSet* dataSet, const QString& fieldName)
                 throw Exception(QStringLiteral("'%1' is not a valid date").arg(text));
             dataSet->setValue(field, formatDisplayDate(date));
         } catch (const Exception& e) {
-            DiagnosticLog::error(QStringLiteral("CommonMethod.FormatDisplayDates"), e);
+            DiagnosticLog::error(lcUi(), DiagnosticLog::where(u"CommonMethod", u"FormatDisplayDates"), e);
         }
         dataSet->next();
     }
@@ -319,7 +320,7 @@ void OpenUrl(QWidget* owner, const QString& url)
     const QUrl parsed(url.trimmed());
     const QString scheme = parsed.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
-        DiagnosticLog::error(QStringLiteral("CommonMethod.OpenUrl"), QStringLiteral("refused: not a web address"));
+        DiagnosticLog::error(lcUi(), DiagnosticLog::where(u"CommonMethod", u"OpenUrl"), QStringLiteral("refused: not a web address"));
         return;
     }
     Browser::openUrl(url.trimmed());
@@ -407,7 +408,7 @@ void FetchCountryFlags(int boundMs)
         pool.clear();
         pool.waitForDone();
     }
-    DiagnosticLog::note(QStringLiteral("FetchCountryFlags: %1 of %2 missing flags fetched in %3 ms")
+    DiagnosticLog::note(lcUi(), QStringLiteral("FetchCountryFlags: %1 of %2 missing flags fetched in %3 ms")
                             .arg(fetched.load())
                             .arg(missing.size())
                             .arg(clock.elapsed()));

@@ -6,7 +6,7 @@ WindowLinks& WindowLinks::instance()
     return links;
 }
 
-void WindowLinks::requestProduct(QWidget* parent, ClientDataSet& stones, bool online) const
+void WindowLinks::requestProduct(QWidget* parent, ClientDataSet* stones, bool online) const
 {
     if (openProduct)
         openProduct(parent, stones, online);

@@ -25,7 +25,7 @@ public:
 
     // Feature to feature.
     // Opens the product window of the current record of stones over parent (modal, frees itself).
-    std::function<void(QWidget* parent, ClientDataSet& stones, bool online)> openProduct;
+    std::function<void(QWidget* parent, ClientDataSet* stones, bool online)> openProduct;
     // Opens the window that recommends a stone by e-mail (modal).
     std::function<void(QWidget* parent, const QString& materialId, const QPixmap& picture)> openRecommendByEmail;
     // Starts the stone data package download with its progress on bar; returns at once.
@@ -42,7 +42,7 @@ public:
     QPointer<QWidget> mainWindow;
 
     // Each call does nothing when its link is not connected.
-    void requestProduct(QWidget* parent, ClientDataSet& stones, bool online) const;
+    void requestProduct(QWidget* parent, ClientDataSet* stones, bool online) const;
     void requestRecommendByEmail(QWidget* parent, const QString& materialId, const QPixmap& picture) const;
     void requestStoneDataDownload(QProgressBar* bar) const;
     bool requestCloseCatalogue() const;

@@ -1,5 +1,6 @@
 #include "update/StoneDataUpdate.h"
 
+#include "update/UpdateLog.h"
 #include "dovra/DatabaseSchema.h"
 #include "dovra/Dovra.h"
 #include "platform/DataLocation.h"
@@ -16,7 +17,6 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcStoneData, "varnelle.update")
 
 namespace StoneDataUpdate {
 
@@ -134,7 +134,7 @@ void finishInMainWindow(const Downloaded& downloaded)
         Dovra::closeDatabases();
     }
     const Installed installed = install(downloaded, DataLocation::writeRoot());
-    qCInfo(lcStoneData).noquote() << installed.message;
+    qCInfo(lcUpdate).noquote() << installed.message;
     if (reopen)
         links.requestShowCatalogue();
     if (installed.ok)

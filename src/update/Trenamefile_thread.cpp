@@ -1,5 +1,6 @@
 #include "update/Trenamefile_thread.h"
 
+#include "update/UpdateLog.h"
 #include "platform/ProgramFolder.h"
 #include "updatecore/FileReplace.h"
 #include "updatecore/UpdateEntry.h"
@@ -7,7 +8,6 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcRename, "varnelle.update")
 
 Trenamefile_thread::Trenamefile_thread(QObject* parent) : QThread(parent), m_programFolder(ProgramFolder::path()) {}
 
@@ -23,7 +23,7 @@ bool Trenamefile_thread::swapWaitingUpdater(const QString& programFolder)
         return false;
     QString why;
     if (!FileReplace::replace(waiting, programFolder + UpdateEntry::updaterName(), &why)) {
-        qCWarning(lcRename).noquote() << "The new updater could not be put in place:" << why;
+        qCWarning(lcUpdate).noquote() << "The new updater could not be put in place:" << why;
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "updatecore/UpdateInstaller.h"
 
+#include "updatecore/UpdateCoreLog.h"
 #include "platform/HttpClient.h"
 #include "platform/IniFile.h"
 #include "platform/Processes.h"
@@ -19,7 +20,6 @@
 #include <QSet>
 #include <QThread>
 
-Q_LOGGING_CATEGORY(lcUpdate, "varnelle.update")
 
 namespace {
 const QString DescriptionPath = QStringLiteral("Varnelle/Software/update.txt");
@@ -49,7 +49,7 @@ QString UpdateInstaller::downloadFolder() const
 UpdateInstaller::Outcome UpdateInstaller::fail(const QString& why)
 {
     m_failure = why;
-    qCWarning(lcUpdate).noquote() << "Update failed:" << why;
+    qCWarning(lcUpdateCore).noquote() << "Update failed:" << why;
     return Outcome::Failed;
 }
 
@@ -280,7 +280,7 @@ bool UpdateInstaller::install(const QStringList& names)
         m_installedFiles.clear();
         if (!problems.isEmpty())
             m_failure += QStringLiteral(". Not every file could be put back: ") + problems;
-        qCWarning(lcUpdate).noquote() << "Update rolled back:" << m_failure;
+        qCWarning(lcUpdateCore).noquote() << "Update rolled back:" << m_failure;
         return false;
     }
     return true;

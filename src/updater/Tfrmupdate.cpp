@@ -1,5 +1,6 @@
 #include "updater/Tfrmupdate.h"
 
+#include "updater/UpdaterLog.h"
 #include "updater/Tcheckversion_thread.h"
 #include "updater/UpdateMessages.h"
 #include "updatecore/UpdateEntry.h"
@@ -16,7 +17,6 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-Q_LOGGING_CATEGORY(lcUpdater, "varnelle.updater")
 
 QPointer<Tfrmupdate> frmupdate;
 

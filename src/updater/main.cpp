@@ -1,39 +1,7 @@
-// The updater `update`: started by the main program with the argument
-// "tamsker" (and the main program's process id, which it waits for before it
-// installs). Without that argument it ends at once.
-#include "platform/DataLocation.h"
-#include "platform/DiagnosticLog.h"
-#include "platform/LanguageChoice.h"
-#include "platform/PortalConfig.h"
-#include "platform/ProgramFolder.h"
-#include "updater/Tfrmupdate.h"
-
-#include <QApplication>
-#include <QDir>
+// The updater `update`: its whole start is UpdaterStartup::run.
+#include "updater/UpdaterStartup.h"
 
 int main(int argc, char* argv[])
 {
-    if (argc < 2 || QString::fromLocal8Bit(argv[1]) != QLatin1String("tamsker"))
-        return 0;
-
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Corvanta"));
-    QApplication::setApplicationName(QStringLiteral("Varnelle"));
-    QApplication::setStyle(QStringLiteral("Fusion"));
-    QDir::setCurrent(ProgramFolder::path());
-    DiagnosticLog::install(DataLocation::writeFile(QStringLiteral("update.log")));
-
-    UpdateInstaller::Settings settings;
-    settings.programFolder = ProgramFolder::path();
-    settings.programFolderWritable = DataLocation::isProgramFolderWritable();
-    settings.baseUrl = PortalConfig::baseUrl();
-    if (argc >= 3)
-        settings.mainProgramPid = QString::fromLocal8Bit(argv[2]).toLongLong();
-
-    auto* window = new Tfrmupdate(LanguageChoice::fromSettingsStore(), settings);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->show();
-    const int result = QApplication::exec();
-    DiagnosticLog::uninstall();
-    return result;
+    return UpdaterStartup::run(argc, argv);
 }

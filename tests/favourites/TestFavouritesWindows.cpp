@@ -6,6 +6,8 @@
 #include "TempProgramFolder.h"
 #include "WindowTestWorld.h"
 
+#include "app/FeatureLinks.h"
+#include "app/TfrmTamsker.h"
 #include "ui/CardView.h"
 #include "ui/SetViewPage.h"
 #include "catalogue/TproductForm.h"
@@ -18,8 +20,6 @@
 #include "ui/FileDialogs.h"
 #include "ui/MessageBox.h"
 #include "ui/SharedState.h"
-#include "app/FeatureLinks.h"
-#include "app/TfrmTamsker.h"
 
 #include <QHelpEvent>
 #include <QLineEdit>
@@ -102,6 +102,7 @@ private:
 void TestFavouritesWindows::init()
 {
     m_world = std::make_unique<WindowTestWorld>();
+    connectFeatureLinks(); // a picture in My Stones opens the product window
     m_folder = std::make_unique<TempProgramFolder>();
     m_folder->copyDeliveredData();
     m_chosenFile.clear();
@@ -176,7 +177,6 @@ void TestFavouritesWindows::deleteAfterSavingSupplierFromProductWindow()
     QVERIFY(portal.started());
     portal.folder().copyDeliveredData();
     m_world->setConnected(true);
-    connectFeatureLinks(); // a click on a stone's picture opens the product window
     portal.setBehaviour(
         QStringLiteral("WebService/CorvantaService.asmx"),
         PortalBehaviour::replaceBody(PortalAnswers::suppliers(3), "application/soap+xml; charset=utf-8"));

@@ -1,9 +1,12 @@
 // Run by scripts/test-package.sh with VARNELLE_PROGRAM_DIR at the program
 // folder of an unpacked package, made read-only, and with the packaged
-// libraries first on the library path. It drives the main window as a user
-// does (search, add a stone to My Stones, log in with "remember") and checks
-// that what the program keeps landed in the user's data folder.
-#include "ui/CardView.h"
+// libraries first on the library path. The program starts as it does for the
+// user (Startup::run), against the substitute portal; inside its event loop
+// the test drives the main window as a user does (search, add a stone to My
+// Stones, log in with "remember") and checks that what the program keeps,
+// its diagnostic log too, landed in the user's data folder.
+#include "app/Startup.h"
+#include "app/TfrmTamsker.h"
 #include "catalogue/TfrmNaturalStones.h"
 #include "dovra/Dovra.h"
 #include "localdb/LocalDb.h"
@@ -17,16 +20,18 @@
 #include "portal/PortalThread.h"
 #include "portal/services/PortalServices.h"
 #include "services/RegisterServices.h"
+#include "ui/CardView.h"
 #include "ui/MessageBox.h"
 #include "ui/SharedState.h"
-#include "app/TfrmTamsker.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,6 +44,12 @@ class TestInstalledProgram : public QObject
 {
     Q_OBJECT
 
+public:
+    // Before the main window is made: the substitute portal and the seams.
+    void prepare();
+    // The main window the start-up made and showed.
+    void setMainWindow(TfrmTamsker* window) { m_main = window; }
+
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
@@ -49,30 +60,24 @@ private:
     QString m_user;
     QTemporaryDir m_portalData;
     std::unique_ptr<PortalThread> m_portal;
+    bool m_portalStarted = false;
     QList<MessageBox::Shown> m_boxes;
+    QPointer<TfrmTamsker> m_main;
 };
 
-void TestInstalledProgram::initTestCase()
+void TestInstalledProgram::prepare()
 {
-    // As the program names itself: the user's data folder follows from it.
-    QCoreApplication::setOrganizationName(QStringLiteral("Corvanta"));
-    QCoreApplication::setApplicationName(QStringLiteral("Varnelle"));
-    m_program = qEnvironmentVariable("VARNELLE_PROGRAM_DIR");
-    QVERIFY2(!m_program.isEmpty(), "VARNELLE_PROGRAM_DIR names the installed program folder");
-    QVERIFY(QFileInfo::exists(ProgramFolder::file(QStringLiteral("Data/StoneData.db"))));
-    QVERIFY2(!DataLocation::isProgramFolderWritable(), "the installed program folder is read-only");
-    m_user = DataLocation::userFolder();
-    QVERIFY(!m_user.startsWith(ProgramFolder::path()));
-
     // The substitute portal answers from the catalogue the package ships.
     m_portal = std::make_unique<PortalThread>(m_portalData.path());
-    QVERIFY(m_portal->start());
-    PortalServicesSettings settings;
-    settings.stoneDatabase = ProgramFolder::file(QStringLiteral("Data/StoneData.db"));
-    PortalServices::install(*m_portal->server(), settings);
-    PortalConfig::setBaseUrl(m_portal->baseUrl());
-    PortalConfig::setNamespaceUri(settings.namespaceUri);
-    RegisterServices();
+    m_portalStarted = m_portal->start();
+    if (m_portalStarted) {
+        PortalServicesSettings settings;
+        settings.stoneDatabase = ProgramFolder::file(QStringLiteral("Data/StoneData.db"));
+        PortalServices::install(*m_portal->server(), settings);
+        PortalConfig::setBaseUrl(m_portal->baseUrl());
+        PortalConfig::setNamespaceUri(settings.namespaceUri);
+        RegisterServices(); // the contracts again, in the substitute portal's namespace
+    }
     Connectivity::setOverride(true);
     Browser::setOpener([](const QString&) {});
     MessageBox::setInterceptor([this](const MessageBox::Shown& box) {
@@ -81,8 +86,24 @@ void TestInstalledProgram::initTestCase()
     });
 }
 
+void TestInstalledProgram::initTestCase()
+{
+    // The program named itself as it does for the user: the user's data folder follows from it.
+    QCOMPARE(QCoreApplication::organizationName(), QStringLiteral("Corvanta"));
+    QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Varnelle"));
+    m_program = qEnvironmentVariable("VARNELLE_PROGRAM_DIR");
+    QVERIFY2(!m_program.isEmpty(), "VARNELLE_PROGRAM_DIR names the installed program folder");
+    QVERIFY(QFileInfo::exists(ProgramFolder::file(QStringLiteral("Data/StoneData.db"))));
+    QVERIFY2(!DataLocation::isProgramFolderWritable(), "the installed program folder is read-only");
+    m_user = DataLocation::userFolder();
+    QVERIFY(!m_user.startsWith(ProgramFolder::path()));
+    QVERIFY2(m_portalStarted, "the substitute portal started before the main window");
+    QVERIFY2(m_main, "the start-up made the main window");
+}
+
 void TestInstalledProgram::cleanupTestCase()
 {
+    delete m_main.data(); // still there when the test stopped early
     MessageBox::setInterceptor({});
     Browser::setOpener({});
     Connectivity::setOverride(std::nullopt);
@@ -92,10 +113,9 @@ void TestInstalledProgram::cleanupTestCase()
 
 void TestInstalledProgram::searchSaveAndLoginKeepToTheUsersFolder()
 {
-    auto main = std::make_unique<TfrmTamsker>();
-    main->setAttribute(Qt::WA_DeleteOnClose, false);
-    main->show();
-    QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+    TfrmTamsker* main = m_main;
+    QVERIFY(main && main->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(main));
     QVERIFY2(m_boxes.isEmpty(), m_boxes.isEmpty() ? "" : qPrintable(m_boxes.first().text));
 
     // Search the shipped catalogue and add the first stone found to My Stones.
@@ -155,7 +175,10 @@ void TestInstalledProgram::searchSaveAndLoginKeepToTheUsersFolder()
     QVERIFY(QFileInfo(m_user + QStringLiteral("picture")).isDir());
     QVERIFY(QFileInfo::exists(m_user + QStringLiteral("picture/Nophoto.jpg")));
 
-    main.reset();
+    // So does the diagnostic log the start-up installed.
+    QVERIFY(QFileInfo::exists(m_user + QStringLiteral("Varnelle.log")));
+
+    delete m_main.data();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Dovra::closeDatabases();
     // Nothing the program keeps was made under the program folder.
@@ -164,5 +187,22 @@ void TestInstalledProgram::searchSaveAndLoginKeepToTheUsersFolder()
         QVERIFY2(!QFileInfo::exists(ProgramFolder::file(kept)), qPrintable(kept));
 }
 
-QTEST_MAIN(TestInstalledProgram)
+int main(int argc, char* argv[])
+{
+    TestInstalledProgram test;
+    Startup::Hooks hooks;
+    hooks.beforeMainWindow = [&test] {
+        test.prepare();
+        // The driver ends when the test has run, not when a window closes.
+        QApplication::setQuitOnLastWindowClosed(false);
+    };
+    hooks.mainWindowShown = [&test](TfrmTamsker& window) {
+        test.setMainWindow(&window);
+        // The test runs inside the program's event loop, which ends with its result.
+        QTimer::singleShot(0, QCoreApplication::instance(),
+                           [&test] { QCoreApplication::exit(QTest::qExec(&test, QCoreApplication::arguments())); });
+    };
+    return Startup::run(argc, argv, hooks);
+}
+
 #include "TestInstalledProgram.moc"

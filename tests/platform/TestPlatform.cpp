@@ -185,20 +185,25 @@ void TestPlatform::diagnosticLogWritesFile()
     QTemporaryDir dir;
     const QString log = dir.filePath(QStringLiteral("Varnelle.log"));
     DiagnosticLog::install(log);
-    DiagnosticLog::enterMethod(QStringLiteral("Tamsker.exe::RGetMainData.Execute"));
-    DiagnosticLog::done(QStringLiteral("RGetMainData"), QStringLiteral("GetStoneFairs"));
-    DiagnosticLog::note(QStringLiteral("Action=>TLoginFormn LoginClick"));
+    DiagnosticLog::enterMethod(lcSomeService(), DiagnosticLog::where(u"RGetMainData", u"Execute"));
+    DiagnosticLog::done(lcSomeService(), QStringLiteral("RGetMainData"), QStringLiteral("GetStoneFairs"));
+    DiagnosticLog::error(lcSomeService(), DiagnosticLog::where(u"RGetMainData", u"SynDone", u"GetMeninfo"),
+                         QStringLiteral("no answer"));
+    DiagnosticLog::note(lcPlatform(), QStringLiteral("Action=>TLoginFormn LoginClick"));
     DiagnosticLog::uninstall();
     QFile file(log);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
-    QVERIFY(text.contains(QStringLiteral("Enter Tamsker.exe::RGetMainData.Execute")));
-    QVERIFY(text.contains(QStringLiteral("RGetMainData.GetStoneFairs Done.")));
-    QVERIFY(text.contains(QStringLiteral("Action=>TLoginFormn LoginClick")));
+    // Each line names the category of the folder that wrote it.
+    QVERIFY(text.contains(QStringLiteral("varnelle.services info: Enter Tamsker.exe::RGetMainData.Execute")));
+    QVERIFY(text.contains(QStringLiteral("varnelle.services info: RGetMainData.GetStoneFairs Done.")));
+    QVERIFY(text.contains(
+        QStringLiteral("varnelle.services warning: Tamsker.exe::RGetMainData.SynDone GetMeninfo no answer")));
+    QVERIFY(text.contains(QStringLiteral("varnelle.platform info: Note: Action=>TLoginFormn LoginClick")));
 
     // An unwritable log location is skipped silently.
     DiagnosticLog::install(dir.filePath(QStringLiteral("missing/folder/x.log")));
-    DiagnosticLog::note(QStringLiteral("goes to stderr only"));
+    DiagnosticLog::note(lcPlatform(), QStringLiteral("goes to stderr only"));
     QCOMPARE(DiagnosticLog::logFile(), QString());
     DiagnosticLog::uninstall();
 }
@@ -211,7 +216,7 @@ void TestPlatform::diagnosticLogRotates()
     DiagnosticLog::install(log, cap, 3);
     const int lines = 400; // about 100 bytes each: ten files' worth
     for (int i = 0; i < lines; ++i)
-        DiagnosticLog::note(QStringLiteral("line %1 ").arg(i, 4, 10, QLatin1Char('0')) + QString(40, QLatin1Char('x')));
+        DiagnosticLog::note(lcPlatform(), QStringLiteral("line %1 ").arg(i, 4, 10, QLatin1Char('0')) + QString(40, QLatin1Char('x')));
     DiagnosticLog::uninstall();
 
     // The live file and three older ones, none past the cap; nothing older kept.
@@ -255,7 +260,7 @@ void TestPlatform::diagnosticLogRotatesAFullLogAtStart()
         full.write(QByteArray(5000, 'o') + '\n');
     }
     DiagnosticLog::install(log, 4096, 3);
-    DiagnosticLog::note(QStringLiteral("first of this run"));
+    DiagnosticLog::note(lcPlatform(), QStringLiteral("first of this run"));
     DiagnosticLog::uninstall();
     QCOMPARE(QFileInfo(log + QStringLiteral(".1")).size(), qint64(5001));
     QVERIFY(QString::fromUtf8(FileBytes::read(log)).contains(QStringLiteral("first of this run")));

@@ -3,34 +3,34 @@
 // scripts/screenshots.sh, which starts the substitute portal, writes
 // portal.ini and calls this once per language:
 //     varnelle-screenshots --language en|zh_cn --out DIR [--size 1100x800]
-// The program folder is the one the program itself would use (the folder of
-// this executable unless VARNELLE_PROGRAM_DIR says otherwise).
-
-#include "ui/CardView.h"
-#include "ui/SetViewPage.h"
+// It starts as the program does (Startup::run), in the asked language, and
+// walks through the windows inside the program's event loop. The program
+// folder is the one the program itself would use (the folder of this
+// executable unless VARNELLE_PROGRAM_DIR says otherwise).
+#include "app/Startup.h"
+#include "app/TfrmTamsker.h"
 #include "catalogue/TfrmNaturalStones.h"
 #include "catalogue/TproductForm.h"
 #include "platform/Browser.h"
 #include "platform/ClientDataSet.h"
-#include "platform/ProgramFolder.h"
-#include "services/RegisterServices.h"
+#include "ui/CardView.h"
 #include "ui/FileDialogs.h"
 #include "ui/MessageBox.h"
+#include "ui/SetViewPage.h"
 #include "ui/SharedState.h"
-#include "app/TfrmTamsker.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFont>
-#include <QPointer>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextStream>
 #include <QTimer>
 #include <QToolButton>
 
+#include <exception>
 #include <functional>
 
 namespace {
@@ -119,15 +119,18 @@ QToolButton* button(QWidget* window, const char* name)
     return window->findChild<QToolButton*>(QString::fromLatin1(name));
 }
 
-} // namespace
-
-int main(int argc, char* argv[])
+// What the command line asks for.
+struct Request
 {
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Corvanta"));
-    QApplication::setApplicationName(QStringLiteral("Varnelle"));
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    bool chinese = false;
+    int width = 1100;
+    int height = 800;
+    QString folder;
+    QString suffix;
+};
 
+Request readRequest()
+{
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addOption(
@@ -138,40 +141,37 @@ int main(int argc, char* argv[])
                       QStringLiteral("1100x800")});
     parser.addOption(
         {QStringLiteral("suffix"), QStringLiteral("Added to every picture's name"), QStringLiteral("suffix")});
-    parser.process(app);
+    parser.process(QCoreApplication::arguments());
 
-    const bool chinese = parser.value(QStringLiteral("language")).startsWith(QLatin1String("zh"), Qt::CaseInsensitive);
+    Request request;
+    request.chinese = parser.value(QStringLiteral("language")).startsWith(QLatin1String("zh"), Qt::CaseInsensitive);
     const QStringList size = parser.value(QStringLiteral("size")).split(QLatin1Char('x'));
-    const int width = size.value(0).toInt() > 0 ? size.value(0).toInt() : 1100;
-    const int height = size.value(1).toInt() > 0 ? size.value(1).toInt() : 800;
-    const QString folder = QDir(parser.value(QStringLiteral("out"))).absolutePath();
-    QDir().mkpath(folder);
-    QString suffix = chinese ? QStringLiteral("-zh_cn") : QStringLiteral("-en");
-    suffix += parser.value(QStringLiteral("suffix"));
+    request.width = size.value(0).toInt() > 0 ? size.value(0).toInt() : 1100;
+    request.height = size.value(1).toInt() > 0 ? size.value(1).toInt() : 800;
+    request.folder = QDir(parser.value(QStringLiteral("out"))).absolutePath();
+    request.suffix = request.chinese ? QStringLiteral("-zh_cn") : QStringLiteral("-en");
+    request.suffix += parser.value(QStringLiteral("suffix"));
+    return request;
+}
 
-    QDir::setCurrent(ProgramFolder::path());
-    RegisterServices();
-    LanguageFlag = chinese ? 1 : 0;
-
-    QFont font(QStringLiteral("Tahoma"));
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Micro Hei")});
-    font.setPointSize(9);
-    QApplication::setFont(font);
-    QApplication::setApplicationDisplayName(QStringLiteral("Varnelle"));
-
-    // Nothing leaves the program: boxes are answered, addresses not opened, no file chosen.
+// Nothing leaves the program: boxes are answered, addresses not opened, no file chosen.
+void keepEverythingInside()
+{
     MessageBox::setInterceptor([](const MessageBox::Shown& box) {
         out() << "message box: " << box.text << Qt::endl;
         return true;
     });
     Browser::setOpener([](const QString&) {});
     FileDialogs::setSavePictureChooser([](QWidget*, const QString&) { return QString(); });
+}
 
-    Camera camera(folder, suffix);
-    QPointer<TfrmTamsker> main = new TfrmTamsker;
-    main->resize(width, height);
-    main->show();
-    main->resize(width, height);
+// Walks through the windows from the shown main window and saves their
+// pictures; 0 when every picture was saved.
+int takePictures(const Request& request, QPointer<TfrmTamsker> main)
+{
+    Camera camera(request.folder, request.suffix);
+    const int width = request.width;
+    const int height = request.height;
     settle(1500);
     // The catalogue opens empty: a search for every stone fills the first page.
     if (main->frmNaturalStones)
@@ -246,4 +246,35 @@ int main(int argc, char* argv[])
     delete main.data();
     settle(500);
     return camera.failures() == 0 ? 0 : 2;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    Request request;
+    Startup::Hooks hooks;
+    hooks.beforeMainWindow = [&request] {
+        request = readRequest();
+        QDir().mkpath(request.folder);
+        LanguageFlag = request.chinese ? 1 : 0; // the language asked for, not the one the user chose
+        keepEverythingInside();
+        // The tool ends when its pictures are taken, not when a window closes.
+        QApplication::setQuitOnLastWindowClosed(false);
+    };
+    hooks.mainWindowShown = [&request](TfrmTamsker& window) {
+        window.resize(request.width, request.height);
+        // The pictures are taken inside the program's event loop, which ends with their result.
+        QPointer<TfrmTamsker> main(&window);
+        QTimer::singleShot(0, QCoreApplication::instance(), [&request, main] {
+            int result = 1;
+            try {
+                result = takePictures(request, main);
+            } catch (const std::exception& e) {
+                out() << "the pictures stopped: " << e.what() << Qt::endl;
+            }
+            QCoreApplication::exit(result);
+        });
+    };
+    return Startup::run(argc, argv, hooks);
 }

@@ -1,0 +1,57 @@
+#include "app/Startup.h"
+
+#include "app/SafeApplication.h"
+#include "app/TfrmTamsker.h"
+#include "platform/DataLocation.h"
+#include "platform/DiagnosticLog.h"
+#include "platform/LanguageChoice.h"
+#include "platform/ProgramFolder.h"
+#include "services/RegisterServices.h"
+#include "ui/SharedState.h"
+
+#include <QDir>
+#include <QFont>
+
+namespace {
+
+// Tahoma where it is installed; otherwise fonts that cover Latin and Chinese.
+QFont programFont()
+{
+    QFont font(QStringLiteral("Tahoma"));
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Micro Hei")});
+    font.setPointSize(9);
+    return font;
+}
+
+} // namespace
+
+int Startup::run(int& argc, char** argv, const Hooks& hooks)
+{
+    SafeApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Corvanta"));
+    QApplication::setApplicationName(QStringLiteral("Varnelle"));
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QDir::setCurrent(ProgramFolder::path());
+
+    // Before any window: the service contracts, the diagnostic log, then the language of this run.
+    RegisterServices();
+    DiagnosticLog::install(DataLocation::writeFile(QStringLiteral("Varnelle.log")));
+    LanguageFlag = LanguageChoice::fromSettingsStore();
+
+    QApplication::setFont(programFont());
+    QApplication::setApplicationDisplayName(QStringLiteral("Varnelle"));
+
+    if (hooks.beforeMainWindow)
+        hooks.beforeMainWindow();
+    auto* window = new TfrmTamsker;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    if (hooks.mainWindowShown)
+        hooks.mainWindowShown(*window);
+    const int result = QApplication::exec();
+    // A hanging portal must not keep the program alive: what still runs in the
+    // background is stopped and joined, within a bound.
+    SafeApplication::stopBackgroundWork(BackgroundStopMs);
+    DiagnosticLog::uninstall();
+    return result;
+}

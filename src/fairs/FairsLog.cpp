@@ -1,0 +1,3 @@
+#include "fairs/FairsLog.h"
+
+Q_LOGGING_CATEGORY(lcFairs, "varnelle.fairs")

@@ -1,0 +1,3 @@
+#include "favourites/FavouritesLog.h"
+
+Q_LOGGING_CATEGORY(lcFavourites, "varnelle.favourites")

@@ -1,0 +1,3 @@
+#include "member/MemberLog.h"
+
+Q_LOGGING_CATEGORY(lcMember, "varnelle.member")

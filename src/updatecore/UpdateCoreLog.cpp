@@ -1,0 +1,3 @@
+#include "updatecore/UpdateCoreLog.h"
+
+Q_LOGGING_CATEGORY(lcUpdateCore, "varnelle.updatecore")
