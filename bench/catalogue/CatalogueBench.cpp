@@ -16,9 +16,7 @@
 #include "../BenchSupport.h"
 #include "../BenchWindows.h"
 #include "LocalPortal.h"
-#include "ui/CardView.h"
 #include "catalogue/StoneFinder.h"
-#include "ui/SetViewPage.h"
 #include "catalogue/TfrmNaturalStones.h"
 #include "dovra/Dovra.h"
 #include "dovra/StoneNameIndex.h"
@@ -28,22 +26,24 @@
 #include "platform/ProgramFolder.h"
 #include "portal/PortalBehaviour.h"
 #include "portal/PortalServer.h"
+#include "ui/CardView.h"
+#include "ui/SetViewPage.h"
 
 #include <QApplication>
 #include <QBuffer>
-#include <QDir>
-#include <QImage>
-#include <QTimer>
-#include <QCommandLineParser>
 #include <QComboBox>
+#include <QCommandLineParser>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>

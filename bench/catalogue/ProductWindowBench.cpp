@@ -12,13 +12,13 @@
 #include "PortalAnswers.h"
 #include "ServicePortal.h"
 
-#include "ui/CardView.h"
-#include "ui/SetViewPage.h"
 #include "catalogue/TproductForm.h"
 #include "imbrel/Imbrel.h"
 #include "platform/ClientDataSet.h"
 #include "platform/Connectivity.h"
 #include "services/PortalCall.h"
+#include "ui/CardView.h"
+#include "ui/SetViewPage.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

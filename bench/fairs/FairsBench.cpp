@@ -12,7 +12,6 @@
 #include "../BenchWindows.h"
 #include "LocalPortal.h"
 #include "OpenWindow.h"
-#include "ui/CardView.h"
 #include "fairs/TfrmStoneFairs.h"
 #include "imbrel/Imbrel.h"
 #include "platform/ClientDataSet.h"
@@ -23,6 +22,7 @@
 #include "services/SoapProxy.h"
 #include "services/StoneFairSoap.h"
 #include "services/TWebServerDone.h"
+#include "ui/CardView.h"
 #include "ui/SharedState.h"
 
 #include <QApplication>

@@ -237,15 +237,17 @@ int main(int argc, char** argv)
                 print(QStringLiteral("delivery %1 was not the complete one").arg(run));
             waitUntilIdle();
         }
-        print(QStringLiteral("one delivery (10 records, %1 KB of pictures): ").arg(10 * pictures.first().size() / 1024) +
-              delivery.line("ms"));
+        print(
+            QStringLiteral("one delivery (10 records, %1 KB of pictures): ").arg(10 * pictures.first().size() / 1024) +
+            delivery.line("ms"));
     }
 
     // 4. 200 sets in a row, as a user paging through the catalogue; three
     //    pictures of each page are fetched again every time.
     {
         // BENCH_REFETCH=n: pictures of each page fetched again (default 3).
-        const int refetched = qEnvironmentVariableIsSet("BENCH_REFETCH") ? qEnvironmentVariableIntValue("BENCH_REFETCH") : 3;
+        const int refetched =
+            qEnvironmentVariableIsSet("BENCH_REFETCH") ? qEnvironmentVariableIntValue("BENCH_REFETCH") : 3;
         long after10 = 0;
         QStringList marks;
         for (int set = 1; set <= 200; ++set) {

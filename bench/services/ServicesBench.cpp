@@ -67,7 +67,8 @@ int main(int argc, char* argv[])
     ProgramFolder::setOverride(programDir.path());
     QDir().mkpath(programDir.filePath(QStringLiteral("XML")));
     for (const QString& name : QDir(QStringLiteral(VARNELLE_SOURCE_XML_DIR)).entryList(QDir::Files))
-        QFile::copy(QStringLiteral(VARNELLE_SOURCE_XML_DIR "/") + name, programDir.filePath(QStringLiteral("XML/") + name));
+        QFile::copy(QStringLiteral(VARNELLE_SOURCE_XML_DIR "/") + name,
+                    programDir.filePath(QStringLiteral("XML/") + name));
 
     const LocalPortal portal(programDir.path());
     if (!portal.started()) {
@@ -129,7 +130,8 @@ int main(int argc, char* argv[])
     for (int i = 0; i < rounds; ++i) {
         QElapsedTimer t;
         t.start();
-        const QByteArray request = SoapMessage::request(*contract, *op, {20, QStringLiteral("Carrara White"), QStringLiteral("100")});
+        const QByteArray request =
+            SoapMessage::request(*contract, *op, {20, QStringLiteral("Carrara White"), QStringLiteral("100")});
         const qint64 a = t.nsecsElapsed();
         SoapMessage::parse(answer, *contract, *op);
         const qint64 b = t.nsecsElapsed();

@@ -22,9 +22,9 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdio>
 #include <sys/resource.h>
 #include <unistd.h>
-#include <cstdio>
 
 namespace {
 constexpr int FileCount = 10;
@@ -34,7 +34,8 @@ double cpuMs()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
 // CPU time of another process (the portal), from /proc/<pid>/stat.
@@ -103,7 +104,8 @@ int main(int argc, char** argv)
         return 1;
 
     QProcess portal;
-    portal.start(QStringLiteral(VARNELLE_PORTAL_EXE), {QStringLiteral("--data"), portalDir.path(), QStringLiteral("--port"), QStringLiteral("0")});
+    portal.start(QStringLiteral(VARNELLE_PORTAL_EXE),
+                 {QStringLiteral("--data"), portalDir.path(), QStringLiteral("--port"), QStringLiteral("0")});
     if (!portal.waitForStarted() || !portal.waitForReadyRead(10000))
         return 1;
     const QByteArray listening = portal.readLine().trimmed();
@@ -150,9 +152,10 @@ int main(int argc, char** argv)
         }
         times.push_back(ms);
         worstGrowthKb = qMax(worstGrowthKb, peak - before);
-        std::printf("  round %d: %.0f ms (download and check %lld ms, install %.0f ms; CPU: updater %.0f ms, portal %.0f ms), "
-                    "resident %lld KB before, peak %lld KB (+%lld KB)\n",
-                    round, ms, installingAt, ms - double(installingAt), cpu, portalCpu, before, peak, peak - before);
+        std::printf(
+            "  round %d: %.0f ms (download and check %lld ms, install %.0f ms; CPU: updater %.0f ms, portal %.0f ms), "
+            "resident %lld KB before, peak %lld KB (+%lld KB)\n",
+            round, ms, installingAt, ms - double(installingAt), cpu, portalCpu, before, peak, peak - before);
         QDir(program).removeRecursively();
     }
     const double median = BenchSupport::median(times);

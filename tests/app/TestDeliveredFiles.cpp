@@ -40,11 +40,16 @@ void TestDeliveredFiles::movesIntoItsFolder_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("folder");
-    QTest::newRow("English login texts") << "EnLogin.txt" << "Mui/1033";
-    QTest::newRow("file name with a blank") << "EnJoin Us.txt" << "Mui/1033";
-    QTest::newRow("Chinese dictionary texts") << "ChineseEnglish.txt" << "Mui/2052";
-    QTest::newRow("Chinese button picture") << "ContactChs.png" << "Mui/2052";
-    QTest::newRow("window picture") << "admainEn.gif" << "icon";
+    QTest::newRow("English login texts") << "EnLogin.txt"
+                                         << "Mui/1033";
+    QTest::newRow("file name with a blank") << "EnJoin Us.txt"
+                                            << "Mui/1033";
+    QTest::newRow("Chinese dictionary texts") << "ChineseEnglish.txt"
+                                              << "Mui/2052";
+    QTest::newRow("Chinese button picture") << "ContactChs.png"
+                                            << "Mui/2052";
+    QTest::newRow("window picture") << "admainEn.gif"
+                                    << "icon";
 }
 
 void TestDeliveredFiles::movesIntoItsFolder()

@@ -1,6 +1,8 @@
 #include "TempProgramFolder.h"
 #include "WindowTestWorld.h"
 
+#include "app/TfrmTamsker.h"
+#include "app/ToolGlyphs.h"
 #include "catalogue/TfrmNaturalStones.h"
 #include "platform/Browser.h"
 #include "platform/Connectivity.h"
@@ -10,8 +12,6 @@
 #include "ui/SharedState.h"
 #include "ui/StatusPane.h"
 #include "ui/TfrmInherit.h"
-#include "app/TfrmTamsker.h"
-#include "app/ToolGlyphs.h"
 
 #include <QApplication>
 #include <QFile>
@@ -125,7 +125,8 @@ void TestMainWindow::languageDecidesButtonsAndPictures()
     const QImage fairPicture = iconImage(fair);
     QCOMPARE(fairPicture.pixelColor(5, 5) == QColor(255, 0, 0), language == 1);
     // A missing delivered picture keeps the built-in (English) one.
-    QCOMPARE(iconImage(help), ToolGlyphs::buttonPicture(QStringLiteral("sbHelp"), 0).convertToFormat(QImage::Format_ARGB32));
+    QCOMPARE(iconImage(help),
+             ToolGlyphs::buttonPicture(QStringLiteral("sbHelp"), 0).convertToFormat(QImage::Format_ARGB32));
     // Component texts come from the window's language file.
     QCOMPARE(fair->toolTip(), language == 1 ? QStringLiteral("石材展会") : QStringLiteral("Stone fairs"));
     QCOMPARE(window.windowTitle(), language == 1 ? QStringLiteral("Varnelle 石材贸易通") : QStringLiteral("Varnelle"));
@@ -145,10 +146,14 @@ void TestMainWindow::showSetsStateAndNetworkPane_data()
     QTest::addColumn<bool>("connected");
     QTest::addColumn<QString>("netFlag");
     QTest::addColumn<QString>("pane");
-    QTest::newRow("English, connected") << 0 << true << "" << "Not logged in";
-    QTest::newRow("English, offline") << 0 << false << "N" << "Network is not normal";
-    QTest::newRow("Chinese, connected") << 1 << true << "" << "未登录";
-    QTest::newRow("Chinese, offline") << 1 << false << "N" << "网络不正常";
+    QTest::newRow("English, connected") << 0 << true << ""
+                                        << "Not logged in";
+    QTest::newRow("English, offline") << 0 << false << "N"
+                                      << "Network is not normal";
+    QTest::newRow("Chinese, connected") << 1 << true << ""
+                                        << "未登录";
+    QTest::newRow("Chinese, offline") << 1 << false << "N"
+                                      << "网络不正常";
 }
 
 void TestMainWindow::showSetsStateAndNetworkPane()

@@ -2,6 +2,7 @@
 #include "MessageBoxAnswers.h"
 #include "TempProgramFolder.h"
 
+#include "app/SafeApplication.h"
 #include "imbrel/Imbrel.h"
 #include "platform/ClientDataSet.h"
 #include "platform/Exception.h"
@@ -10,7 +11,6 @@
 #include "services/PortalCall.h"
 #include "ui/CommonMethod.h"
 #include "ui/MessageBox.h"
-#include "app/SafeApplication.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -5,15 +5,15 @@
 #include "TempProgramFolder.h"
 #include "WindowTestWorld.h"
 
-#include "ui/SetViewPage.h"
+#include "app/TfrmTamsker.h"
 #include "catalogue/TfrmChineseEnglish.h"
 #include "catalogue/TfrmNaturalStones.h"
 #include "dovra/Dovra.h"
 #include "localdb/LocalDb.h"
 #include "platform/ClientDataSet.h"
 #include "platform/Connectivity.h"
+#include "ui/SetViewPage.h"
 #include "ui/SharedState.h"
-#include "app/TfrmTamsker.h"
 
 #include <QAction>
 #include <QApplication>
@@ -120,9 +120,8 @@ void TestChineseEnglish::initTestCase()
     // The demo catalogue and dictionary, written once; asking for a dictionary
     // of at least one entry leaves the demo's as it is and skips the portal files.
     QProcess generator;
-    generator.start(QStringLiteral(VARNELLE_DEMODATA),
-                    {QStringLiteral("--program-dir"), m_demo.path(), QStringLiteral("--dictionary"),
-                     QStringLiteral("1")});
+    generator.start(QStringLiteral(VARNELLE_DEMODATA), {QStringLiteral("--program-dir"), m_demo.path(),
+                                                        QStringLiteral("--dictionary"), QStringLiteral("1")});
     QVERIFY(generator.waitForFinished(240000));
     QVERIFY2(generator.exitCode() == 0, generator.readAllStandardError().constData());
 }
@@ -159,12 +158,15 @@ void TestChineseEnglish::texts_data()
     QTest::addColumn<QString>("copy");
     QTest::addColumn<int>("chineseEditLeft");
     QTest::addColumn<int>("searchLeft");
-    QTest::newRow("English") << 0
-                             << QStringList{"Chinese Name", "English Name", "Country", "Code", "Type", "Origin",
-                                            "Standard", ""}
-                             << "View" << "Marble" << "Copy" << 100 << 820;
+    QTest::newRow("English") << 0 << QStringList{"Chinese Name", "English Name", "Country",  "Code",
+                                                 "Type",         "Origin",       "Standard", ""}
+                             << "View"
+                             << "Marble"
+                             << "Copy" << 100 << 820;
     QTest::newRow("Chinese") << 1 << QStringList{"中文名称", "英文名称", "国家", "编号", "类别", "产地", "标准", ""}
-                             << "查看" << "大理石" << "复制" << 60 << 760;
+                             << "查看"
+                             << "大理石"
+                             << "复制" << 60 << 760;
 }
 
 void TestChineseEnglish::texts()
@@ -209,9 +211,15 @@ void TestChineseEnglish::pagingThroughButtons_data()
     QTest::addColumn<QString>("last");
     QTest::addColumn<int>("lastRows");
     QTest::addColumn<QString>("lastStates");
-    QTest::newRow("22") << DictionaryFixture::Twentytwo << "1/22" << "0000" << "1/22" << 22 << "0000";
-    QTest::newRow("44") << DictionaryFixture::Fortyfour << "1/44" << "0011" << "23/44" << 22 << "1100";
-    QTest::newRow("45") << DictionaryFixture::Fortyfive << "1/45" << "0011" << "45/45" << 1 << "1100";
+    QTest::newRow("22") << DictionaryFixture::Twentytwo << "1/22"
+                        << "0000"
+                        << "1/22" << 22 << "0000";
+    QTest::newRow("44") << DictionaryFixture::Fortyfour << "1/44"
+                        << "0011"
+                        << "23/44" << 22 << "1100";
+    QTest::newRow("45") << DictionaryFixture::Fortyfive << "1/45"
+                        << "0011"
+                        << "45/45" << 1 << "1100";
 }
 
 void TestChineseEnglish::pagingThroughButtons()
@@ -252,11 +260,21 @@ void TestChineseEnglish::goBox_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("indicator");
     QTest::addColumn<QString>("pageText");
-    QTest::newRow("page 2") << "2" << "23/45" << "2";
-    QTest::newRow("beyond the last") << "9" << "45/45" << "3";
-    QTest::newRow("before the first") << "0" << "1/45" << "1";
-    QTest::newRow("not a number") << "two" << "1/45" << "1";
-    QTest::newRow("empty") << "" << "1/45" << "1";
+    QTest::newRow("page 2") << "2"
+                            << "23/45"
+                            << "2";
+    QTest::newRow("beyond the last") << "9"
+                                     << "45/45"
+                                     << "3";
+    QTest::newRow("before the first") << "0"
+                                      << "1/45"
+                                      << "1";
+    QTest::newRow("not a number") << "two"
+                                  << "1/45"
+                                  << "1";
+    QTest::newRow("empty") << ""
+                           << "1/45"
+                           << "1";
 }
 
 void TestChineseEnglish::goBox()
@@ -431,7 +449,8 @@ void TestChineseEnglish::viewReopensClosedCatalogue()
     QCOMPARE(mainWindow.frmNaturalStones->edtname->text(), QStringLiteral("Nero Marquina"));
     QCOMPARE(allIds(mainWindow.frmNaturalStones->pager()), QStringList{QStringLiteral("4")});
     // The catalogue is in front of the dictionary.
-    QWidget* front = mainWindow.mainPanel->childAt(mainWindow.mainPanel->width() / 2, mainWindow.mainPanel->height() / 2);
+    QWidget* front =
+        mainWindow.mainPanel->childAt(mainWindow.mainPanel->width() / 2, mainWindow.mainPanel->height() / 2);
     QVERIFY(front == mainWindow.frmNaturalStones.data() || mainWindow.frmNaturalStones->isAncestorOf(front));
     Connectivity::setOverride(std::nullopt);
 }
@@ -457,7 +476,8 @@ void TestChineseEnglish::copySelectedRows()
 
     // A right click opens the menu holding the copy item.
     QSignalSpy menu(grid, &QTableView::customContextMenuRequested);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, firstRow.center(), grid->viewport()->mapToGlobal(firstRow.center()));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, firstRow.center(),
+                            grid->viewport()->mapToGlobal(firstRow.center()));
     QApplication::sendEvent(grid->viewport(), &event);
     QCOMPARE(menu.count(), 1);
     QTRY_VERIFY(w->PopupMenu1->isVisible());

@@ -9,14 +9,14 @@
 #include "ui/SharedState.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
-#include <QFileInfo>
 #include <QTest>
 
 #include <memory>
@@ -27,14 +27,26 @@ std::unique_ptr<ClientDataSet> stone()
     auto ds = std::make_unique<ClientDataSet>();
     for (const char* f : {"MaterialName", "MaterialName_CN", "CountryName", "CountryName_en", "CatalogName",
                           "CatalogName_en", "ColorName", "ColorName_en", "intro", "Synonyms", "RecommendedUsage",
-                          "Density", "WaterBbsorption", "CompressiveStrength_kg", "FlexuralStrength_kg",
-                          "countryid"})
+                          "Density", "WaterBbsorption", "CompressiveStrength_kg", "FlexuralStrength_kg", "countryid"})
         ds->addField(QString::fromLatin1(f), FieldType::String);
     ds->createDataSet();
     ds->append();
-    const QStringList values{"Nero Marquina", "黑白根", "西班牙", "Spain", "大理石", "Marble", "黑色", "Black",
-                             "Fine black marble with white veins", "Negro Marquina", "Interior walls", "2.70", "",
-                             "1200", "150", "86"};
+    const QStringList values{"Nero Marquina",
+                             "黑白根",
+                             "西班牙",
+                             "Spain",
+                             "大理石",
+                             "Marble",
+                             "黑色",
+                             "Black",
+                             "Fine black marble with white veins",
+                             "Negro Marquina",
+                             "Interior walls",
+                             "2.70",
+                             "",
+                             "1200",
+                             "150",
+                             "86"};
     for (int i = 0; i < values.size(); ++i)
         ds->setValue(i, values[i]);
     ds->post();
@@ -122,8 +134,10 @@ void TestInfoPic::printShowsTheStone_data()
     QTest::addColumn<int>("language");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("country");
-    QTest::newRow("English") << 0 << "Nero Marquina" << "Spain";
-    QTest::newRow("Chinese") << 1 << "黑白根Nero Marquina" << "西班牙";
+    QTest::newRow("English") << 0 << "Nero Marquina"
+                             << "Spain";
+    QTest::newRow("Chinese") << 1 << "黑白根Nero Marquina"
+                             << "西班牙";
 }
 
 void TestInfoPic::printShowsTheStone()

@@ -4,13 +4,13 @@
 #include "TempProgramFolder.h"
 #include "WindowTestWorld.h"
 
-#include "ui/CardView.h"
-#include "ui/SetViewPage.h"
 #include "catalogue/TfrmNaturalStones.h"
 #include "dovra/Dovra.h"
 #include "dovra/SqliteDatabase.h"
 #include "localdb/LocalDb.h"
 #include "platform/ClientDataSet.h"
+#include "ui/CardView.h"
+#include "ui/SetViewPage.h"
 #include "ui/SharedState.h"
 
 #include <QComboBox>
@@ -181,10 +181,18 @@ void TestNaturalStones::comboFilters_data()
     QTest::addColumn<QString>("category");
     QTest::addColumn<QString>("colour");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("country") << "India" << "" << "" << QStringList{"2", "1"};
-    QTest::newRow("category") << "" << "Marble" << "" << QStringList{"4", "9", "3", "10"};
-    QTest::newRow("country and colour") << "China" << "" << "Black" << QStringList{"6"};
-    QTest::newRow("all three") << "Brazil" << "Granite" << "Green" << QStringList{"8"};
+    QTest::newRow("country") << "India"
+                             << ""
+                             << "" << QStringList{"2", "1"};
+    QTest::newRow("category") << ""
+                              << "Marble"
+                              << "" << QStringList{"4", "9", "3", "10"};
+    QTest::newRow("country and colour") << "China"
+                                        << ""
+                                        << "Black" << QStringList{"6"};
+    QTest::newRow("all three") << "Brazil"
+                               << "Granite"
+                               << "Green" << QStringList{"8"};
 }
 
 void TestNaturalStones::comboFilters()

@@ -5,8 +5,6 @@
 #include "StoneWorld.h"
 #include "WindowTestWorld.h"
 
-#include "ui/CardView.h"
-#include "ui/SetViewPage.h"
 #include "catalogue/TfrmNaturalStones.h"
 #include "catalogue/TproductForm.h"
 #include "dovra/Dovra.h"
@@ -17,8 +15,10 @@
 #include "platform/Connectivity.h"
 #include "portal/services/DemoMarket.h"
 #include "services/PortalCall.h"
+#include "ui/CardView.h"
 #include "ui/FileDialogs.h"
 #include "ui/MessageBox.h"
+#include "ui/SetViewPage.h"
 #include "ui/SharedState.h"
 
 #include <QLabel>
@@ -27,8 +27,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <memory>
@@ -38,17 +38,50 @@ namespace {
 std::unique_ptr<ClientDataSet> stoneRecord(const QString& id, const QString& density, const QString& synonyms)
 {
     auto ds = std::make_unique<ClientDataSet>();
-    const QStringList fields{"MaterialID", "MaterialName", "MaterialName_CN", "CountryID", "CountryName",
-                             "CountryName_en", "CatalogName", "CatalogName_en", "ColorName", "ColorName_en",
-                             "Synonyms", "RecommendedUsage", "intro", "Density", "WaterBbsorption",
-                             "CompressiveStrength_kg", "FlexuralStrength_kg", "Pic", "ReleaseDate", "Selected"};
+    const QStringList fields{"MaterialID",
+                             "MaterialName",
+                             "MaterialName_CN",
+                             "CountryID",
+                             "CountryName",
+                             "CountryName_en",
+                             "CatalogName",
+                             "CatalogName_en",
+                             "ColorName",
+                             "ColorName_en",
+                             "Synonyms",
+                             "RecommendedUsage",
+                             "intro",
+                             "Density",
+                             "WaterBbsorption",
+                             "CompressiveStrength_kg",
+                             "FlexuralStrength_kg",
+                             "Pic",
+                             "ReleaseDate",
+                             "Selected"};
     for (const QString& f : fields)
         ds->addField(f, FieldType::String);
     ds->createDataSet();
     ds->append();
-    const QStringList values{id, "Chef's Grey", "厨师灰", "0", "中国", "China", "花岗岩", "Granite", "灰色", "Grey",
-                             synonyms, "Flooring", "<p>Fine <b>grey</b> granite</p>", density, "0.2", "1800", "160",
-                             "Picture/Stone/13B.jpg", "2005-05-05 00:00:00", "0"};
+    const QStringList values{id,
+                             "Chef's Grey",
+                             "厨师灰",
+                             "0",
+                             "中国",
+                             "China",
+                             "花岗岩",
+                             "Granite",
+                             "灰色",
+                             "Grey",
+                             synonyms,
+                             "Flooring",
+                             "<p>Fine <b>grey</b> granite</p>",
+                             density,
+                             "0.2",
+                             "1800",
+                             "160",
+                             "Picture/Stone/13B.jpg",
+                             "2005-05-05 00:00:00",
+                             "0"};
     for (int i = 0; i < values.size(); ++i)
         ds->setValue(i, values[i]);
     ds->post();
@@ -174,12 +207,18 @@ void TestProductForm::portalLinks_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("page");
-    QTest::newRow("buy request") << "btn3" << "/main.aspx?pid=Office_RequestSubmit&materialID=1A2B";
-    QTest::newRow("buy request, buyers tab") << "sBitBtn10" << "/main.aspx?pid=Office_RequestSubmit&materialID=1A2B";
-    QTest::newRow("become a supplier") << "sBitBtn9" << "/Main.aspx?pid=Office_BeSupplier&materialID=1A2B";
-    QTest::newRow("find buyers") << "btn1" << "/main.aspx?pid=OfferSearch&topKeyword=Chef%27s%20Grey";
-    QTest::newRow("find suppliers") << "btn5" << "/main.aspx?pid=ProductSearch&topKeyword=Chef%27s%20Grey";
-    QTest::newRow("send prices") << "sBitBtn8" << "/Main.aspx?pid=Office_SendingPrices&materialID=1A2B";
+    QTest::newRow("buy request") << "btn3"
+                                 << "/main.aspx?pid=Office_RequestSubmit&materialID=1A2B";
+    QTest::newRow("buy request, buyers tab") << "sBitBtn10"
+                                             << "/main.aspx?pid=Office_RequestSubmit&materialID=1A2B";
+    QTest::newRow("become a supplier") << "sBitBtn9"
+                                       << "/Main.aspx?pid=Office_BeSupplier&materialID=1A2B";
+    QTest::newRow("find buyers") << "btn1"
+                                 << "/main.aspx?pid=OfferSearch&topKeyword=Chef%27s%20Grey";
+    QTest::newRow("find suppliers") << "btn5"
+                                    << "/main.aspx?pid=ProductSearch&topKeyword=Chef%27s%20Grey";
+    QTest::newRow("send prices") << "sBitBtn8"
+                                 << "/Main.aspx?pid=Office_SendingPrices&materialID=1A2B";
 }
 
 void TestProductForm::portalLinks()
@@ -466,12 +505,13 @@ void TestProductForm::cardClickRightAfterPageTurn()
         SqliteDatabase db;
         db.open(Dovra::databasePath(0), SqliteDatabase::Mode::ReadWrite);
         for (int id = 21; id <= 23; ++id) {
-            db.execute(QStringLiteral("insert into StoneInfo_View (MaterialID, MaterialName, MaterialName_CN, "
-                                      "CountryID, CountryName, CountryName_en, CatalogName, CatalogName_en, ColorName, "
-                                      "ColorName_en, Pic, ReleaseDate, Selected) values (?, ?, '石', 0, '中国', 'China', "
-                                      "'花岗岩', 'Granite', '白色', 'White', ?, ?, 0)"),
-                       {id, QStringLiteral("Extra Stone %1").arg(id), QStringLiteral("Picture/Stone/%1B.jpg").arg(id),
-                        QStringLiteral("2001-01-%1 00:00:00").arg(id)});
+            db.execute(
+                QStringLiteral("insert into StoneInfo_View (MaterialID, MaterialName, MaterialName_CN, "
+                               "CountryID, CountryName, CountryName_en, CatalogName, CatalogName_en, ColorName, "
+                               "ColorName_en, Pic, ReleaseDate, Selected) values (?, ?, '石', 0, '中国', 'China', "
+                               "'花岗岩', 'Granite', '白色', 'White', ?, ?, 0)"),
+                {id, QStringLiteral("Extra Stone %1").arg(id), QStringLiteral("Picture/Stone/%1B.jpg").arg(id),
+                 QStringLiteral("2001-01-%1 00:00:00").arg(id)});
         }
         db.close();
     }

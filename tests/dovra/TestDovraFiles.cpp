@@ -188,8 +188,9 @@ void TestDovraFiles::killedSaveLeavesWholeSaves()
         Dovra::closeDatabases();
         SetActiveDB(1);
         DataPacket data;
-        GetAccessDataSetBySQLParams(data, "select count(*), count(distinct MaterialName) from MyStone where "
-                                          "MaterialID >= ?",
+        GetAccessDataSetBySQLParams(data,
+                                    "select count(*), count(distinct MaterialName) from MyStone where "
+                                    "MaterialID >= ?",
                                     {0});
         const int rows = data.records[0].values[0].toInt();
         QVERIFY2(rows % batch == 0, qPrintable(QStringLiteral("%1 rows after the kill").arg(rows)));

@@ -5,8 +5,6 @@
 #include "StoneWorld.h"
 #include "WindowTestWorld.h"
 
-#include "ui/CardRow.h"
-#include "ui/CardView.h"
 #include "dovra/Dovra.h"
 #include "fairs/TfrmStoneFairs.h"
 #include "fairs/WebLabel.h"
@@ -14,6 +12,8 @@
 #include "platform/ClientDataSet.h"
 #include "platform/HttpClient.h"
 #include "services/RGetMainData.h"
+#include "ui/CardRow.h"
+#include "ui/CardView.h"
 #include "ui/CommonMethod.h"
 #include "ui/FileDialogs.h"
 #include "ui/SharedState.h"

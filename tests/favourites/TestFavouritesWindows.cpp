@@ -8,8 +8,6 @@
 
 #include "app/FeatureLinks.h"
 #include "app/TfrmTamsker.h"
-#include "ui/CardView.h"
-#include "ui/SetViewPage.h"
 #include "catalogue/TproductForm.h"
 #include "dovra/Dovra.h"
 #include "dovra/SqliteDatabase.h"
@@ -17,16 +15,18 @@
 #include "favourites/TfrmMySuppliers.h"
 #include "platform/Connectivity.h"
 #include "platform/PortalConfig.h"
+#include "ui/CardView.h"
 #include "ui/FileDialogs.h"
 #include "ui/MessageBox.h"
+#include "ui/SetViewPage.h"
 #include "ui/SharedState.h"
 
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QToolButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QToolTip>
 
 #include <memory>

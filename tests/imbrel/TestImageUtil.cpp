@@ -96,13 +96,20 @@ void TestImageUtil::bigPicToSmall_data()
 {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("upper-case B before the dot") << "Picture/Stone/p12B.jpg" << "Picture/Stone/p12S.jpg";
-    QTest::newRow("lower-case b kept") << "Picture/Stone/p12b.jpg" << "Picture/Stone/p12b.jpg";
-    QTest::newRow("only before the last dot") << "a/xB.yB.jpg" << "a/xB.yS.jpg";
-    QTest::newRow("B elsewhere kept") << "Picture/B/Bp.jpg" << "Picture/B/Bp.jpg";
-    QTest::newRow("no dot") << "Picture/pB" << "Picture/pB";
-    QTest::newRow("dot first") << ".jpg" << ".jpg";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("upper-case B before the dot") << "Picture/Stone/p12B.jpg"
+                                                 << "Picture/Stone/p12S.jpg";
+    QTest::newRow("lower-case b kept") << "Picture/Stone/p12b.jpg"
+                                       << "Picture/Stone/p12b.jpg";
+    QTest::newRow("only before the last dot") << "a/xB.yB.jpg"
+                                              << "a/xB.yS.jpg";
+    QTest::newRow("B elsewhere kept") << "Picture/B/Bp.jpg"
+                                      << "Picture/B/Bp.jpg";
+    QTest::newRow("no dot") << "Picture/pB"
+                            << "Picture/pB";
+    QTest::newRow("dot first") << ".jpg"
+                               << ".jpg";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestImageUtil::bigPicToSmall()
@@ -116,11 +123,16 @@ void TestImageUtil::getFileName_data()
 {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("path") << "Picture/Stone/p12S.jpg" << "p12S.jpg";
-    QTest::newRow("no slash") << "p12S.jpg" << "p12S.jpg";
-    QTest::newRow("ends in slash") << "Picture/Stone/" << "";
-    QTest::newRow("backslash is no separator") << "Picture\\p.jpg" << "Picture\\p.jpg";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("path") << "Picture/Stone/p12S.jpg"
+                          << "p12S.jpg";
+    QTest::newRow("no slash") << "p12S.jpg"
+                              << "p12S.jpg";
+    QTest::newRow("ends in slash") << "Picture/Stone/"
+                                   << "";
+    QTest::newRow("backslash is no separator") << "Picture\\p.jpg"
+                                               << "Picture\\p.jpg";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestImageUtil::getFileName()
@@ -430,8 +442,8 @@ void TestImageUtil::saveImageKeepsWhatIsNoPictureOutOfTheCache_data()
 {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QByteArray>("contentType");
-    QTest::newRow("an error page sent with 200") << QByteArray("<html><body>Server busy</body></html>")
-                                                 << QByteArray("text/html; charset=utf-8");
+    QTest::newRow("an error page sent with 200")
+        << QByteArray("<html><body>Server busy</body></html>") << QByteArray("text/html; charset=utf-8");
     QTest::newRow("an answer over 8 MB") << QByteArray(8 * 1024 * 1024 + 1, 'x') << QByteArray("image/jpeg");
 }
 
@@ -443,7 +455,7 @@ void TestImageUtil::saveImageKeepsWhatIsNoPictureOutOfTheCache()
     m_portal->server()->setBehaviour(path, PortalBehaviour::replaceBody(body, contentType));
     const QString folder = m_folder->file(QStringLiteral("picture/"));
     QVERIFY(!SaveImage(path, folder, QStringLiteral("p1")));
-    QCOMPARE(filesIn(folder), QStringList()); // nothing cached, no partial file
+    QCOMPARE(filesIn(folder), QStringList());             // nothing cached, no partial file
     QCOMPARE(countOf("GET", QLatin1Char('/') + path), 1); // refused at once, not retried
     // The portal answers properly again: the next call asks again and caches the picture.
     m_portal->server()->clearBehaviours();

@@ -303,7 +303,8 @@ void TestPicCdsSet::ticksSurviveDeliveries()
     ds->addField(QStringLiteral("Pic"), FieldType::String, 80);
     ds->addField(QStringLiteral("Selected"), FieldType::Integer);
     ds->createDataSet();
-    for (const QString& reference : {QStringLiteral("Picture/Stone/red.jpg"), QStringLiteral("Picture/Stone/blue.jpg")}) {
+    for (const QString& reference :
+         {QStringLiteral("Picture/Stone/red.jpg"), QStringLiteral("Picture/Stone/blue.jpg")}) {
         ds->append();
         ds->setValue(0, reference);
         ds->setValue(1, reference);
@@ -346,7 +347,7 @@ void TestPicCdsSet::secondSetEndsFirst()
     auto fairs = page({QStringLiteral("Picture/Stone/blue.jpg")});
     bool fairsFlag = false;
     PicCdsSet(fairs.get(), QStringLiteral("Pic"), nullptr, true, &fairsFlag);
-    QTRY_COMPARE(m_portal->server()->requests().size(), 1); // its download hangs
+    QTRY_COMPARE(m_portal->server()->requests().size(), 1);         // its download hangs
     QTRY_VERIFY(fairs->fieldIndex(QStringLiteral("Pic_Pic")) >= 0); // first delivery made
     QSignalSpy fairsResets(fairs.get(), &ClientDataSet::dataReset);
 

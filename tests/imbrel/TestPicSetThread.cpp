@@ -27,7 +27,10 @@ struct Run
     std::shared_ptr<std::atomic_bool> finished = std::make_shared<std::atomic_bool>(false);
     std::unique_ptr<TPicSetThread> worker;
 
-    QByteArray picture(int row, const QString& column) const { return copy->valueAt(row, copy->fieldIndex(column)).toByteArray(); }
+    QByteArray picture(int row, const QString& column) const
+    {
+        return copy->valueAt(row, copy->fieldIndex(column)).toByteArray();
+    }
 };
 } // namespace
 
@@ -128,10 +131,10 @@ void TestPicSetThread::fillsPictureColumn_data()
 {
     QTest::addColumn<QStringList>("references"); // one record each; '@' = the program folder
     QTest::addColumn<bool>("online");
-    QTest::addColumn<QStringList>("onDisk");      // below the program folder
-    QTest::addColumn<QStringList>("onPortal");    // below the portal's data folder
-    QTest::addColumn<QStringList>("expected");    // the fixture each record's picture is
-    QTest::addColumn<QStringList>("fetched");     // GET requests, sorted
+    QTest::addColumn<QStringList>("onDisk");   // below the program folder
+    QTest::addColumn<QStringList>("onPortal"); // below the portal's data folder
+    QTest::addColumn<QStringList>("expected"); // the fixture each record's picture is
+    QTest::addColumn<QStringList>("fetched");  // GET requests, sorted
     QTest::addColumn<int>("downloads");
     QTest::addColumn<int>("failures");
 
@@ -145,7 +148,8 @@ void TestPicSetThread::fillsPictureColumn_data()
         << QStringList{"Picture/Stone/cS.jpg=blue", "Picture/Stone/cB.jpg=yellow"} << QStringList{"blue", "red"}
         << QStringList{"/Picture/Stone/cS.jpg"} << 1 << 0;
     QTest::newRow("offline") << QStringList{"Picture/Stone/cB.jpg"} << false << QStringList{nophoto}
-                             << QStringList{"Picture/Stone/cS.jpg=blue"} << QStringList{"nophoto"} << QStringList{} << 0 << 0;
+                             << QStringList{"Picture/Stone/cS.jpg=blue"} << QStringList{"nophoto"} << QStringList{} << 0
+                             << 0;
     // A picture the portal does not have: its answer (404) is the whole
     // check, asked again by the download's second try.
     QTest::newRow("failed download") << QStringList{"Picture/Stone/gone.jpg", "Picture/Stone/aS.jpg"} << true
@@ -166,23 +170,23 @@ void TestPicSetThread::fillsPictureColumn_data()
         << QStringList{"nophoto", "red"} << QStringList{} << 0 << 0;
     // An answer that is no picture is not cached: the download fails (its
     // second try asks again) and the record gets the no-photo picture.
-    QTest::newRow("undecodable download") << QStringList{"Picture/Stone/cS.jpg", "Picture/Stone/aS.jpg"} << true
-                                          << QStringList{"picture/aS.jpg=red", nophoto}
-                                          << QStringList{"Picture/Stone/cS.jpg=garbage"} << QStringList{"nophoto", "red"}
-                                          << QStringList{"/Picture/Stone/cS.jpg", "/Picture/Stone/cS.jpg"} << 1 << 1;
+    QTest::newRow("undecodable download")
+        << QStringList{"Picture/Stone/cS.jpg", "Picture/Stone/aS.jpg"} << true
+        << QStringList{"picture/aS.jpg=red", nophoto} << QStringList{"Picture/Stone/cS.jpg=garbage"}
+        << QStringList{"nophoto", "red"} << QStringList{"/Picture/Stone/cS.jpg", "/Picture/Stone/cS.jpg"} << 1 << 1;
     QTest::newRow("two records, one missing picture")
         << QStringList{"Picture/Stone/cB.jpg", "Picture/Stone/aS.jpg", "Picture/Stone/cB.jpg"} << true
         << QStringList{"picture/aS.jpg=red", nophoto} << QStringList{"Picture/Stone/cS.jpg=blue"}
         << QStringList{"blue", "red", "blue"} << QStringList{"/Picture/Stone/cS.jpg"} << 1 << 0;
-    QTest::newRow("no no-photo file: built-in picture") << QStringList{"Picture/Stone/gone.jpg"} << false
-                                                        << QStringList{} << QStringList{} << QStringList{"builtin"}
-                                                        << QStringList{} << 0 << 0;
+    QTest::newRow("no no-photo file: built-in picture")
+        << QStringList{"Picture/Stone/gone.jpg"} << false << QStringList{} << QStringList{} << QStringList{"builtin"}
+        << QStringList{} << 0 << 0;
     QTest::newRow("local path in the program folder")
         << QStringList{"@picture/own/stone.jpg"} << true << QStringList{"picture/own/stone.jpg=green", nophoto}
         << QStringList{} << QStringList{"green"} << QStringList{} << 0 << 0;
-    QTest::newRow("local path leading out") << QStringList{"@picture/../outside.jpg"} << true
-                                            << QStringList{"outside.jpg=green", nophoto} << QStringList{}
-                                            << QStringList{"nophoto"} << QStringList{} << 0 << 0;
+    QTest::newRow("local path leading out")
+        << QStringList{"@picture/../outside.jpg"} << true << QStringList{"outside.jpg=green", nophoto} << QStringList{}
+        << QStringList{"nophoto"} << QStringList{} << 0 << 0;
 }
 
 void TestPicSetThread::fillsPictureColumn()
@@ -283,8 +287,9 @@ void TestPicSetThread::stopDuringWaitingEndsRunAtOnce()
     m_portal->server()->setBehaviour(QStringLiteral("Picture/"), PortalBehaviour::hangUp());
 
     Fixtures::ImbrelMessages messages;
-    const auto run = start({QStringLiteral("Pic")}, {{"Picture/Stone/x.jpg"}, {"Picture/Stone/y.jpg"}, {"Picture/Stone/aS.jpg"}},
-                           QStringLiteral("Pic"), true);
+    const auto run =
+        start({QStringLiteral("Pic")}, {{"Picture/Stone/x.jpg"}, {"Picture/Stone/y.jpg"}, {"Picture/Stone/aS.jpg"}},
+              QStringLiteral("Pic"), true);
     QTRY_COMPARE(m_portal->server()->requests().size(), 2); // both address checks are hanging
     QTRY_COMPARE(messages.count(QStringLiteral("Note: Begin Waiting Download..")), 1);
     QCOMPARE(Imbrel::liveThreadCount(), 3);

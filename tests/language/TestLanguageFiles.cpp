@@ -3,7 +3,7 @@
 #include "WindowTestWorld.h"
 #include "WindowTexts.h"
 
-#include "ui/SetViewPage.h"
+#include "app/TfrmTamsker.h"
 #include "catalogue/TInfo_Pic.h"
 #include "catalogue/TfrmChineseEnglish.h"
 #include "catalogue/TfrmNaturalStones.h"
@@ -19,14 +19,14 @@
 #include "platform/ClientDataSet.h"
 #include "platform/LanguageManager.h"
 #include "platform/ProgramFolder.h"
+#include "ui/SetViewPage.h"
 #include "ui/SharedState.h"
-#include "app/TfrmTamsker.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>

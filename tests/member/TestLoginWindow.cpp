@@ -4,15 +4,15 @@
 #include "ServicePortal.h"
 #include "WindowTestWorld.h"
 
+#include "app/TfrmTamsker.h"
 #include "member/PasswordVerifier.h"
-#include "member/Tfrm_ContactUs.h"
 #include "member/TfrmLogin.h"
+#include "member/Tfrm_ContactUs.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/IniFile.h"
 #include "platform/PortalConfig.h"
 #include "services/RLogin.h"
 #include "ui/SharedState.h"
-#include "app/TfrmTamsker.h"
 
 #include <QCheckBox>
 #include <QComboBox>

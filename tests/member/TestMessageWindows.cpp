@@ -1,8 +1,8 @@
 #include "ServicePortal.h"
 #include "WindowTestWorld.h"
 
-#include "member/Tfrm_ContactUs.h"
 #include "member/TfrmContact.h"
+#include "member/Tfrm_ContactUs.h"
 #include "member/Tfrmsender_Email.h"
 #include "platform/HttpClient.h"
 #include "services/PortalCall.h"
@@ -64,10 +64,18 @@ void TestMessageWindows::emailChecksInOrder_data()
     QTest::addColumn<QString>("subject");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
-    QTest::newRow("empty address") << "   " << "" << "Please enter the e-mail address of your friend." << "edt_email";
-    QTest::newRow("badly formed address") << "friend@stone" << "" << "The e-mail address is not valid. Please check it."
+    QTest::newRow("empty address") << "   "
+                                   << ""
+                                   << "Please enter the e-mail address of your friend."
+                                   << "edt_email";
+    QTest::newRow("badly formed address") << "friend@stone"
+                                          << ""
+                                          << "The e-mail address is not valid. Please check it."
                                           << "edt_email";
-    QTest::newRow("empty subject") << "friend@stone.example" << "  " << "Please enter a subject." << "edt_subject";
+    QTest::newRow("empty subject") << "friend@stone.example"
+                                   << "  "
+                                   << "Please enter a subject."
+                                   << "edt_subject";
 }
 
 void TestMessageWindows::emailChecksInOrder()
@@ -191,10 +199,12 @@ void TestMessageWindows::emailRefusedByPortalSaysSendFailed()
 {
     // The portal answers InsertEmail with false: the user is told, the window stays.
     const QString path = QStringLiteral("WebService/WebInfo.asmx");
-    const HttpResponse wsdl = HttpClient::get(QUrl(m_portal->baseUrl() + QLatin1Char('/') + path + QStringLiteral("?wsdl")));
+    const HttpResponse wsdl =
+        HttpClient::get(QUrl(m_portal->baseUrl() + QLatin1Char('/') + path + QStringLiteral("?wsdl")));
     QVERIFY(wsdl.ok());
     const QByteArray refused =
-        "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\">"
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+        "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\">"
         "<soap:Body><InsertEmailResponse xmlns=\"http://www.corvanta-stone.com/\"><InsertEmailResult>false"
         "</InsertEmailResult></InsertEmailResponse></soap:Body></soap:Envelope>";
     const QByteArray wsdlText = wsdl.body;

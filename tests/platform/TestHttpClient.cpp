@@ -127,8 +127,7 @@ void TestHttpClient::refusedConnection()
         QVERIFY(probe.listen(QHostAddress::LocalHost));
         closedPort = probe.serverPort();
     }
-    const HttpResponse response =
-        HttpClient::get(QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort)));
+    const HttpResponse response = HttpClient::get(QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort)));
     QVERIFY(!response.transportOk);
     QVERIFY(!response.errorText.isEmpty());
 }

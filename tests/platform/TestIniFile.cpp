@@ -49,13 +49,27 @@ void TestIniFile::lookupIgnoresLetterCase_data()
     QTest::addColumn<QString>("section");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("as written") << "Version" << "Ver" << "1.0.3";
-    QTest::newRow("upper case") << "VERSION" << "VER" << "1.0.3";
-    QTest::newRow("lower case") << "files" << "imbrel.dll" << "2012-02-01";
-    QTest::newRow("blanks and quotes trimmed") << "Files" << "Varnelle.exe" << "2012-03-05";
-    QTest::newRow("missing key") << "Files" << "update.exe" << "<none>";
-    QTest::newRow("missing section") << "Nope" << "Ver" << "<none>";
-    QTest::newRow("comment is no key") << "" << "; installed files" << "<none>";
+    QTest::newRow("as written") << "Version"
+                                << "Ver"
+                                << "1.0.3";
+    QTest::newRow("upper case") << "VERSION"
+                                << "VER"
+                                << "1.0.3";
+    QTest::newRow("lower case") << "files"
+                                << "imbrel.dll"
+                                << "2012-02-01";
+    QTest::newRow("blanks and quotes trimmed") << "Files"
+                                               << "Varnelle.exe"
+                                               << "2012-03-05";
+    QTest::newRow("missing key") << "Files"
+                                 << "update.exe"
+                                 << "<none>";
+    QTest::newRow("missing section") << "Nope"
+                                     << "Ver"
+                                     << "<none>";
+    QTest::newRow("comment is no key") << ""
+                                       << "; installed files"
+                                       << "<none>";
 }
 
 void TestIniFile::lookupIgnoresLetterCase()
@@ -92,8 +106,7 @@ void TestIniFile::newKeyEndsItsSection()
     QVERIFY(ini.writeString(QStringLiteral("Files"), QStringLiteral("update.exe"), QStringLiteral("2012-04-01")));
     const QByteArray written = FileBytes::read(m_file);
     QVERIFY(written.contains("Imbrel.dll=2012-02-01\r\nupdate.exe=2012-04-01\r\n\r\n[Notes]"));
-    QCOMPARE(IniFile(m_file).keys(QStringLiteral("Files")),
-             (QStringList{"Varnelle.exe", "Imbrel.dll", "update.exe"}));
+    QCOMPARE(IniFile(m_file).keys(QStringLiteral("Files")), (QStringList{"Varnelle.exe", "Imbrel.dll", "update.exe"}));
 }
 
 void TestIniFile::eraseAndRewriteGoesToEnd()

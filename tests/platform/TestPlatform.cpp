@@ -216,7 +216,8 @@ void TestPlatform::diagnosticLogRotates()
     DiagnosticLog::install(log, cap, 3);
     const int lines = 400; // about 100 bytes each: ten files' worth
     for (int i = 0; i < lines; ++i)
-        DiagnosticLog::note(lcPlatform(), QStringLiteral("line %1 ").arg(i, 4, 10, QLatin1Char('0')) + QString(40, QLatin1Char('x')));
+        DiagnosticLog::note(lcPlatform(),
+                            QStringLiteral("line %1 ").arg(i, 4, 10, QLatin1Char('0')) + QString(40, QLatin1Char('x')));
     DiagnosticLog::uninstall();
 
     // The live file and three older ones, none past the cap; nothing older kept.

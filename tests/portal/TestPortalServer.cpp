@@ -221,7 +221,7 @@ void TestPortalServer::countsConnections()
     // Clients that close after each answer: one each.
     for (int i = 0; i < 2; ++i) {
         const RawAnswer raw = rawExchange(m_server->port(), "GET /Picture/stone.png HTTP/1.1\r\nHost: x\r\n"
-                                                             "Connection: close\r\n\r\n");
+                                                            "Connection: close\r\n\r\n");
         QCOMPARE(statusOf(raw.bytes), 200);
     }
     QCOMPARE(m_server->connectionsAccepted(), 3);

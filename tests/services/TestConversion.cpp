@@ -10,8 +10,8 @@
 #include "services/SoapError.h"
 #include "services/SoapProxy.h"
 #include "services/StoneFairSoap.h"
-#include "services/TransformationFile.h"
 #include "services/TWebServerDone.h"
+#include "services/TransformationFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,84 +62,68 @@ void TestConversion::transformationFile_data()
     QTest::addColumn<Call>("call");
     QTest::addColumn<QStringList>("fields"); // read by the windows; must be there and filled in the first row
 
-    auto corvanta = [](SoapProxy& rio) { return GetCorvantaServiceSoap(false, QString(), std::shared_ptr<SoapProxy>(&rio, [](SoapProxy*) {})); };
-    auto fair = [](SoapProxy& rio) { return GetStoneFairSoap(false, QString(), std::shared_ptr<SoapProxy>(&rio, [](SoapProxy*) {})); };
+    auto corvanta = [](SoapProxy& rio) {
+        return GetCorvantaServiceSoap(false, QString(), std::shared_ptr<SoapProxy>(&rio, [](SoapProxy*) {}));
+    };
+    auto fair = [](SoapProxy& rio) {
+        return GetStoneFairSoap(false, QString(), std::shared_ptr<SoapProxy>(&rio, [](SoapProxy*) {}));
+    };
     auto hooked = [](ClientDataSet& ds, const char* file) {
         auto rio = std::make_shared<SoapProxy>();
         AttachResponseHook(*rio, &ds, QLatin1String(file));
         return rio;
     };
 
-    QTest::newRow("User") << "User"
-                          << Call([=](ServicePortal&, ClientDataSet& ds) {
-                                 auto rio = hooked(ds, "User");
-                                 corvanta(*rio)->MemberLogin("demo", "stone2026");
-                                 return 1;
-                             })
-                          << QStringList{"companyid", "email"};
-    QTest::newRow("fair") << "fair"
-                          << Call([=](ServicePortal& p, ClientDataSet& ds) {
-                                 auto rio = hooked(ds, "fair");
-                                 fair(*rio)->GetStoneFairs();
-                                 return int(p.services().market().allFairs().size());
-                             })
-                          << QStringList{"StoneFairName", "StoneFairID"};
-    QTest::newRow("CommendStoneFairs") << "CommendStoneFairs"
-                                       << Call([=](ServicePortal&, ClientDataSet& ds) {
-                                              auto rio = hooked(ds, "CommendStoneFairs");
-                                              fair(*rio)->GetCommendStoneFairs(10);
-                                              return 10;
-                                          })
-                                       << QStringList{"StoneFairName", "StoneFairID"};
-    QTest::newRow("FairsReports") << "FairsReports"
-                                  << Call([=](ServicePortal&, ClientDataSet& ds) {
-                                         auto rio = hooked(ds, "FairsReports");
-                                         fair(*rio)->GetStoneFairsReports(3);
-                                         return 3;
-                                     })
-                                  << QStringList{"RetrospectTitle", "ShowID", "Menu"};
-    QTest::newRow("RecentStoneFair") << "RecentStoneFair"
-                                     << Call([=](ServicePortal&, ClientDataSet& ds) {
-                                            auto rio = hooked(ds, "RecentStoneFair");
-                                            fair(*rio)->GetRecentStoneFair(6);
-                                            return 6;
-                                        })
-                                     << QStringList{"Title", "BeginDate", "EndDate", "Content", "TradeShowUrl", "CountryID"};
-    QTest::newRow("HotStoneFair") << "HotStoneFair"
-                                  << Call([=](ServicePortal&, ClientDataSet& ds) {
-                                         auto rio = hooked(ds, "HotStoneFair");
-                                         fair(*rio)->GetHotStoneFair(6);
-                                         return 6;
-                                     })
-                                  << QStringList{"Title", "BeginDate", "EndDate", "CountryID", "PictureUrl", "TradeShowUrl"};
-    QTest::newRow("Supplier") << "Supplier"
-                              << Call([=](ServicePortal& p, ClientDataSet& ds) {
-                                     const auto& stone = richStone(p.services().market());
-                                     auto rio = hooked(ds, "Supplier");
-                                     corvanta(*rio)->GetProductList(20, stone.name, QString::number(stone.countryId));
-                                     return int(p.services().market().products(stone).size());
-                                 })
-                              << QStringList{"productname", "name", "Country", "CountryName", "productUrl", "Picture",
-                                             "companyid", "Productid", "CompanyID", "ProductID", "ProductName",
-                                             "companyurl"};
-    QTest::newRow("Price") << "Price"
-                           << Call([=](ServicePortal& p, ClientDataSet& ds) {
-                                  const auto& stone = richStone(p.services().market());
-                                  auto rio = hooked(ds, "Price");
-                                  corvanta(*rio)->GetPriceList(20, stone.name);
-                                  return int(p.services().market().prices(stone).size());
-                              })
-                           << QStringList{"Title", "UpdateTime1", "CountryName", "Name", "PricelistUrl", "PictureUrl",
-                                          "Country", "UpdateTime"};
-    QTest::newRow("Buyer") << "Buyer"
-                           << Call([=](ServicePortal& p, ClientDataSet& ds) {
-                                  const auto& stone = richStone(p.services().market());
-                                  auto rio = hooked(ds, "Buyer");
-                                  corvanta(*rio)->GetBuyLeadList(20, stone.name);
-                                  return int(p.services().market().buyLeads(stone).size());
-                              })
-                           << QStringList{"theme", "CountryName", "UpdateTime", "OfferUrl", "PictureUrl", "Country",
-                                          "updatetime"};
+    QTest::newRow("User") << "User" << Call([=](ServicePortal&, ClientDataSet& ds) {
+        auto rio = hooked(ds, "User");
+        corvanta(*rio)->MemberLogin("demo", "stone2026");
+        return 1;
+    }) << QStringList{"companyid", "email"};
+    QTest::newRow("fair") << "fair" << Call([=](ServicePortal& p, ClientDataSet& ds) {
+        auto rio = hooked(ds, "fair");
+        fair(*rio)->GetStoneFairs();
+        return int(p.services().market().allFairs().size());
+    }) << QStringList{"StoneFairName", "StoneFairID"};
+    QTest::newRow("CommendStoneFairs") << "CommendStoneFairs" << Call([=](ServicePortal&, ClientDataSet& ds) {
+        auto rio = hooked(ds, "CommendStoneFairs");
+        fair(*rio)->GetCommendStoneFairs(10);
+        return 10;
+    }) << QStringList{"StoneFairName", "StoneFairID"};
+    QTest::newRow("FairsReports") << "FairsReports" << Call([=](ServicePortal&, ClientDataSet& ds) {
+        auto rio = hooked(ds, "FairsReports");
+        fair(*rio)->GetStoneFairsReports(3);
+        return 3;
+    }) << QStringList{"RetrospectTitle", "ShowID", "Menu"};
+    QTest::newRow("RecentStoneFair") << "RecentStoneFair" << Call([=](ServicePortal&, ClientDataSet& ds) {
+        auto rio = hooked(ds, "RecentStoneFair");
+        fair(*rio)->GetRecentStoneFair(6);
+        return 6;
+    }) << QStringList{"Title", "BeginDate", "EndDate", "Content", "TradeShowUrl", "CountryID"};
+    QTest::newRow("HotStoneFair") << "HotStoneFair" << Call([=](ServicePortal&, ClientDataSet& ds) {
+        auto rio = hooked(ds, "HotStoneFair");
+        fair(*rio)->GetHotStoneFair(6);
+        return 6;
+    }) << QStringList{"Title", "BeginDate", "EndDate", "CountryID", "PictureUrl", "TradeShowUrl"};
+    QTest::newRow("Supplier") << "Supplier" << Call([=](ServicePortal& p, ClientDataSet& ds) {
+        const auto& stone = richStone(p.services().market());
+        auto rio = hooked(ds, "Supplier");
+        corvanta(*rio)->GetProductList(20, stone.name, QString::number(stone.countryId));
+        return int(p.services().market().products(stone).size());
+    }) << QStringList{"productname", "name",      "Country",   "CountryName", "productUrl",  "Picture",
+                      "companyid",   "Productid", "CompanyID", "ProductID",   "ProductName", "companyurl"};
+    QTest::newRow("Price") << "Price" << Call([=](ServicePortal& p, ClientDataSet& ds) {
+        const auto& stone = richStone(p.services().market());
+        auto rio = hooked(ds, "Price");
+        corvanta(*rio)->GetPriceList(20, stone.name);
+        return int(p.services().market().prices(stone).size());
+    }) << QStringList{"Title",        "UpdateTime1", "CountryName", "Name",
+                      "PricelistUrl", "PictureUrl",  "Country",     "UpdateTime"};
+    QTest::newRow("Buyer") << "Buyer" << Call([=](ServicePortal& p, ClientDataSet& ds) {
+        const auto& stone = richStone(p.services().market());
+        auto rio = hooked(ds, "Buyer");
+        corvanta(*rio)->GetBuyLeadList(20, stone.name);
+        return int(p.services().market().buyLeads(stone).size());
+    }) << QStringList{"theme", "CountryName", "UpdateTime", "OfferUrl", "PictureUrl", "Country", "updatetime"};
 }
 
 void TestConversion::transformationFile()
@@ -168,30 +152,44 @@ void TestConversion::fixtures_data()
     QTest::addColumn<int>("rows");        // -1 = the conversion fails
     QTest::addColumn<QString>("message"); // part of the failure, or "field=value" of the first row
 
-    QTest::newRow("refused login: no row") << "User" << "login-refused.xml" << 0 << "";
-    QTest::newRow("two members") << "User" << "login-two-rows.xml" << 2 << "companyid=C1001";
-    QTest::newRow("SOAP 1.1 envelope") << "User" << "login-one-row-soap11.xml" << 1 << "email=seven@x.test";
-    QTest::newRow("not well-formed") << "User" << "malformed.xml" << -1 << "not well-formed";
-    QTest::newRow("answer of another operation") << "User" << "wrong-shape.xml" << -1 << "does not fit";
-    QTest::newRow("a fault is no list") << "Supplier" << "fault12.xml" << -1 << "does not fit";
-    QTest::newRow("unknown and missing children") << "Supplier" << "supplier-partial.xml" << 2 << "Name=Alpha & Sons";
-    QTest::newRow("empty answer") << "fair" << "no-such-fixture.xml" << -1 << "not well-formed";
+    QTest::newRow("refused login: no row") << "User"
+                                           << "login-refused.xml" << 0 << "";
+    QTest::newRow("two members") << "User"
+                                 << "login-two-rows.xml" << 2 << "companyid=C1001";
+    QTest::newRow("SOAP 1.1 envelope") << "User"
+                                       << "login-one-row-soap11.xml" << 1 << "email=seven@x.test";
+    QTest::newRow("not well-formed") << "User"
+                                     << "malformed.xml" << -1 << "not well-formed";
+    QTest::newRow("answer of another operation") << "User"
+                                                 << "wrong-shape.xml" << -1 << "does not fit";
+    QTest::newRow("a fault is no list") << "Supplier"
+                                        << "fault12.xml" << -1 << "does not fit";
+    QTest::newRow("unknown and missing children") << "Supplier"
+                                                  << "supplier-partial.xml" << 2 << "Name=Alpha & Sons";
+    QTest::newRow("empty answer") << "fair"
+                                  << "no-such-fixture.xml" << -1 << "not well-formed";
     // Recorded in the form the portal's web services write: schema, then a diffgram around the rows.
-    QTest::newRow("dataset: login") << "User" << "aspnet-login.xml" << 1 << "companyid=C20417";
-    QTest::newRow("dataset: login, e-mail in another case") << "User" << "aspnet-login.xml" << 1
-                                                            << "email=sales@marmi-apuani.test";
-    QTest::newRow("dataset: refused login, null result") << "User" << "aspnet-login-null.xml" << 0 << "";
-    QTest::newRow("dataset: list with rows") << "Supplier" << "aspnet-products.xml" << 3
-                                             << "Name=Marmi Apuani S.r.l.";
-    QTest::newRow("dataset: empty list") << "Supplier" << "aspnet-products-empty.xml" << 0 << "";
-    QTest::newRow("dataset: null list") << "Supplier" << "aspnet-products-null.xml" << 0 << "";
-    QTest::newRow("dataset: rows of another table") << "Supplier" << "aspnet-products-other-table.xml" << -1
-                                                    << "does not fit";
-    QTest::newRow("dataset: originals of changed rows") << "Supplier" << "aspnet-products-changed.xml" << 1
-                                                        << "ProductID=5101";
-    QTest::newRow("plain: rows of another table") << "Supplier" << "plain-products-other-table.xml" << -1
-                                                  << "does not fit";
-    QTest::newRow("text where rows belong") << "Supplier" << "products-text-result.xml" << -1 << "does not fit";
+    QTest::newRow("dataset: login") << "User"
+                                    << "aspnet-login.xml" << 1 << "companyid=C20417";
+    QTest::newRow("dataset: login, e-mail in another case")
+        << "User"
+        << "aspnet-login.xml" << 1 << "email=sales@marmi-apuani.test";
+    QTest::newRow("dataset: refused login, null result") << "User"
+                                                         << "aspnet-login-null.xml" << 0 << "";
+    QTest::newRow("dataset: list with rows") << "Supplier"
+                                             << "aspnet-products.xml" << 3 << "Name=Marmi Apuani S.r.l.";
+    QTest::newRow("dataset: empty list") << "Supplier"
+                                         << "aspnet-products-empty.xml" << 0 << "";
+    QTest::newRow("dataset: null list") << "Supplier"
+                                        << "aspnet-products-null.xml" << 0 << "";
+    QTest::newRow("dataset: rows of another table") << "Supplier"
+                                                    << "aspnet-products-other-table.xml" << -1 << "does not fit";
+    QTest::newRow("dataset: originals of changed rows") << "Supplier"
+                                                        << "aspnet-products-changed.xml" << 1 << "ProductID=5101";
+    QTest::newRow("plain: rows of another table") << "Supplier"
+                                                  << "plain-products-other-table.xml" << -1 << "does not fit";
+    QTest::newRow("text where rows belong") << "Supplier"
+                                            << "products-text-result.xml" << -1 << "does not fit";
 }
 
 void TestConversion::fixtures()

@@ -67,11 +67,17 @@ protected:
                     if (end < 0)
                         return;
                     const int lengthAt = buffer->toLower().indexOf("content-length:");
-                    const int length = lengthAt < 0 ? 0 : buffer->mid(lengthAt + 15, buffer->indexOf('\r', lengthAt) - lengthAt - 15).trimmed().toInt();
+                    const int length = lengthAt < 0
+                                           ? 0
+                                           : buffer->mid(lengthAt + 15, buffer->indexOf('\r', lengthAt) - lengthAt - 15)
+                                                 .trimmed()
+                                                 .toInt();
                     if (buffer->size() < end + 4 + length)
                         return;
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/soap+xml; charset=utf-8\r\nConnection: close\r\n"
-                                  "Content-Length: " + QByteArray::number(m_answer.size()) + "\r\n\r\n" + m_answer);
+                    socket->write(
+                        "HTTP/1.1 200 OK\r\nContent-Type: application/soap+xml; charset=utf-8\r\nConnection: close\r\n"
+                        "Content-Length: " +
+                        QByteArray::number(m_answer.size()) + "\r\n\r\n" + m_answer);
                     socket->disconnectFromHost();
                 });
                 QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -209,7 +215,8 @@ void TestServiceFaults::httpsIsVerified()
         ClientDataSet ds;
         AttachResponseHook(*rio, &ds, QStringLiteral("User"));
         try {
-            GetCorvantaServiceSoap(false, QString(), rio)->MemberLogin(QStringLiteral("demo"), QStringLiteral("stone2026"));
+            GetCorvantaServiceSoap(false, QString(), rio)
+                ->MemberLogin(QStringLiteral("demo"), QStringLiteral("stone2026"));
             QFAIL("an untrusted certificate was accepted");
         } catch (const SoapError& e) {
             QCOMPARE(e.kind(), SoapError::Kind::Transport);

@@ -51,9 +51,12 @@ LoginOutcome runLogin(TPerson& person, std::shared_ptr<SoapProxy> rio = std::mak
 }
 
 const QStringList DoneLines = {
-    QStringLiteral("RGetMainData.GetStoneFairSoap Done."),      QStringLiteral("RGetMainData.GetStoneFairs Done."),
-    QStringLiteral("RGetMainData.GetCommendStoneFairs Done."),  QStringLiteral("RGetMainData.GetStoneFairsReports Done."),
-    QStringLiteral("RGetMainData.GetRecentStoneFair Done."),    QStringLiteral("RGetMainData.GetHotStoneFair Done."),
+    QStringLiteral("RGetMainData.GetStoneFairSoap Done."),
+    QStringLiteral("RGetMainData.GetStoneFairs Done."),
+    QStringLiteral("RGetMainData.GetCommendStoneFairs Done."),
+    QStringLiteral("RGetMainData.GetStoneFairsReports Done."),
+    QStringLiteral("RGetMainData.GetRecentStoneFair Done."),
+    QStringLiteral("RGetMainData.GetHotStoneFair Done."),
 };
 
 struct FairCounts
@@ -138,19 +141,45 @@ void TestWorkers::loginCodes_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<int>("code");
 
-    QTest::newRow("accepted") << "" << "demo" << "stone2026" << 1;
-    QTest::newRow("accepted by e-mail") << "" << "Demo@Varnelle-Demo.test" << "stone2026" << 1;
-    QTest::newRow("refused") << "" << "demo" << "Stone2026" << 0;
-    QTest::newRow("unknown user") << "" << "nobody" << "stone2026" << 0;
-    QTest::newRow("two rows") << "login-two-rows.xml" << "demo" << "stone2026" << -2;
-    QTest::newRow("nothing converted") << "empty" << "demo" << "stone2026" << -3;
-    QTest::newRow("connection refused") << "refused" << "demo" << "stone2026" << -1;
-    QTest::newRow("no answer") << "hang" << "demo" << "stone2026" << -1;
-    QTest::newRow("HTTP 500") << "500" << "demo" << "stone2026" << -1;
-    QTest::newRow("SOAP fault") << "fault12.xml" << "demo" << "stone2026" << -1;
-    QTest::newRow("malformed") << "malformed.xml" << "demo" << "stone2026" << -1;
-    QTest::newRow("unmappable") << "wrong-shape.xml" << "demo" << "stone2026" << -1;
-    QTest::newRow("10 MB") << "huge" << "demo" << "stone2026" << -1;
+    QTest::newRow("accepted") << ""
+                              << "demo"
+                              << "stone2026" << 1;
+    QTest::newRow("accepted by e-mail") << ""
+                                        << "Demo@Varnelle-Demo.test"
+                                        << "stone2026" << 1;
+    QTest::newRow("refused") << ""
+                             << "demo"
+                             << "Stone2026" << 0;
+    QTest::newRow("unknown user") << ""
+                                  << "nobody"
+                                  << "stone2026" << 0;
+    QTest::newRow("two rows") << "login-two-rows.xml"
+                              << "demo"
+                              << "stone2026" << -2;
+    QTest::newRow("nothing converted") << "empty"
+                                       << "demo"
+                                       << "stone2026" << -3;
+    QTest::newRow("connection refused") << "refused"
+                                        << "demo"
+                                        << "stone2026" << -1;
+    QTest::newRow("no answer") << "hang"
+                               << "demo"
+                               << "stone2026" << -1;
+    QTest::newRow("HTTP 500") << "500"
+                              << "demo"
+                              << "stone2026" << -1;
+    QTest::newRow("SOAP fault") << "fault12.xml"
+                                << "demo"
+                                << "stone2026" << -1;
+    QTest::newRow("malformed") << "malformed.xml"
+                               << "demo"
+                               << "stone2026" << -1;
+    QTest::newRow("unmappable") << "wrong-shape.xml"
+                                << "demo"
+                                << "stone2026" << -1;
+    QTest::newRow("10 MB") << "huge"
+                           << "demo"
+                           << "stone2026" << -1;
 }
 
 void TestWorkers::loginCodes()

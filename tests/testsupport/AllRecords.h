@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/SetViewPage.h"
 #include "platform/ClientDataSet.h"
+#include "ui/SetViewPage.h"
 
 #include <QStringList>
 

@@ -6,8 +6,8 @@ namespace DictionaryFixture {
 
 QStringList literalNames()
 {
-    return {QStringLiteral("Chef's Grey"), QStringLiteral("Chefs Grey"),  QStringLiteral("100% White"),
-            QStringLiteral("1000 White"),  QStringLiteral("100 White"),   QStringLiteral("Grey_Wave"),
+    return {QStringLiteral("Chef's Grey"), QStringLiteral("Chefs Grey"), QStringLiteral("100% White"),
+            QStringLiteral("1000 White"),  QStringLiteral("100 White"),  QStringLiteral("Grey_Wave"),
             QStringLiteral("GreyXWave"),   QStringLiteral("Dash--Line"), QStringLiteral("Dash-Line")};
 }
 
@@ -24,11 +24,11 @@ void addRows(const QString& path)
         for (int k = 0; k < count; ++k) {
             const int i = (k * 7) % count; // 7 shares no factor with 22, 44 or 45
             const int name = i % distinctNames;
-            db.execute(insert, {QStringLiteral("%1 Stone %2").arg(word).arg(name + 1, 2, 10, QLatin1Char('0')),
-                                QStringLiteral("%1%2").arg(chinese).arg(name + 1),
-                                QStringLiteral("%1-%2").arg(codePrefix).arg(i + 1, 2, 10, QLatin1Char('0')),
-                                QStringLiteral("Larvik"), QStringLiteral("EN 12440:2017"), type,
-                                QStringLiteral("Norway")});
+            db.execute(insert,
+                       {QStringLiteral("%1 Stone %2").arg(word).arg(name + 1, 2, 10, QLatin1Char('0')),
+                        QStringLiteral("%1%2").arg(chinese).arg(name + 1),
+                        QStringLiteral("%1-%2").arg(codePrefix).arg(i + 1, 2, 10, QLatin1Char('0')),
+                        QStringLiteral("Larvik"), QStringLiteral("EN 12440:2017"), type, QStringLiteral("Norway")});
         }
     };
     addSet(Twentytwo, QStringLiteral("二十二灰"), QStringLiteral("TT"), 22, 22, QStringLiteral("Basalt"));
@@ -37,8 +37,8 @@ void addRows(const QString& path)
     int n = 0;
     for (const QString& name : literalNames())
         db.execute(insert, {name, QStringLiteral("特殊%1").arg(++n), QStringLiteral("Q%1").arg(n),
-                            QStringLiteral("Minas Gerais"), QStringLiteral("ASTM C119-16"),
-                            QStringLiteral("Quartzite"), QStringLiteral("Brazil")});
+                            QStringLiteral("Minas Gerais"), QStringLiteral("ASTM C119-16"), QStringLiteral("Quartzite"),
+                            QStringLiteral("Brazil")});
     transaction.commit();
 }
 

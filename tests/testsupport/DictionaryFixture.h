@@ -11,9 +11,9 @@
 namespace DictionaryFixture {
 
 // Words each set's English names contain, and the type each set alone has.
-inline const QString Twentytwo = QStringLiteral("Twentytwo");   // 22 rows, Basalt
-inline const QString Fortyfour = QStringLiteral("Fortyfour");   // 44 rows, Blue Stone
-inline const QString Fortyfive = QStringLiteral("Fortyfive");   // 45 rows, Limestone; each name three times
+inline const QString Twentytwo = QStringLiteral("Twentytwo"); // 22 rows, Basalt
+inline const QString Fortyfour = QStringLiteral("Fortyfour"); // 44 rows, Blue Stone
+inline const QString Fortyfive = QStringLiteral("Fortyfive"); // 45 rows, Limestone; each name three times
 
 // The names with special characters and their look-alikes (type Quartzite).
 QStringList literalNames();

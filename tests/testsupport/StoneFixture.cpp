@@ -47,7 +47,7 @@ struct Country
 };
 
 const Country kCountries[] = {
-    {"中国", "China", 120}, {"意大利", "Italy", 95},         {"印度", "India", 80},   {"巴西", "Brazil", 40},
+    {"中国", "China", 120},  {"意大利", "Italy", 95},           {"印度", "India", 80},    {"巴西", "Brazil", 40},
     {"西班牙", "Spain", 60}, {"联合王国", "United Kingdom", 3}, {"土耳其", "Turkey", 25},
 };
 
@@ -76,21 +76,20 @@ QString chineseOf(const Pair* pairs, int count, const char* english)
 QVector<DictionaryEntry> dictionary()
 {
     static const Pair base[] = {
-        {"黑金沙", "Black Galaxy"},   {"印度黑", "Absolute Black"}, {"卡拉拉白", "Carrara White"},
-        {"爵士白", "Jazz White"},     {"雅士白", "Thassos White"},  {"黑白根", "Nero Marquina"},
-        {"西班牙米黄", "Crema Marfil"}, {"深啡网", "Emperador Dark"}, {"浅啡网", "Emperador Light"},
-        {"芝麻白", "Sesame White"},   {"芝麻黑", "Padang Dark"},    {"锈石", "Rusty Yellow"},
-        {"巴西绿", "Verde Ubatuba"},  {"蓝珍珠", "Blue Pearl"},     {"英国棕", "Tan Brown"},
-        {"啡钻", "Tropic Brown"},     {"山西黑", "Shanxi Black"},   {"大花绿", "Verde Alpi"},
-        {"木纹石", "Wooden Vein"},    {"米白洞石", "Beige Travertine"}, {"白玉", "White Onyx"},
-        {"红砂岩", "Red Sandstone"},  {"黑板岩", "Black Slate"},    {"石英岩", "Taj Mahal"},
+        {"黑金沙", "Black Galaxy"},     {"印度黑", "Absolute Black"},     {"卡拉拉白", "Carrara White"},
+        {"爵士白", "Jazz White"},       {"雅士白", "Thassos White"},      {"黑白根", "Nero Marquina"},
+        {"西班牙米黄", "Crema Marfil"}, {"深啡网", "Emperador Dark"},     {"浅啡网", "Emperador Light"},
+        {"芝麻白", "Sesame White"},     {"芝麻黑", "Padang Dark"},        {"锈石", "Rusty Yellow"},
+        {"巴西绿", "Verde Ubatuba"},    {"蓝珍珠", "Blue Pearl"},         {"英国棕", "Tan Brown"},
+        {"啡钻", "Tropic Brown"},       {"山西黑", "Shanxi Black"},       {"大花绿", "Verde Alpi"},
+        {"木纹石", "Wooden Vein"},      {"米白洞石", "Beige Travertine"}, {"白玉", "White Onyx"},
+        {"红砂岩", "Red Sandstone"},    {"黑板岩", "Black Slate"},        {"石英岩", "Taj Mahal"},
         {"皂石", "Grey Soapstone"},
     };
-    static const char* types[] = {"Granite", "Granite", "Marble",     "Marble",     "Marble",    "Marble",
-                                  "Marble",  "Marble",  "Marble",     "Granite",    "Granite",   "Granite",
-                                  "Granite", "Granite", "Granite",    "Granite",    "Granite",   "Marble",
-                                  "Sandstone", "Travertine", "Onyx",  "Sandstone",  "Slate",     "Quartzite",
-                                  "Soapstone"};
+    static const char* types[] = {"Granite",   "Granite", "Marble",    "Marble",   "Marble",    "Marble",     "Marble",
+                                  "Marble",    "Marble",  "Granite",   "Granite",  "Granite",   "Granite",    "Granite",
+                                  "Granite",   "Granite", "Granite",   "Marble",   "Sandstone", "Travertine", "Onyx",
+                                  "Sandstone", "Slate",   "Quartzite", "Soapstone"};
     QVector<DictionaryEntry> entries;
     for (int i = 0; i < 50; ++i) {
         const int b = i % 25;
@@ -119,9 +118,9 @@ void write(const QString& path)
     for (int i = 0; i < int(std::size(kCountries)); ++i) {
         db.execute(QStringLiteral("insert into Sys_Country values (?,?,?)"),
                    {i, QString::fromUtf8(kCountries[i].chinese), QString::fromUtf8(kCountries[i].english)});
-        db.execute(QStringLiteral("insert into Country_View values (?,?,?)"),
-                   {QString::fromUtf8(kCountries[i].chinese), QString::fromUtf8(kCountries[i].english),
-                    kCountries[i].total});
+        db.execute(
+            QStringLiteral("insert into Country_View values (?,?,?)"),
+            {QString::fromUtf8(kCountries[i].chinese), QString::fromUtf8(kCountries[i].english), kCountries[i].total});
     }
     for (const Pair& colour : kColours)
         db.execute(QStringLiteral("insert into NaturalStone_MaterialColor values (?,?)"),
@@ -130,14 +129,26 @@ void write(const QString& path)
     for (const Stone& s : kStones) {
         const Country& c = kCountries[s.country];
         db.execute(QStringLiteral("insert into StoneInfo_View values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                   {s.id, QString::fromUtf8(s.name), QString::fromUtf8(s.chinese), s.country,
-                    QString::fromUtf8(c.chinese), QString::fromUtf8(c.english),
-                    chineseOf(kCatalogues, int(std::size(kCatalogues)), s.catalogue), QString::fromUtf8(s.catalogue),
-                    chineseOf(kColours, int(std::size(kColours)), s.colour), QString::fromUtf8(s.colour),
-                    QStringLiteral("%1 synonym").arg(QString::fromUtf8(s.name)), QStringLiteral("Flooring"),
-                    QStringLiteral("<p>%1</p>").arg(QString::fromUtf8(s.name)), 2.7,
-                    s.id % 3 == 0 ? QVariant() : QVariant(0.12), 1800.0, 160.0, QString::fromUtf8(s.pic),
-                    QString::fromUtf8(s.released), 0});
+                   {s.id,
+                    QString::fromUtf8(s.name),
+                    QString::fromUtf8(s.chinese),
+                    s.country,
+                    QString::fromUtf8(c.chinese),
+                    QString::fromUtf8(c.english),
+                    chineseOf(kCatalogues, int(std::size(kCatalogues)), s.catalogue),
+                    QString::fromUtf8(s.catalogue),
+                    chineseOf(kColours, int(std::size(kColours)), s.colour),
+                    QString::fromUtf8(s.colour),
+                    QStringLiteral("%1 synonym").arg(QString::fromUtf8(s.name)),
+                    QStringLiteral("Flooring"),
+                    QStringLiteral("<p>%1</p>").arg(QString::fromUtf8(s.name)),
+                    2.7,
+                    s.id % 3 == 0 ? QVariant() : QVariant(0.12),
+                    1800.0,
+                    160.0,
+                    QString::fromUtf8(s.pic),
+                    QString::fromUtf8(s.released),
+                    0});
     }
     for (const DictionaryEntry& e : dictionary())
         db.execute(QStringLiteral("insert into Varnelle_ChineseToEnglish values (?,?,?,?,?,?,?,?)"),

@@ -30,7 +30,10 @@ class TestCommonMethod : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { setClock([] { return fixedNow; }); }
+    void init()
+    {
+        setClock([] { return fixedNow; });
+    }
     void cleanup() { setClock({}); }
     void extractUrlFileName_data();
     void extractUrlFileName();
@@ -58,11 +61,16 @@ void TestCommonMethod::extractUrlFileName_data()
 {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("picture URL") << "http://host/Picture/b/p12.jpg" << "p12.jpg";
-    QTest::newRow("mixed slashes") << "a\\b/c\\d.gif" << "d.gif";
-    QTest::newRow("no slashes") << "Nophoto.jpg" << "Nophoto.jpg";
-    QTest::newRow("ends in a slash") << "http://host/dir/" << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("picture URL") << "http://host/Picture/b/p12.jpg"
+                                 << "p12.jpg";
+    QTest::newRow("mixed slashes") << "a\\b/c\\d.gif"
+                                   << "d.gif";
+    QTest::newRow("no slashes") << "Nophoto.jpg"
+                                << "Nophoto.jpg";
+    QTest::newRow("ends in a slash") << "http://host/dir/"
+                                     << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestCommonMethod::extractUrlFileName()
@@ -98,11 +106,16 @@ void TestCommonMethod::formatDisplayDates_data()
 {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("service date-time, June spelled out") << "2012-06-05T00:00:00+08:00" << "June 05,2012";
-    QTest::newRow("plain date") << "2012-03-05" << "Mar 05,2012";
-    QTest::newRow("July spelled out") << "2013-07-21" << "July 21,2013";
-    QTest::newRow("slashes") << "2012/12/01" << "Dec 01,2012";
-    QTest::newRow("date and time") << "2012-09-09 08:00:00" << "Sep 09,2012";
+    QTest::newRow("service date-time, June spelled out") << "2012-06-05T00:00:00+08:00"
+                                                         << "June 05,2012";
+    QTest::newRow("plain date") << "2012-03-05"
+                                << "Mar 05,2012";
+    QTest::newRow("July spelled out") << "2013-07-21"
+                                      << "July 21,2013";
+    QTest::newRow("slashes") << "2012/12/01"
+                             << "Dec 01,2012";
+    QTest::newRow("date and time") << "2012-09-09 08:00:00"
+                                   << "Sep 09,2012";
 }
 
 void TestCommonMethod::formatDisplayDates()
@@ -134,11 +147,16 @@ void TestCommonMethod::fillDaysToGo_data()
     QTest::addColumn<QString>("date");
     QTest::addColumn<QString>("expected");
     // now() is 2012-03-05 10:00.
-    QTest::newRow("in the past") << "2011-01-01" << "0 days to go";
-    QTest::newRow("tomorrow at midnight") << "2012-03-06" << "0 days to go";
-    QTest::newRow("two days on, midnight") << "2012-03-07" << "1 days to go";
-    QTest::newRow("twelve days on, noon") << "2012-03-17 12:00:00" << "12 days to go";
-    QTest::newRow("slashes") << "2012/03/15" << "9 days to go";
+    QTest::newRow("in the past") << "2011-01-01"
+                                 << "0 days to go";
+    QTest::newRow("tomorrow at midnight") << "2012-03-06"
+                                          << "0 days to go";
+    QTest::newRow("two days on, midnight") << "2012-03-07"
+                                           << "1 days to go";
+    QTest::newRow("twelve days on, noon") << "2012-03-17 12:00:00"
+                                          << "12 days to go";
+    QTest::newRow("slashes") << "2012/03/15"
+                             << "9 days to go";
 }
 
 void TestCommonMethod::fillDaysToGo()
@@ -175,8 +193,7 @@ void TestCommonMethod::addDisplayFields_data()
     QTest::newRow("stones, English") << QStringList{"MaterialName", "CountryName_en", "", ""}
                                      << QStringList{"MaterialName_1", "CountryName_en_2"}
                                      << QStringList{"Black Galaxy", "India -  Granite"};
-    QTest::newRow("suppliers") << QStringList{"ProductName", "", "Name", ""}
-                               << QStringList{"ProductName_1", "Name_3"}
+    QTest::newRow("suppliers") << QStringList{"ProductName", "", "Name", ""} << QStringList{"ProductName_1", "Name_3"}
                                << QStringList{"Black Galaxy slabs", "Fujian Stone Co."};
 }
 
@@ -185,11 +202,11 @@ void TestCommonMethod::addDisplayFields()
     QFETCH(QStringList, args);
     QFETCH(QStringList, newFields);
     QFETCH(QStringList, firstRow);
-    auto ds = table({"MaterialName", "MaterialName_CN", "CountryName", "CountryName_en", "CatalogName",
-                     "CatalogName_en", "ProductName", "Name"},
-                    {{" Black Galaxy ", "黑金沙", "印度", "India ", "花岗石", "Granite", "Black Galaxy slabs",
-                      " Fujian Stone Co."},
-                     {"Carrara", "卡拉拉白", "意大利", "Italy", "大理石", "Marble", "", ""}});
+    auto ds = table(
+        {"MaterialName", "MaterialName_CN", "CountryName", "CountryName_en", "CatalogName", "CatalogName_en",
+         "ProductName", "Name"},
+        {{" Black Galaxy ", "黑金沙", "印度", "India ", "花岗石", "Granite", "Black Galaxy slabs", " Fujian Stone Co."},
+         {"Carrara", "卡拉拉白", "意大利", "Italy", "大理石", "Marble", "", ""}});
     AddDisplayFields(*ds, args[0], args[1], args[2], args[3]);
     QCOMPARE(ds->fieldCount(), 8 + newFields.size());
     QCOMPARE(ds->recordCount(), 2);
@@ -219,8 +236,8 @@ void TestCommonMethod::setCountryFlagPaths()
     auto ds = table({"CountryID"}, {{"86"}, {"c:\\x\\country\\86.jpg"}, {"1234"}, {"12345"}});
     SetCountryFlagPaths(ds.get(), QStringLiteral("CountryID"));
     QCOMPARE(column(*ds, QStringLiteral("CountryID")),
-             (QStringList{folder.path() + "country/86.jpg", "c:\\x\\country\\86.jpg", folder.path() + "country/1234.jpg",
-                          "12345"}));
+             (QStringList{folder.path() + "country/86.jpg", "c:\\x\\country\\86.jpg",
+                          folder.path() + "country/1234.jpg", "12345"}));
     QCOMPARE(ds->changeCount(), 0); // not held as pending changes
     SetCountryFlagPaths(nullptr, QStringLiteral("CountryID"));
 }

@@ -1,10 +1,10 @@
 #include "MessageBoxAnswers.h"
 
-#include "ui/CardView.h"
-#include "ui/SetViewPage.h"
 #include "platform/ClientDataSet.h"
 #include "platform/Exception.h"
+#include "ui/CardView.h"
 #include "ui/MessageBox.h"
+#include "ui/SetViewPage.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -91,8 +91,8 @@ struct PagerWindow
     QLineEdit* pageEdit;
     QLineEdit* indexEdit;
     SetViewPage pager{&window};
-    QList<bool*> settleFlags; // the page-settled flag of every picture set started
-    bool paged = false;       // init() hands the records over as a paged source
+    QList<bool*> settleFlags;     // the page-settled flag of every picture set started
+    bool paged = false;           // init() hands the records over as a paged source
     QList<QPair<int, int>> reads; // (first, n) of every page read from the paged source
     bool failReads = false;
 
@@ -489,8 +489,8 @@ void TestSetViewPage::rowsAsBuilt()
     for (int i = 0; i < w.view->rowCount(); ++i)
         names << w.view->row(i)->objectName();
     QCOMPARE(names, (QStringList{"CardView_Search_MaterialName_1", "CardView_Search_CountryName_2",
-                                 "CardView_Search_CountryName_4", "CardView_Search_Selected",
-                                 "CardView_Search_Pic_Pic", "CardView_Search_CountryID_Pic"}));
+                                 "CardView_Search_CountryName_4", "CardView_Search_Selected", "CardView_Search_Pic_Pic",
+                                 "CardView_Search_CountryID_Pic"}));
     CardRow* selected = w.view->rowByName(QStringLiteral("CardView_Search_Selected"));
     QCOMPARE(selected->kind, CardRow::Kind::CheckBox);
     QVERIFY(selected->editable);

@@ -8,13 +8,13 @@
 #include "UpdateFixtures.h"
 #include "WindowTestWorld.h"
 
+#include "app/TfrmTamsker.h"
 #include "catalogue/TfrmNaturalStones.h"
 #include "dovra/DatabaseSchema.h"
 #include "dovra/Dovra.h"
 #include "dovra/SqliteDatabase.h"
 #include "portal/PortalServer.h"
 #include "ui/MessageBox.h"
-#include "app/TfrmTamsker.h"
 #include "update/StoneCatalogueCheck.h"
 #include "update/StoneDataUpdate.h"
 
@@ -134,7 +134,8 @@ void TestStoneData::notACatalogueLeavesCatalogue_data()
         QTemporaryDir dir;
         SqliteDatabase db;
         db.open(dir.filePath(QStringLiteral("o.db")), SqliteDatabase::Mode::ReadWriteCreate);
-        db.exec(QStringLiteral("create table StoneInfo_View (MaterialName TEXT); insert into StoneInfo_View values ('x');"));
+        db.exec(QStringLiteral(
+            "create table StoneInfo_View (MaterialName TEXT); insert into StoneInfo_View values ('x');"));
         db.close();
         other = FileBytes::read(dir.filePath(QStringLiteral("o.db")));
     }

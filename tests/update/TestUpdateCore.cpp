@@ -48,24 +48,42 @@ void TestUpdateCore::versionOrder_data()
     QTest::addColumn<QString>("published");
     QTest::addColumn<QString>("installed");
     QTest::addColumn<bool>("newer");
-    QTest::newRow("1.10 after 1.9") << "1.10" << "1.9" << true;
-    QTest::newRow("1.9 before 1.10") << "1.9" << "1.10" << false;
-    QTest::newRow("2.1 after 2.0") << "2.1" << "2.0" << true;
-    QTest::newRow("equal") << "2.0" << "2.0" << false;
-    QTest::newRow("trailing zero equal") << "2.0.0" << "2" << false;
-    QTest::newRow("extra part newer") << "2.0.1" << "2.0" << true;
-    QTest::newRow("leading zeros") << "1.010" << "1.9" << true;
-    QTest::newRow("blanks around") << " 3.1 " << "3.0" << true;
-    QTest::newRow("empty published") << "" << "1.0" << false;
-    QTest::newRow("empty both") << "" << "" << false;
-    QTest::newRow("letters published") << "2.0beta" << "1.0" << false;
-    QTest::newRow("text published") << "latest" << "" << false;
-    QTest::newRow("empty part") << "2..1" << "1.0" << false;
-    QTest::newRow("negative") << "-2" << "1" << false;
-    QTest::newRow("overlong part") << "1234567890" << "1" << false;
-    QTest::newRow("no installed version") << "1.0" << "" << true;
-    QTest::newRow("damaged installed version") << "1.0" << "x.y" << true;
-    QTest::newRow("older") << "1.2.3" << "1.2.4" << false;
+    QTest::newRow("1.10 after 1.9") << "1.10"
+                                    << "1.9" << true;
+    QTest::newRow("1.9 before 1.10") << "1.9"
+                                     << "1.10" << false;
+    QTest::newRow("2.1 after 2.0") << "2.1"
+                                   << "2.0" << true;
+    QTest::newRow("equal") << "2.0"
+                           << "2.0" << false;
+    QTest::newRow("trailing zero equal") << "2.0.0"
+                                         << "2" << false;
+    QTest::newRow("extra part newer") << "2.0.1"
+                                      << "2.0" << true;
+    QTest::newRow("leading zeros") << "1.010"
+                                   << "1.9" << true;
+    QTest::newRow("blanks around") << " 3.1 "
+                                   << "3.0" << true;
+    QTest::newRow("empty published") << ""
+                                     << "1.0" << false;
+    QTest::newRow("empty both") << ""
+                                << "" << false;
+    QTest::newRow("letters published") << "2.0beta"
+                                       << "1.0" << false;
+    QTest::newRow("text published") << "latest"
+                                    << "" << false;
+    QTest::newRow("empty part") << "2..1"
+                                << "1.0" << false;
+    QTest::newRow("negative") << "-2"
+                              << "1" << false;
+    QTest::newRow("overlong part") << "1234567890"
+                                   << "1" << false;
+    QTest::newRow("no installed version") << "1.0"
+                                          << "" << true;
+    QTest::newRow("damaged installed version") << "1.0"
+                                               << "x.y" << true;
+    QTest::newRow("older") << "1.2.3"
+                           << "1.2.4" << false;
 }
 
 void TestUpdateCore::versionOrder()
@@ -80,22 +98,36 @@ void TestUpdateCore::installTarget_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("target");
-    QTest::newRow("English language file") << "EnLogin.txt" << "Mui/1033/EnLogin.txt";
-    QTest::newRow("Chinese language file") << "Tamsker.txt" << "Mui/2052/Tamsker.txt";
-    QTest::newRow("en in lower case is Chinese") << "enLogin.txt" << "Mui/2052/enLogin.txt";
-    QTest::newRow("picture png") << "help.png" << "Mui/2052/help.png";
-    QTest::newRow("gif") << "admainEn.gif" << "icon/admainEn.gif";
-    QTest::newRow("bmp") << "ContectUs.bmp" << "icon/ContectUs.bmp";
-    QTest::newRow("TXT in capitals") << "EnLogin.TXT" << "EnLogin.TXT";
-    QTest::newRow("PNG in capitals") << "help.PNG" << "help.PNG";
-    QTest::newRow("GIF in capitals") << "ad.GIF" << "ad.GIF";
-    QTest::newRow("program") << "Varnelle.exe" << "Varnelle.exe";
-    QTest::newRow("library") << "libImbrel.so" << "libImbrel.so";
-    QTest::newRow("no extension") << "README" << "README";
-    QTest::newRow("updater for Windows") << "update.exe" << "update1.exe";
-    QTest::newRow("updater of this platform") << Processes::executableName(QStringLiteral("update"))
-                                              << Processes::executableName(QStringLiteral("update1"));
-    QTest::newRow("update description language file") << "update.txt" << "Mui/2052/update.txt";
+    QTest::newRow("English language file") << "EnLogin.txt"
+                                           << "Mui/1033/EnLogin.txt";
+    QTest::newRow("Chinese language file") << "Tamsker.txt"
+                                           << "Mui/2052/Tamsker.txt";
+    QTest::newRow("en in lower case is Chinese") << "enLogin.txt"
+                                                 << "Mui/2052/enLogin.txt";
+    QTest::newRow("picture png") << "help.png"
+                                 << "Mui/2052/help.png";
+    QTest::newRow("gif") << "admainEn.gif"
+                         << "icon/admainEn.gif";
+    QTest::newRow("bmp") << "ContectUs.bmp"
+                         << "icon/ContectUs.bmp";
+    QTest::newRow("TXT in capitals") << "EnLogin.TXT"
+                                     << "EnLogin.TXT";
+    QTest::newRow("PNG in capitals") << "help.PNG"
+                                     << "help.PNG";
+    QTest::newRow("GIF in capitals") << "ad.GIF"
+                                     << "ad.GIF";
+    QTest::newRow("program") << "Varnelle.exe"
+                             << "Varnelle.exe";
+    QTest::newRow("library") << "libImbrel.so"
+                             << "libImbrel.so";
+    QTest::newRow("no extension") << "README"
+                                  << "README";
+    QTest::newRow("updater for Windows") << "update.exe"
+                                         << "update1.exe";
+    QTest::newRow("updater of this platform")
+        << Processes::executableName(QStringLiteral("update")) << Processes::executableName(QStringLiteral("update1"));
+    QTest::newRow("update description language file") << "update.txt"
+                                                      << "Mui/2052/update.txt";
 }
 
 void TestUpdateCore::installTarget()
@@ -240,13 +272,18 @@ void TestUpdateCore::stonePackageUnpack_data()
     QTest::addColumn<QByteArray>("content");
     const QByteArray five("abcde");
     QTest::newRow("five bytes") << UpdateFixtures::stonePackage(five) << qint64(1000) << true << five;
-    QTest::newRow("stated longer than content") << UpdateFixtures::stonePackage(five, 6) << qint64(1000) << false << QByteArray();
-    QTest::newRow("stated shorter than content") << UpdateFixtures::stonePackage(five, 4) << qint64(1000) << false << QByteArray();
+    QTest::newRow("stated longer than content")
+        << UpdateFixtures::stonePackage(five, 6) << qint64(1000) << false << QByteArray();
+    QTest::newRow("stated shorter than content")
+        << UpdateFixtures::stonePackage(five, 4) << qint64(1000) << false << QByteArray();
     QTest::newRow("short package") << QByteArray("\x05\x00", 2) << qint64(1000) << false << QByteArray();
     QTest::newRow("length only") << UpdateFixtures::stonePackage(five).left(4) << qint64(1000) << false << QByteArray();
-    QTest::newRow("truncated stream") << UpdateFixtures::stonePackage(five).left(10) << qint64(1000) << false << QByteArray();
-    QTest::newRow("4 GB stated") << UpdateFixtures::stonePackage(five, 0xFFFFFFFFu) << qint64(1000) << false << QByteArray();
-    QTest::newRow("above the cap") << UpdateFixtures::stonePackage(QByteArray(2000, 'x')) << qint64(1000) << false << QByteArray();
+    QTest::newRow("truncated stream") << UpdateFixtures::stonePackage(five).left(10) << qint64(1000) << false
+                                      << QByteArray();
+    QTest::newRow("4 GB stated") << UpdateFixtures::stonePackage(five, 0xFFFFFFFFu) << qint64(1000) << false
+                                 << QByteArray();
+    QTest::newRow("above the cap") << UpdateFixtures::stonePackage(QByteArray(2000, 'x')) << qint64(1000) << false
+                                   << QByteArray();
 }
 
 void TestUpdateCore::stonePackageUnpack()

@@ -8,9 +8,9 @@
 #include "platform/LanguageManager.h"
 #include "platform/Processes.h"
 #include "portal/PortalServer.h"
+#include "updatecore/UpdateEntry.h"
 #include "updater/Tfrmupdate.h"
 #include "updater/UpdateMessages.h"
-#include "updatecore/UpdateEntry.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -86,7 +86,8 @@ void TestUpdaterWindow::messages_data()
     QTest::newRow("English") << 0 << "Total3files need to be downloaded, now is downloading the1"
                              << "Unzipping the file[EnLogin.txt], please wait ..."
                              << "The software updates fails, please try again\nwhy";
-    QTest::newRow("Chinese") << 1 << "共有3个文件需要下载，正在下载第1个文件" << "正在解压文件[EnLogin.txt]，请稍候……"
+    QTest::newRow("Chinese") << 1 << "共有3个文件需要下载，正在下载第1个文件"
+                             << "正在解压文件[EnLogin.txt]，请稍候……"
                              << "软件升级失败，请重试\nwhy";
 }
 

@@ -6,12 +6,12 @@
 #include "UpdateFixtures.h"
 #include "WindowTestWorld.h"
 
+#include "app/TfrmTamsker.h"
 #include "catalogue/TfrmNaturalStones.h"
 #include "platform/Processes.h"
 #include "portal/PortalServer.h"
 #include "ui/SharedState.h"
 #include "ui/StatusPane.h"
-#include "app/TfrmTamsker.h"
 #include "update/Tcheckversion_thread.h"
 #include "update/Trenamefile_thread.h"
 #include "update/VersionCheck.h"
@@ -72,14 +72,38 @@ void TestVersionCheck::paneText_data()
     QTest::addColumn<QString>("Fcn");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("newer");
-    QTest::newRow("1.9 -> 1.10 is newer") << "1.9" << "1.10" << "en" << "There is a latest version" << true;
-    QTest::newRow("2.0 -> 2.1 English") << "2.0" << "2.1" << "en" << "There is a latest version" << true;
-    QTest::newRow("2.0 -> 2.1 Chinese") << "2.0" << "2.1" << "cn" << "NEW" << true;
-    QTest::newRow("same, English") << "2.0" << "2.0" << "en" << "Current Version:2.0" << false;
-    QTest::newRow("same, Chinese") << "2.0" << "2.0" << "cn" << "CUR2.0" << false;
-    QTest::newRow("1.10 -> 1.9 is older") << "1.10" << "1.9" << "en" << "Current Version:1.10" << false;
-    QTest::newRow("no version file") << "" << "1.0" << "en" << "There is a latest version" << true;
-    QTest::newRow("nothing published") << "1.0" << "" << "en" << "Current Version:1.0" << false;
+    QTest::newRow("1.9 -> 1.10 is newer") << "1.9"
+                                          << "1.10"
+                                          << "en"
+                                          << "There is a latest version" << true;
+    QTest::newRow("2.0 -> 2.1 English") << "2.0"
+                                        << "2.1"
+                                        << "en"
+                                        << "There is a latest version" << true;
+    QTest::newRow("2.0 -> 2.1 Chinese") << "2.0"
+                                        << "2.1"
+                                        << "cn"
+                                        << "NEW" << true;
+    QTest::newRow("same, English") << "2.0"
+                                   << "2.0"
+                                   << "en"
+                                   << "Current Version:2.0" << false;
+    QTest::newRow("same, Chinese") << "2.0"
+                                   << "2.0"
+                                   << "cn"
+                                   << "CUR2.0" << false;
+    QTest::newRow("1.10 -> 1.9 is older") << "1.10"
+                                          << "1.9"
+                                          << "en"
+                                          << "Current Version:1.10" << false;
+    QTest::newRow("no version file") << ""
+                                     << "1.0"
+                                     << "en"
+                                     << "There is a latest version" << true;
+    QTest::newRow("nothing published") << "1.0"
+                                       << ""
+                                       << "en"
+                                       << "Current Version:1.0" << false;
 }
 
 void TestVersionCheck::paneText()
@@ -103,11 +127,16 @@ void TestVersionCheck::firstShowChecksVersion_data()
     QTest::addColumn<bool>("stoneData");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("newer");
-    QTest::newRow("English, newer, stone data") << 0 << "2.0" << "2.1" << true << "There is a latest version" << true;
-    QTest::newRow("English, 1.10 after 1.9") << 0 << "1.9" << "1.10" << false << "There is a latest version" << true;
-    QTest::newRow("English, same") << 0 << "2.1" << "2.1" << false << "Current Version:2.1" << false;
-    QTest::newRow("Chinese, newer") << 1 << "2.0" << "2.1" << false << "最新版本：" << true;
-    QTest::newRow("Chinese, same, stone data") << 1 << "2.1" << "2.1" << true << "当前版本：2.1" << false;
+    QTest::newRow("English, newer, stone data") << 0 << "2.0"
+                                                << "2.1" << true << "There is a latest version" << true;
+    QTest::newRow("English, 1.10 after 1.9") << 0 << "1.9"
+                                             << "1.10" << false << "There is a latest version" << true;
+    QTest::newRow("English, same") << 0 << "2.1"
+                                   << "2.1" << false << "Current Version:2.1" << false;
+    QTest::newRow("Chinese, newer") << 1 << "2.0"
+                                    << "2.1" << false << "最新版本：" << true;
+    QTest::newRow("Chinese, same, stone data") << 1 << "2.1"
+                                               << "2.1" << true << "当前版本：2.1" << false;
 }
 
 void TestVersionCheck::firstShowChecksVersion()
@@ -143,7 +172,8 @@ void TestVersionCheck::portalDownShowsCurrentVersion()
 {
     QVERIFY(m_folder->write(QStringLiteral("version.txt"), "[update]\r\nVersion=3.0\r\n"));
     // A description left behind in the download folder is not read.
-    QVERIFY(m_folder->write(UpdateEntry::downloadFolderName() + QStringLiteral("/update.txt"), "[update]\r\nVersion=9.0\r\n[StoneData]\r\nExits=1\r\n"));
+    QVERIFY(m_folder->write(UpdateEntry::downloadFolderName() + QStringLiteral("/update.txt"),
+                            "[update]\r\nVersion=9.0\r\n[StoneData]\r\nExits=1\r\n"));
     m_portal->server()->setBehaviour(QStringLiteral("Varnelle/"), PortalBehaviour::httpStatus(500));
     TfrmTamsker window;
     window.show();
