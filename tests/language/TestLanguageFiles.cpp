@@ -7,6 +7,7 @@
 #include "catalogue/TInfo_Pic.h"
 #include "catalogue/TfrmChineseEnglish.h"
 #include "catalogue/TfrmNaturalStones.h"
+#include "catalogue/ProductTabs.h"
 #include "catalogue/TproductForm.h"
 #include "dovra/Dovra.h"
 #include "fairs/TfrmStoneFairs.h"
@@ -36,6 +37,16 @@
 #include <memory>
 
 namespace {
+
+// The product window's tabs take their caption and their empty-list text from
+// keys in its tab table.
+QStringList productTabKeys()
+{
+    QStringList keys;
+    for (const ProductTab& tab : ProductTabs::table())
+        keys << tab.captionKey << tab.noneKey;
+    return keys;
+}
 
 // One window of the table: how to open it, its language files as the window
 // names them, the sources whose translate() keys it shows, and which of its
@@ -168,7 +179,7 @@ QList<WindowRow> windowTable()
          "Mui\\1033\\EnProductInfo",
          "Mui\\2052\\ProductInfo",
          {"src/catalogue/TproductForm.cpp"},
-         {"TabSuppliers", "TabPrices", "TabBuyers"},
+         productTabKeys(),
          productData,
          true,
          [] {
