@@ -47,8 +47,7 @@ inline void quietLog()
 // QCoreApplication, QGuiApplication or QApplication), headless. It lives
 // until the process ends: destroying it among the static destructors would
 // outlive parts of Qt it needs.
-template <class App>
-void application()
+template <class App> void application()
 {
     static int argc = 1;
     static char name[] = "fuzz";

@@ -51,11 +51,11 @@ public:
 
     struct Result
     {
-        bool prepared = false;  // SQLite accepted the first statement
-        bool rest = false;      // and something followed it
-        bool ran = false;       // every step succeeded
+        bool prepared = false; // SQLite accepted the first statement
+        bool rest = false;     // and something followed it
+        bool ran = false;      // every step succeeded
         int rows = 0;
-        QString first;          // the first column of the first row
+        QString first; // the first column of the first row
     };
 
     // Prepares sql and runs it with params bound in order.

@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     {
         QFile file(iniPath());
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(Fuzz::bytes(data, size)) != qint64(size))
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(Fuzz::bytes(data, size)) != qint64(size))
             qFatal("cannot write %s", qPrintable(iniPath()));
     }
     IniFile ini(iniPath());

@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The input read the way the program reads it: a file below the program folder.
     {
         QFile file(programFolder() + QStringLiteral("Mui/1033/Fuzz.txt"));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(Fuzz::bytes(data, size)) != qint64(size))
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(Fuzz::bytes(data, size)) != qint64(size))
             qFatal("cannot write the language file");
     }
     LanguageManager manager(QStringLiteral("Mui\\1033\\Fuzz"), QStringLiteral("Mui\\2052\\Fuzz"));

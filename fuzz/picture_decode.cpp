@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     {
         QFile file(picturePath());
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(Fuzz::bytes(data, size)) != qint64(size))
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(Fuzz::bytes(data, size)) != qint64(size))
             qFatal("cannot write the picture file");
     }
     try {

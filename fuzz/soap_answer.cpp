@@ -27,9 +27,9 @@ const QVector<Conversion>& conversions()
     static const QVector<Conversion> all = [] {
         RegisterServices();
         QVector<Conversion> list;
-        for (const char* op : {"MemberLogin", "GetStoneFairs", "GetCommendStoneFairs", "GetStoneFairsReports",
-                               "GetRecentStoneFair", "GetHotStoneFair", "GetPriceList", "GetBuyLeadList",
-                               "GetProductList"}) {
+        for (const char* op :
+             {"MemberLogin", "GetStoneFairs", "GetCommendStoneFairs", "GetStoneFairsReports", "GetRecentStoneFair",
+              "GetHotStoneFair", "GetPriceList", "GetBuyLeadList", "GetProductList"}) {
             Conversion c;
             c.contract = InvRegistry::findOperation(QString::fromLatin1(op), &c.operation);
             if (!c.contract)

@@ -3,15 +3,17 @@
 #include "app/AppLog.h"
 #include "app/FeatureLinks.h"
 
+#include "app/DeliveredFiles.h"
+#include "app/ToolGlyphs.h"
 #include "catalogue/TfrmChineseEnglish.h"
 #include "catalogue/TfrmNaturalStones.h"
 #include "fairs/TfrmStoneFairs.h"
 #include "favourites/TfrmMyStones.h"
 #include "favourites/TfrmMySuppliers.h"
-#include "member/Tfrm_ContactUs.h"
-#include "member/TfrmLogin.h"
-#include "member/TfrmContact.h"
 #include "localdb/LocalDb.h"
+#include "member/TfrmContact.h"
+#include "member/TfrmLogin.h"
+#include "member/Tfrm_ContactUs.h"
 #include "platform/Browser.h"
 #include "platform/Connectivity.h"
 #include "platform/DiagnosticLog.h"
@@ -20,21 +22,19 @@
 #include "platform/Processes.h"
 #include "platform/ProgramFolder.h"
 #include "ui/CommonMethod.h"
-#include "app/DeliveredFiles.h"
 #include "ui/MessageBox.h"
 #include "ui/SharedState.h"
 #include "ui/StatusPane.h"
 #include "ui/TfrmInherit.h"
 #include "ui/WindowLinks.h"
-#include "app/ToolGlyphs.h"
 #include "update/Tcheckversion_thread.h"
 #include "update/Trenamefile_thread.h"
 #include "updatecore/UpdateEntry.h"
 
 #include <QCoreApplication>
 #include <QCursor>
-#include <QDir>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -52,7 +52,8 @@
 QPointer<TfrmTamsker> frmTamsker;
 
 TfrmTamsker::TfrmTamsker(QWidget* parent)
-    : QMainWindow(parent), lmBrisovaManager(QStringLiteral("Mui\\1033\\EnBrisova"), QStringLiteral("Mui\\2052\\Tamsker"))
+    : QMainWindow(parent),
+      lmBrisovaManager(QStringLiteral("Mui\\1033\\EnBrisova"), QStringLiteral("Mui\\2052\\Tamsker"))
 {
     frmTamsker = this;
     connectWindowLinks();
@@ -263,8 +264,9 @@ void TfrmTamsker::startUpdateThreads()
     // Both are children of this window: closing it stops the check and waits for both.
     (new Trenamefile_thread(this))->start();
     auto* check = new Tcheckversion_thread(
-        QStringLiteral("Varnelle/Software/update.txt"), ProgramFolder::file(UpdateEntry::downloadFolderName() + QLatin1Char('/')),
-        QStringLiteral("update.txt"), ls_cn_en, rzstspnversion, frmNaturalStones ? frmNaturalStones->sWebLabel24 : nullptr,
+        QStringLiteral("Varnelle/Software/update.txt"),
+        ProgramFolder::file(UpdateEntry::downloadFolderName() + QLatin1Char('/')), QStringLiteral("update.txt"),
+        ls_cn_en, rzstspnversion, frmNaturalStones ? frmNaturalStones->sWebLabel24 : nullptr,
         translate(QStringLiteral("curversion")), translate(QStringLiteral("newversion")), this);
     check->start();
 }
@@ -429,7 +431,8 @@ void TfrmTamsker::versionPaneClicked()
     const QString updater = ProgramFolder::file(Processes::executableName(QStringLiteral("update")));
     if (!Processes::startProgram(updater,
                                  {QStringLiteral("tamsker"), QString::number(QCoreApplication::applicationPid())})) {
-        MessageBox::error(this, QStringLiteral("The updater could not be started: %1").arg(QDir::toNativeSeparators(updater)));
+        MessageBox::error(
+            this, QStringLiteral("The updater could not be started: %1").arg(QDir::toNativeSeparators(updater)));
         return;
     }
     // Quit normally; the updater starts the program again when it is done.

@@ -30,8 +30,8 @@ public:
     QString ls_cn_en; // "cn" in Chinese, "en" in English
 
     // Win_Flag says what opens after a successful login: 0 nothing, 1 the contact-us window.
-    void open_Login(int Win_Flag, const QString& value = {}, const QString& StoneName = {},
-                    const QString& other1 = {}, const QString& other2 = {});
+    void open_Login(int Win_Flag, const QString& value = {}, const QString& StoneName = {}, const QString& other1 = {},
+                    const QString& other2 = {});
     void open_ContactUs();
     // Shows the natural stones catalogue as its tool button does (the stone data update reopens it).
     void showNaturalStones() { sbVarnelleClick(); }

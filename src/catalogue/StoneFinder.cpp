@@ -67,8 +67,7 @@ Way page(ClientDataSet& rows, const StoneSearch::Search& search, int first, int 
     return Way::Scan;
 }
 
-Way suggestions(ClientDataSet& rows, const QString& typed, const QVector<StoneSearch::Filter>& filters,
-                bool allowIndex)
+Way suggestions(ClientDataSet& rows, const QString& typed, const QVector<StoneSearch::Filter>& filters, bool allowIndex)
 {
     if (allowIndex) {
         const SqlSelect query = StoneSearch::suggestionQuery(typed, filters, true);

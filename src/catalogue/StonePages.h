@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/SetViewPage.h"
 #include "catalogue/StoneSearch.h"
+#include "ui/SetViewPage.h"
 
 // One catalogue search as the pager's source: counted by the database, and
 // each page read and given its display fields only when it is shown.

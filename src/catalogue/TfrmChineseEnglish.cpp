@@ -60,7 +60,7 @@ struct Column
 };
 
 // The grid's columns in order; the button column (80 wide) follows.
-const Column kColumns[] = {{"ChineseName", 130}, {"EnglishName", 150}, {"Country", 70},      {"Code", 110},
+const Column kColumns[] = {{"ChineseName", 130}, {"EnglishName", 150}, {"Country", 70},        {"Code", 110},
                            {"StoneType", 65},    {"origin", 130},      {"SourceStandard", 200}};
 const int kButtonWidth = 80;
 
@@ -137,8 +137,8 @@ TfrmChineseEnglish::TfrmChineseEnglish(QWidget* parent)
     connect(m_model, &QAbstractItemModel::modelReset, this, &TfrmChineseEnglish::setColumnWidths);
     m_model->setButtonCaption(textOf(QStringLiteral("View"), QStringLiteral("View")));
     for (int i = 0; i < int(std::size(kStoneTypes)); ++i)
-        cbbCatalog->setItemText(i, textOf(QString::fromLatin1(kStoneTypes[i].key),
-                                          QString::fromLatin1(kStoneTypes[i].english)));
+        cbbCatalog->setItemText(
+            i, textOf(QString::fromLatin1(kStoneTypes[i].key), QString::fromLatin1(kStoneTypes[i].english)));
     UpdatePageButtons();
 }
 

@@ -1,20 +1,20 @@
 #include "catalogue/TfrmNaturalStones.h"
 
 #include "catalogue/CatalogueLog.h"
-#include "ui/CardView.h"
-#include "ui/PagerBar.h"
-#include "ui/SetViewPage.h"
 #include "catalogue/StoneFinder.h"
 #include "catalogue/StonePages.h"
 #include "catalogue/TproductForm.h"
 #include "dovra/StoneNameIndex.h"
-#include "ui/Favourites.h"
 #include "localdb/LocalDb.h"
 #include "platform/ClientDataSet.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/ProgramFolder.h"
+#include "ui/CardView.h"
 #include "ui/CommonMethod.h"
+#include "ui/Favourites.h"
 #include "ui/MessageBox.h"
+#include "ui/PagerBar.h"
+#include "ui/SetViewPage.h"
 #include "ui/SharedState.h"
 #include "ui/WindowLinks.h"
 
@@ -88,10 +88,10 @@ void TfrmNaturalStones::buildWindow()
 
     // Left: the quick filters.
     auto* left = new QVBoxLayout;
-    grpbxCategories = buildRadioGroup(QStringLiteral("grpbxCategories"), 1, 11, QStringLiteral("rbAllCatalog"),
-                                      categoryButtons);
-    grpbxCountries = buildRadioGroup(QStringLiteral("grpbxCountries"), 12, 11, QStringLiteral("rbAllCountry"),
-                                     countryButtons);
+    grpbxCategories =
+        buildRadioGroup(QStringLiteral("grpbxCategories"), 1, 11, QStringLiteral("rbAllCatalog"), categoryButtons);
+    grpbxCountries =
+        buildRadioGroup(QStringLiteral("grpbxCountries"), 12, 11, QStringLiteral("rbAllCountry"), countryButtons);
     grpbxColors = buildRadioGroup(QStringLiteral("grpbxColors"), 23, 12, QStringLiteral("rbAllColor"), colorButtons);
     grpbxCategories->setTitle(QStringLiteral("Categories"));
     grpbxCountries->setTitle(QStringLiteral("Countries"));
@@ -250,7 +250,8 @@ void TfrmNaturalStones::GetControlText()
                 continue;
             // A button without a colour is hidden, as the country buttons are.
             button->setVisible(cursor < rows.recordCount());
-            button->setText(cursor < rows.recordCount() ? rows.textAt(cursor, rows.fieldIndex(colorColumn)) : QString());
+            button->setText(cursor < rows.recordCount() ? rows.textAt(cursor, rows.fieldIndex(colorColumn))
+                                                        : QString());
             ++cursor;
         }
     } catch (const Exception& e) {

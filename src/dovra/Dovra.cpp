@@ -56,9 +56,9 @@ void openStoneData(SqliteDatabase& db, const QString& path)
         }
     } catch (const DovraError& e) {
         db.close();
-        throw DovraError(QStringLiteral("The stone database %1 cannot be read: %2")
-                             .arg(QDir::toNativeSeparators(path), e.message()),
-                         e.sqliteCode());
+        throw DovraError(
+            QStringLiteral("The stone database %1 cannot be read: %2").arg(QDir::toNativeSeparators(path), e.message()),
+            e.sqliteCode());
     }
 }
 
@@ -301,9 +301,8 @@ void SaveDataSet(ClientDataSet*& dataSet, const QString& keyField)
 
         int inserted = 0, updated = 0, deleted = 0;
         const bool needsKey = !packet.deleted.isEmpty() ||
-                              std::any_of(packet.records.cbegin(), packet.records.cend(), [](const DataRecord& r) {
-                                  return r.status == RecordStatus::Modified;
-                              });
+                              std::any_of(packet.records.cbegin(), packet.records.cend(),
+                                          [](const DataRecord& r) { return r.status == RecordStatus::Modified; });
         const int key = packet.fieldIndex(keyField);
         if (needsKey && (key < 0 || !columns.contains(keyField, Qt::CaseInsensitive)))
             throw DovraError(QStringLiteral("Key field '%1' not found in table %2").arg(keyField, table));
@@ -370,9 +369,9 @@ void SaveDataSet(ClientDataSet*& dataSet, const QString& keyField)
         QStringList marks;
         for (int i = 0; i < names.size(); ++i)
             marks.append(QStringLiteral("?"));
-        SqliteStatement insert(db.handle(), QStringLiteral("insert into %1 (%2) values (%3)")
-                                                .arg(quotedTable, names.join(QLatin1Char(',')),
-                                                     marks.join(QLatin1Char(','))));
+        SqliteStatement insert(db.handle(),
+                               QStringLiteral("insert into %1 (%2) values (%3)")
+                                   .arg(quotedTable, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
         for (const DataRecord& record : packet.records) {
             if (record.status != RecordStatus::Inserted)
                 continue;

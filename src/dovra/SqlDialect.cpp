@@ -124,8 +124,9 @@ QVector<Token> tokenize(const QString& sql)
             pos = close + 1;
         } else if (c == QLatin1Char('`')) {
             const QString name = readQuoted(sql, pos, c, "`name`");
-            tokens.append({Token::Literal, QLatin1Char('`') + QString(name).replace(QLatin1Char('`'), QLatin1String("``")) +
-                                               QLatin1Char('`')});
+            tokens.append(
+                {Token::Literal,
+                 QLatin1Char('`') + QString(name).replace(QLatin1Char('`'), QLatin1String("``")) + QLatin1Char('`')});
         } else if (c == QLatin1Char('#')) {
             const int close = sql.indexOf(QLatin1Char('#'), pos + 1);
             if (close < 0)

@@ -82,8 +82,8 @@ FieldType fieldTypeOf(const QString& declaredType, bool* ok, int* size)
         return FieldType::Memo;
     if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB")) || t.contains(QLatin1String("TEXT")))
         return FieldType::String;
-    if (t.contains(QLatin1String("BLOB")) || t.contains(QLatin1String("IMAGE")) || t.contains(QLatin1String("BINARY")) ||
-        t.contains(QLatin1String("GRAPHIC")))
+    if (t.contains(QLatin1String("BLOB")) || t.contains(QLatin1String("IMAGE")) ||
+        t.contains(QLatin1String("BINARY")) || t.contains(QLatin1String("GRAPHIC")))
         return FieldType::Graphic;
     if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) || t.contains(QLatin1String("DOUB")) ||
         t.contains(QLatin1String("NUMERIC")) || t.contains(QLatin1String("DECIMAL")) ||
@@ -187,9 +187,8 @@ void SqliteStatement::bindAll(const QVariantList& values)
 {
     const int expected = sqlite3_bind_parameter_count(m_stmt);
     if (expected != values.size())
-        throw DovraError(QStringLiteral("The query has %1 parameters but %2 values were given")
-                             .arg(expected)
-                             .arg(values.size()));
+        throw DovraError(
+            QStringLiteral("The query has %1 parameters but %2 values were given").arg(expected).arg(values.size()));
     for (int i = 0; i < values.size(); ++i)
         bind(i + 1, values[i]);
 }

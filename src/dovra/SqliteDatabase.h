@@ -22,7 +22,7 @@ public:
     SqliteStatement(const SqliteStatement&) = delete;
     SqliteStatement& operator=(const SqliteStatement&) = delete;
 
-    bool isReadOnly() const; // the statement changes nothing
+    bool isReadOnly() const;                     // the statement changes nothing
     void bind(int index, const QVariant& value); // index from 1
     void bindAll(const QVariantList& values);
     bool step();  // true while a row is available; raises on errors
@@ -65,7 +65,7 @@ public:
     const QString& path() const { return m_path; }
     sqlite3* handle() const { return m_db; }
 
-    void exec(const QString& sql); // one or more statements without results
+    void exec(const QString& sql);                                    // one or more statements without results
     int execute(const QString& sql, const QVariantList& params = {}); // one statement; rows changed
     void query(DataPacket& packet, const QString& sql, const QVariantList& params = {});
     QVariant scalar(const QString& sql, const QVariantList& params = {}); // first column of the first row

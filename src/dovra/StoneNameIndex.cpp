@@ -1,12 +1,12 @@
 #include "dovra/StoneNameIndex.h"
 
+#include "dovra/DatabaseSchema.h"
 #include "dovra/Dovra.h"
 #include "dovra/DovraError.h"
-#include "dovra/DatabaseSchema.h"
 #include "dovra/DovraLog.h"
-#include "platform/DataLocation.h"
 #include "dovra/SqlDialect.h"
 #include "dovra/SqliteDatabase.h"
+#include "platform/DataLocation.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>

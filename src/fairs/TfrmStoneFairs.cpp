@@ -1,11 +1,9 @@
 #include "fairs/TfrmStoneFairs.h"
 
-#include "fairs/FairsLog.h"
-#include "ui/CardRow.h"
-#include "ui/CardView.h"
 #include "fairs/FairCalendar.h"
 #include "fairs/FairDisplay.h"
 #include "fairs/FairLinks.h"
+#include "fairs/FairsLog.h"
 #include "fairs/WebLabel.h"
 #include "imbrel/Imbrel.h"
 #include "imbrel/Mothe.h"
@@ -13,11 +11,13 @@
 #include "localdb/LocalDb.h"
 #include "platform/Browser.h"
 #include "platform/ClientDataSet.h"
-#include "platform/DiagnosticLog.h"
 #include "platform/DataLocation.h"
+#include "platform/DiagnosticLog.h"
 #include "platform/ProgramFolder.h"
 #include "services/RGetImage.h"
 #include "services/RGetMainData.h"
+#include "ui/CardRow.h"
+#include "ui/CardView.h"
 #include "ui/CommonMethod.h"
 #include "ui/FileDialogs.h"
 #include "ui/MessageBox.h"
@@ -537,7 +537,8 @@ void TfrmStoneFairs::FillFromLists(const FairLists& lists)
             }
         }
     } catch (const std::exception& e) {
-        DiagnosticLog::error(lcFairs(), DiagnosticLog::where(u"TfrmStoneFairs", u"FillFromWorker", u"commended fairs"), e);
+        DiagnosticLog::error(lcFairs(), DiagnosticLog::where(u"TfrmStoneFairs", u"FillFromWorker", u"commended fairs"),
+                             e);
     }
     try {
         if (ClientDataSet* ds = lists.reports; ds && ds->isActive()) {

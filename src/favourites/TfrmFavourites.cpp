@@ -1,18 +1,18 @@
 #include "favourites/TfrmFavourites.h"
 
-#include "favourites/FavouritesLog.h"
-#include "ui/CardView.h"
-#include "ui/PagerBar.h"
-#include "ui/SetViewPage.h"
 #include "favourites/CsvReader.h"
 #include "favourites/FavouritesExport.h"
 #include "favourites/FavouritesImport.h"
+#include "favourites/FavouritesLog.h"
 #include "favourites/FavouritesRemoval.h"
 #include "localdb/LocalDb.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/Exception.h"
+#include "ui/CardView.h"
 #include "ui/FileDialogs.h"
 #include "ui/MessageBox.h"
+#include "ui/PagerBar.h"
+#include "ui/SetViewPage.h"
 
 #include <QDate>
 #include <QDir>
@@ -144,7 +144,8 @@ void TfrmFavourites::deleteTickedCards()
     }
     if (keys.isEmpty())
         return;
-    DiagnosticLog::note(lcFavourites(), QStringLiteral("Action=>%1 delete %2 favourites").arg(objectName()).arg(keys.size()));
+    DiagnosticLog::note(lcFavourites(),
+                        QStringLiteral("Action=>%1 delete %2 favourites").arg(objectName()).arg(keys.size()));
     try {
         FavouritesRemoval::remove(m_table, keys);
     } catch (const Exception& e) {

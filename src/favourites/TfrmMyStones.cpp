@@ -1,10 +1,10 @@
 #include "favourites/TfrmMyStones.h"
 
-#include "ui/CardView.h"
-#include "ui/SetViewPage.h"
 #include "platform/Exception.h"
+#include "ui/CardView.h"
 #include "ui/CommonMethod.h"
 #include "ui/MessageBox.h"
+#include "ui/SetViewPage.h"
 #include "ui/SharedState.h"
 #include "ui/WindowLinks.h"
 

@@ -1,10 +1,10 @@
 #include "favourites/TfrmMySuppliers.h"
 
-#include "ui/CardView.h"
-#include "ui/SetViewPage.h"
 #include "favourites/SupplierAddress.h"
 #include "platform/PortalConfig.h"
+#include "ui/CardView.h"
 #include "ui/CommonMethod.h"
+#include "ui/SetViewPage.h"
 
 #include <QPushButton>
 

@@ -7,12 +7,12 @@
 #include <QFileInfo>
 #include <QSemaphore>
 
-TPicSetDownloadThread::TPicSetDownloadThread(std::shared_ptr<ClientDataSet> Cds, const QString& PicListValue,
-                                             int RowNo, const QString& TaskGuid, const QString& PicPath,
-                                             const QString& SavePath, const QString& FileName,
-                                             const std::atomic_bool* cancel, QSemaphore* reported)
-    : ACds(std::move(Cds)), TaskGuid(TaskGuid), RowNo(RowNo), PicPath(PicPath), SavePath(SavePath),
-      FileName(FileName), PicListValue(PicListValue), m_cancel(cancel), m_reported(reported)
+TPicSetDownloadThread::TPicSetDownloadThread(std::shared_ptr<ClientDataSet> Cds, const QString& PicListValue, int RowNo,
+                                             const QString& TaskGuid, const QString& PicPath, const QString& SavePath,
+                                             const QString& FileName, const std::atomic_bool* cancel,
+                                             QSemaphore* reported)
+    : ACds(std::move(Cds)), TaskGuid(TaskGuid), RowNo(RowNo), PicPath(PicPath), SavePath(SavePath), FileName(FileName),
+      PicListValue(PicListValue), m_cancel(cancel), m_reported(reported)
 {
     Imbrel::downloadCreated();
 }

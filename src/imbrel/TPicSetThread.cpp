@@ -184,7 +184,8 @@ void TPicSetThread::firstPass()
                         try {
                             SaveImage(place.PicPath, place.SavePath, place.FileName, limits);
                         } catch (const std::exception& e) {
-                            ImbrelLog::error(record(row) + QStringLiteral(" Nophoto.jpg ") + QString::fromUtf8(e.what()));
+                            ImbrelLog::error(record(row) + QStringLiteral(" Nophoto.jpg ") +
+                                             QString::fromUtf8(e.what()));
                         }
                     }
                 }
@@ -329,13 +330,14 @@ void TPicSetThread::finalPass()
     for (int row = 0; row < rows; ++row) {
         for (int i = 0; i < PicList.size(); ++i) {
             const bool empty = columnEmpty(row, m_pictureColumns[i]);
-            ImbrelLog::note(QStringLiteral("abcdef:") + (empty ? QStringLiteral("(empty)") : QStringLiteral("(picture)")));
+            ImbrelLog::note(QStringLiteral("abcdef:") +
+                            (empty ? QStringLiteral("(empty)") : QStringLiteral("(picture)")));
             if (!empty)
                 continue;
             ImbrelLog::note(QStringLiteral("abcdefjhhh:"));
             const Place place = derivePlace(PicList[i], columnText(row, m_sourceColumns[i]));
-            const bool present = !place.refused && !place.FileName.isEmpty() &&
-                                 QFileInfo::exists(place.SavePath + place.FileName);
+            const bool present =
+                !place.refused && !place.FileName.isEmpty() && QFileInfo::exists(place.SavePath + place.FileName);
             const QString path = present ? place.SavePath + place.FileName : place.SavePath + NoPhoto;
             const JpegPicture holder = pictureOrNoPhoto(path, place.SavePath);
             QByteArray AValue;
@@ -373,9 +375,9 @@ void TPicSetThread::queueDownload(const Download& download)
 
 void TPicSetThread::startDownload(int slot, const Download& download)
 {
-    auto* thread = new TPicSetDownloadThread(ACds, download.field, download.row, TaskGuid, download.place.PicPath,
-                                             download.place.SavePath, download.place.FileName, &m_cancelDownloads,
-                                             &m_reports);
+    auto* thread =
+        new TPicSetDownloadThread(ACds, download.field, download.row, TaskGuid, download.place.PicPath,
+                                  download.place.SavePath, download.place.FileName, &m_cancelDownloads, &m_reports);
     ThreadPool[slot] = thread;
     m_lateLogged[slot] = false;
     ++m_started;

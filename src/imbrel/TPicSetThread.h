@@ -1,7 +1,7 @@
 #pragma once
 
-#include "imbrel/ImbrelExport.h"
 #include "imbrel/ImageUtil.h"
+#include "imbrel/ImbrelExport.h"
 
 #include <QSemaphore>
 #include <QSet>

@@ -47,8 +47,8 @@ public:
     ~TPicSetType() override;
 
     void BeginPicSet();
-    void ATimerE();    // one delivery
-    void TThreadEnd(); // the worker's end notification, on the main thread
+    void ATimerE();        // one delivery
+    void TThreadEnd();     // the worker's end notification, on the main thread
     void pictureArrived(); // a picture was stored: a delivery soon, coalesced
 
     // While the worker runs: stop delivering into the caller's dataset and ask
@@ -69,13 +69,13 @@ private:
     int AI = 0;              // stores counted over all deliveries
     bool AEndThread = false; // the worker's end notification has arrived
     QTimer* ATime = nullptr;
-    QTimer* m_soon = nullptr;         // the coalesced delivery after pictures arrived
-    QElapsedTimer m_sinceDelivery;    // since the last delivery
+    QTimer* m_soon = nullptr;               // the coalesced delivery after pictures arrived
+    QElapsedTimer m_sinceDelivery;          // since the last delivery
     std::shared_ptr<std::atomic_bool> ApOk; // set by the worker after its last store
     bool* AEndmark = nullptr;               // the caller's completion flag
     QPointer<QProgressBar> ABar;
-    QPointer<ClientDataSet> ACds;            // the caller's; never freed here
-    std::shared_ptr<ClientDataSet> tempCds;  // the working copy, shared with the worker
+    QPointer<ClientDataSet> ACds;           // the caller's; never freed here
+    std::shared_ptr<ClientDataSet> tempCds; // the working copy, shared with the worker
     QPointer<TPicSetThread> APthread;
     QStringList m_pictureColumns; // the columns the worker fills
     bool m_barDone = false;       // the bar was hidden for a complete set

@@ -3,9 +3,9 @@
 #include "member/DES.h"
 #include "member/PasswordKey.h"
 #include "member/PasswordVerifier.h"
+#include "platform/DataLocation.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
-#include "platform/DataLocation.h"
 #include "platform/ProgramFolder.h"
 
 #include <QFile>

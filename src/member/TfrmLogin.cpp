@@ -352,7 +352,8 @@ void TfrmLogin::SaveLogin()
         const QString userName = sUserEdit->currentText();
         if (!logins.save(userName, sPswEdit->text(), LoginPerson ? LoginPerson->ACompanyID : QString(),
                          sCheckBox1->isChecked())) {
-            DiagnosticLog::note(lcMember(), QStringLiteral("The login is not remembered: the user name cannot name a section."));
+            DiagnosticLog::note(lcMember(),
+                                QStringLiteral("The login is not remembered: the user name cannot name a section."));
         }
     } catch (const Exception& e) {
         MessageBox::error(this, e.message());

@@ -1,7 +1,7 @@
 #include "member/Tfrmsender_Email.h"
 
-#include "member/MemberLog.h"
 #include "member/EmailFormat.h"
+#include "member/MemberLog.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/Exception.h"
 #include "services/PortalCall.h"
@@ -23,7 +23,8 @@
 QPointer<Tfrmsender_Email> frmsender_Email;
 
 Tfrmsender_Email::Tfrmsender_Email(QWidget* parent)
-    : QDialog(parent), lmSendEmailManager(QStringLiteral("Mui\\1033\\EnSendEmail"), QStringLiteral("Mui\\2052\\SendEmail"))
+    : QDialog(parent),
+      lmSendEmailManager(QStringLiteral("Mui\\1033\\EnSendEmail"), QStringLiteral("Mui\\2052\\SendEmail"))
 {
     frmsender_Email = this;
     setObjectName(QStringLiteral("frmsender_Email"));

@@ -13,19 +13,19 @@ bool isDoubleWidth(char32_t c)
         char32_t last;
     };
     static constexpr Range wide[] = {
-        {0x1100, 0x115F},   // hangul leading jamo
-        {0x2E80, 0x303E},   // CJK radicals, Kangxi radicals, ideographic description, CJK symbols and punctuation
-        {0x3041, 0x33FF},   // kana, bopomofo, hangul compatibility jamo, kanbun, CJK strokes, enclosed and compatibility
-        {0x3400, 0x4DBF},   // CJK unified ideographs extension A
-        {0x4E00, 0x9FFF},   // CJK unified ideographs
-        {0xA000, 0xA4CF},   // Yi
-        {0xA960, 0xA97F},   // hangul jamo extended A
-        {0xAC00, 0xD7A3},   // hangul syllables
-        {0xF900, 0xFAFF},   // CJK compatibility ideographs
-        {0xFE10, 0xFE19},   // vertical forms
-        {0xFE30, 0xFE6F},   // CJK compatibility forms, small form variants
-        {0xFF00, 0xFF60},   // full-width forms
-        {0xFFE0, 0xFFE6},   // full-width signs
+        {0x1100, 0x115F}, // hangul leading jamo
+        {0x2E80, 0x303E}, // CJK radicals, Kangxi radicals, ideographic description, CJK symbols and punctuation
+        {0x3041, 0x33FF}, // kana, bopomofo, hangul compatibility jamo, kanbun, CJK strokes, enclosed and compatibility
+        {0x3400, 0x4DBF}, // CJK unified ideographs extension A
+        {0x4E00, 0x9FFF}, // CJK unified ideographs
+        {0xA000, 0xA4CF}, // Yi
+        {0xA960, 0xA97F}, // hangul jamo extended A
+        {0xAC00, 0xD7A3}, // hangul syllables
+        {0xF900, 0xFAFF}, // CJK compatibility ideographs
+        {0xFE10, 0xFE19}, // vertical forms
+        {0xFE30, 0xFE6F}, // CJK compatibility forms, small form variants
+        {0xFF00, 0xFF60}, // full-width forms
+        {0xFFE0, 0xFFE6}, // full-width signs
         {0x1B000, 0x1B16F}, // kana supplement and extended
         {0x20000, 0x2FFFD}, // supplementary ideographic plane
         {0x30000, 0x3FFFD}, // tertiary ideographic plane

@@ -291,8 +291,7 @@ QVariant ClientDataSet::convert(const QVariant& value, FieldType type, const QSt
     if (value.isNull() || !value.isValid())
         return {};
     auto fail = [&]() -> QVariant {
-        throw DataSetError(
-            QStringLiteral("'%1' is not a valid value for field '%2'").arg(value.toString(), fieldName));
+        throw DataSetError(QStringLiteral("'%1' is not a valid value for field '%2'").arg(value.toString(), fieldName));
     };
     switch (type) {
     case FieldType::String:
@@ -304,16 +303,16 @@ QVariant ClientDataSet::convert(const QVariant& value, FieldType type, const QSt
         if (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty())
             return {};
         bool ok = false;
-        const qlonglong number = value.typeId() == QMetaType::QString ? value.toString().trimmed().toLongLong(&ok)
-                                                                       : value.toLongLong(&ok);
+        const qlonglong number =
+            value.typeId() == QMetaType::QString ? value.toString().trimmed().toLongLong(&ok) : value.toLongLong(&ok);
         return ok ? QVariant(number) : fail();
     }
     case FieldType::Float: {
         if (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty())
             return {};
         bool ok = false;
-        const double number = value.typeId() == QMetaType::QString ? value.toString().trimmed().toDouble(&ok)
-                                                                    : value.toDouble(&ok);
+        const double number =
+            value.typeId() == QMetaType::QString ? value.toString().trimmed().toDouble(&ok) : value.toDouble(&ok);
         return ok ? QVariant(number) : fail();
     }
     case FieldType::Boolean: {
@@ -543,9 +542,7 @@ QVector<ClientDataSet::Condition> ClientDataSet::parseFilter(const QString& text
         while (pos < n && text[pos].isSpace())
             ++pos;
     };
-    auto bad = [&]() -> QVector<Condition> {
-        throw DataSetError(QStringLiteral("Invalid filter text: %1").arg(text));
-    };
+    auto bad = [&]() -> QVector<Condition> { throw DataSetError(QStringLiteral("Invalid filter text: %1").arg(text)); };
     skipBlanks();
     if (pos == n)
         return conditions;

@@ -116,7 +116,7 @@ public:
     // --- navigation over the visible records ---
     int recordCount() const;
     bool isEmpty() const { return recordCount() == 0; }
-    int recNo() const; // 0 when there is no current record
+    int recNo() const;        // 0 when there is no current record
     void setRecNo(int recNo); // clamped into 1..recordCount()
     void first();
     void last();
@@ -169,12 +169,12 @@ public:
     static QString displayText(const QVariant& value, FieldType type);
 
 Q_SIGNALS:
-    void dataReset();                 // structure or records replaced
-    void recordChanged(int row);      // a visible record's values changed
-    void recordInserted(int row);     // a visible record appeared at row
-    void recordRemoved(int row);      // the visible record at row is gone
-    void currentChanged(int recNo);   // the cursor moved
-    void afterDelete();               // a record was deleted through deleteRecord()
+    void dataReset();               // structure or records replaced
+    void recordChanged(int row);    // a visible record's values changed
+    void recordInserted(int row);   // a visible record appeared at row
+    void recordRemoved(int row);    // the visible record at row is gone
+    void currentChanged(int recNo); // the cursor moved
+    void afterDelete();             // a record was deleted through deleteRecord()
 
 private:
     struct Condition

@@ -14,9 +14,8 @@ void DataSetModel::setDataSet(ClientDataSet* dataSet)
     if (dataSet) {
         m_connections << connect(dataSet, &ClientDataSet::dataReset, this, &DataSetModel::reset);
         m_connections << connect(dataSet, &ClientDataSet::destroyed, this, &DataSetModel::reset);
-        m_connections << connect(dataSet, &ClientDataSet::recordChanged, this, [this](int row) {
-            Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
-        });
+        m_connections << connect(dataSet, &ClientDataSet::recordChanged, this,
+                                 [this](int row) { Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1)); });
         // Inserts and removals change the row numbering: a reset keeps views exact.
         m_connections << connect(dataSet, &ClientDataSet::recordInserted, this, &DataSetModel::reset);
         m_connections << connect(dataSet, &ClientDataSet::recordRemoved, this, &DataSetModel::reset);

@@ -11,8 +11,8 @@
 // The program's one diagnostic log. install() routes every Qt log message of
 // the process (all subsystem categories) into a log file as well as to the
 // standard error; the helpers below write the fixed message forms, each in the
-// category of the folder that calls it (lcUi, lcFairs, ...). Logging never changes behaviour: a log file that cannot be written is
-// silently skipped. Passwords are never passed to these functions.
+// category of the folder that calls it (lcUi, lcFairs, ...). Logging never changes behaviour: a log file that cannot be
+// written is silently skipped. Passwords are never passed to these functions.
 //
 // The file is capped: once a message would take it past maxBytes it becomes
 // "<file>.1" (the older ones move to ".2", ".3", ...; the oldest beyond keep
@@ -38,7 +38,8 @@ QString where(QStringView className, QStringView method, QStringView step = {});
 
 void enterMethod(const QLoggingCategory& category, const QString& name); // name from where()
 void exitMethod(const QLoggingCategory& category, const QString& name);
-void done(const QLoggingCategory& category, const QString& className, const QString& step); // "RGetMainData.GetStoneFairs Done."
+void done(const QLoggingCategory& category, const QString& className,
+          const QString& step); // "RGetMainData.GetStoneFairs Done."
 void error(const QLoggingCategory& category, const QString& where, const std::exception& e);
 void error(const QLoggingCategory& category, const QString& where, const QString& message);
 void note(const QLoggingCategory& category, const QString& text); // user actions

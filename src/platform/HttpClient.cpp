@@ -160,7 +160,8 @@ HttpResponse run(Verb verb, const QUrl& url, const QByteArray& body, const QByte
                                  .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
     }
     if (!response.errorText.isEmpty())
-        qCDebug(lcPlatform).noquote() << url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo) << response.errorText;
+        qCDebug(lcPlatform).noquote() << url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo)
+                                      << response.errorText;
     delete reply;
     return response;
 }

@@ -24,7 +24,7 @@ struct HttpResponse
     int status = 0;           // HTTP status; 0 without an answer
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers;
-    QString errorText; // readable reason when transportOk is false or the status is not 2xx
+    QString errorText;     // readable reason when transportOk is false or the status is not 2xx
     bool tooLarge = false; // the answer passed maxBodyBytes and was dropped
 
     bool ok() const { return transportOk && status >= 200 && status < 300; }
@@ -36,7 +36,7 @@ struct HttpRequestOptions
     int timeoutMs = 30000;
     QList<QPair<QByteArray, QByteArray>> headers; // extra request headers
     bool bypassCache = false;
-    qint64 maxBodyBytes = 64 * 1024 * 1024; // a larger answer is cut off and reported as an error
+    qint64 maxBodyBytes = 64 * 1024 * 1024;   // a larger answer is cut off and reported as an error
     const std::atomic_bool* cancel = nullptr; // set to true from another thread to abort the call
 };
 

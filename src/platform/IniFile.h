@@ -37,15 +37,15 @@ public:
 private:
     struct Line
     {
-        QString text;   // the line as written
-        QString key;    // for key lines: the key name
-        QString value;  // for key lines: the value
+        QString text;  // the line as written
+        QString key;   // for key lines: the key name
+        QString value; // for key lines: the value
         bool isKey = false;
     };
     struct Section
     {
-        QString name;        // empty for lines before the first section
-        QString header;      // the header line as written
+        QString name;   // empty for lines before the first section
+        QString header; // the header line as written
         QVector<Line> lines;
     };
 

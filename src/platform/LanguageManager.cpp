@@ -10,7 +10,6 @@
 #include <QRegularExpression>
 #include <QVariant>
 
-
 namespace {
 QString resolve(const QString& file)
 {
@@ -23,8 +22,8 @@ QString resolve(const QString& file)
 // else (names, sizes, visibility, style sheets, ...) is the program's own.
 bool isTextProperty(const QMetaProperty& property)
 {
-    static const char* const texts[] = {"text", "toolTip", "windowTitle", "placeholderText", "title", "statusTip",
-                                        "whatsThis"};
+    static const char* const texts[] = {"text",  "toolTip",   "windowTitle", "placeholderText",
+                                        "title", "statusTip", "whatsThis"};
     if (property.metaType().id() != QMetaType::QString)
         return false;
     for (const char* name : texts) {

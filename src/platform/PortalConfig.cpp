@@ -1,7 +1,7 @@
 #include "platform/PortalConfig.h"
 
-#include "platform/IniFile.h"
 #include "platform/DataLocation.h"
+#include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 
 #include <QMutex>

@@ -6,8 +6,8 @@
 #include <QProcess>
 
 #ifdef Q_OS_WIN
-#include <windows.h>
 #include <tlhelp32.h>
+#include <windows.h>
 #else
 #include <csignal>
 #include <sys/types.h>

@@ -80,8 +80,8 @@ bool LoadPictureFile(QLabel* img, const QString& fileName)
 {
     if (!img || !QFileInfo::exists(fileName))
         return false;
-    const QByteArray format = fileName.right(3).toLower() == QLatin1String("jpg") ? QByteArrayLiteral("jpeg")
-                                                                                  : QByteArrayLiteral("gif");
+    const QByteArray format =
+        fileName.right(3).toLower() == QLatin1String("jpg") ? QByteArrayLiteral("jpeg") : QByteArrayLiteral("gif");
     QImageReader reader(fileName, format);
     QImage image = reader.read();
     if (image.isNull()) {

@@ -15,16 +15,11 @@ const QString ClassName = QStringLiteral("RGetMainData");
 }
 
 RGetMainData::RGetMainData(const QString& Fflg1, QObject* parent)
-    : ServiceWorker(parent),
-      AHotFairCds(std::make_unique<ClientDataSet>()),
-      ANewMemCds(std::make_unique<ClientDataSet>()),
-      AdCds(std::make_unique<ClientDataSet>()),
-      AFairCds(std::make_unique<ClientDataSet>()),
-      AComFairCds(std::make_unique<ClientDataSet>()),
-      AFairsReportsCds(std::make_unique<ClientDataSet>()),
-      ARecentStoneFairCds(std::make_unique<ClientDataSet>()),
-      Fflg(Fflg1),
-      AIO(std::make_shared<SoapProxy>())
+    : ServiceWorker(parent), AHotFairCds(std::make_unique<ClientDataSet>()),
+      ANewMemCds(std::make_unique<ClientDataSet>()), AdCds(std::make_unique<ClientDataSet>()),
+      AFairCds(std::make_unique<ClientDataSet>()), AComFairCds(std::make_unique<ClientDataSet>()),
+      AFairsReportsCds(std::make_unique<ClientDataSet>()), ARecentStoneFairCds(std::make_unique<ClientDataSet>()),
+      Fflg(Fflg1), AIO(std::make_shared<SoapProxy>())
 {
 }
 

@@ -4,8 +4,8 @@
 #include "services/CorvantaServiceSoap.h"
 #include "services/ServicesLog.h"
 #include "services/SoapProxy.h"
-#include "services/TWebServerDone.h"
 #include "services/TPerson.h"
+#include "services/TWebServerDone.h"
 
 RLogin::RLogin(std::shared_ptr<SoapProxy> IO, ClientDataSet* XMLCds, TPerson* Per, QObject* parent)
     : ServiceWorker(parent), AIO(std::move(IO)), AResCds(std::make_unique<ClientDataSet>()), APer(Per)
@@ -63,7 +63,8 @@ void RLogin::SynDone()
             RLoginType = 1;
         } catch (const std::exception& e) {
             RLoginType = -1;
-            qCWarning(lcServices).noquote() << "RLogin: the member record is not usable:" << QString::fromUtf8(e.what());
+            qCWarning(lcServices).noquote()
+                << "RLogin: the member record is not usable:" << QString::fromUtf8(e.what());
         }
     }
 }

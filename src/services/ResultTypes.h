@@ -8,15 +8,39 @@ struct TRemotable
 {
 };
 
-struct GetProductListResult : TRemotable {};
-struct GetPriceListResult : TRemotable {};
-struct GetBuyLeadListResult : TRemotable {};
-struct MemberLoginResult : TRemotable {};
-struct GetRecentStoneFairResult : TRemotable {};
-struct GetHotStoneFairResult : TRemotable {};
-struct GetStoneFairsGroupByCountryResult : TRemotable {};
-struct GetStoneFairsResult : TRemotable {};
-struct GetCommendStoneFairsResult : TRemotable {};
-struct GetStoneFairsReportsResult : TRemotable {};
-struct GetNewMembersResult : TRemotable {};
-struct GetAdvertisingResult : TRemotable {};
+struct GetProductListResult : TRemotable
+{
+};
+struct GetPriceListResult : TRemotable
+{
+};
+struct GetBuyLeadListResult : TRemotable
+{
+};
+struct MemberLoginResult : TRemotable
+{
+};
+struct GetRecentStoneFairResult : TRemotable
+{
+};
+struct GetHotStoneFairResult : TRemotable
+{
+};
+struct GetStoneFairsGroupByCountryResult : TRemotable
+{
+};
+struct GetStoneFairsResult : TRemotable
+{
+};
+struct GetCommendStoneFairsResult : TRemotable
+{
+};
+struct GetStoneFairsReportsResult : TRemotable
+{
+};
+struct GetNewMembersResult : TRemotable
+{
+};
+struct GetAdvertisingResult : TRemotable
+{
+};

@@ -29,7 +29,7 @@ struct SoapParameter
 
 struct SoapOperation
 {
-    QString name; // request element; the answer wraps name + "Response" / name + "Result"
+    QString name;                      // request element; the answer wraps name + "Response" / name + "Result"
     QVector<SoapParameter> parameters; // in declared order
     SoapType resultType = SoapType::None;
     QString resultTypeName; // the wrapper type's registered name for SoapType::None results
@@ -42,15 +42,15 @@ struct SoapOperation
 // are formed and where it lives below the portal's base URL.
 struct SoapContract
 {
-    QString interfaceName;  // "CorvantaServiceSoap"
-    QString namespaceUri;   // target namespace, ends in '/'
+    QString interfaceName; // "CorvantaServiceSoap"
+    QString namespaceUri;  // target namespace, ends in '/'
     QString encoding = QStringLiteral("utf-8");
     QString soapActionPattern = QStringLiteral("%operationName%"); // appended to the namespace
     SoapVersion version = SoapVersion::Soap12;
-    bool documentStyle = true; // document/literal
-    QString serviceName;  // WSDL service, e.g. "CorvantaService"
-    QString portName;     // WSDL port, e.g. "CorvantaServiceSoap12"
-    QString endpointPath; // below the base URL, e.g. "WebService/CorvantaService.asmx"
+    bool documentStyle = true;         // document/literal
+    QString serviceName;               // WSDL service, e.g. "CorvantaService"
+    QString portName;                  // WSDL port, e.g. "CorvantaServiceSoap12"
+    QString endpointPath;              // below the base URL, e.g. "WebService/CorvantaService.asmx"
     QVector<SoapOperation> operations; // in declared order
 
     const SoapOperation* operation(const QString& name) const; // exact name; null if none

@@ -9,7 +9,8 @@ SoapInterface::SoapInterface(const char* interfaceName, std::shared_ptr<SoapProx
         throw SoapError(SoapError::Kind::BadRequest,
                         QStringLiteral("The interface %1 is not registered").arg(QLatin1String(interfaceName)));
     if (!m_proxy)
-        throw SoapError(SoapError::Kind::BadRequest, QStringLiteral("No proxy for %1").arg(QLatin1String(interfaceName)));
+        throw SoapError(SoapError::Kind::BadRequest,
+                        QStringLiteral("No proxy for %1").arg(QLatin1String(interfaceName)));
 }
 
 SoapMessage::Answer SoapInterface::call(const QString& operation, const QVariantList& arguments) const
@@ -23,8 +24,9 @@ int SoapInterface::callInt(const char* operation, const QVariantList& arguments)
     bool ok = false;
     const int value = text.toInt(&ok);
     if (!ok)
-        throw SoapError(SoapError::Kind::BadAnswer,
-                        QStringLiteral("The answer to %1 is not an integer: %2").arg(QLatin1String(operation), text.left(40)));
+        throw SoapError(
+            SoapError::Kind::BadAnswer,
+            QStringLiteral("The answer to %1 is not an integer: %2").arg(QLatin1String(operation), text.left(40)));
     return value;
 }
 
@@ -35,8 +37,9 @@ bool SoapInterface::callBool(const char* operation, const QVariantList& argument
         return true;
     if (text == QLatin1String("false") || text == QLatin1String("0"))
         return false;
-    throw SoapError(SoapError::Kind::BadAnswer,
-                    QStringLiteral("The answer to %1 is not a boolean: %2").arg(QLatin1String(operation), text.left(40)));
+    throw SoapError(
+        SoapError::Kind::BadAnswer,
+        QStringLiteral("The answer to %1 is not a boolean: %2").arg(QLatin1String(operation), text.left(40)));
 }
 
 QString SoapInterface::callString(const char* operation, const QVariantList& arguments) const

@@ -55,9 +55,9 @@ QString valueText(const SoapParameter& parameter, const QVariant& value)
         bool ok = false;
         const qlonglong n = value.toLongLong(&ok);
         if (!ok || n < INT32_MIN || n > INT32_MAX)
-            throw SoapError(SoapError::Kind::BadRequest,
-                            QStringLiteral("The value of '%1' is not a 32-bit integer: %2")
-                                .arg(parameter.name, value.toString()));
+            throw SoapError(
+                SoapError::Kind::BadRequest,
+                QStringLiteral("The value of '%1' is not a 32-bit integer: %2").arg(parameter.name, value.toString()));
         return QString::number(n);
     }
     case SoapType::Boolean:
@@ -81,7 +81,8 @@ bool isEnvelopeNs(QStringView ns)
 
 [[noreturn]] void badAnswer(const QString& operation, const QString& why)
 {
-    throw SoapError(SoapError::Kind::BadAnswer, QStringLiteral("The answer to %1 is not usable: %2").arg(operation, why));
+    throw SoapError(SoapError::Kind::BadAnswer,
+                    QStringLiteral("The answer to %1 is not usable: %2").arg(operation, why));
 }
 
 // Reads a Fault element (the reader stands on its start) of either version
@@ -138,8 +139,9 @@ QByteArray request(const SoapContract& contract, const SoapOperation& operation,
     QString xml;
     xml.reserve(512);
     xml += QLatin1String("<?xml version=\"1.0\" encoding=\"utf-8\"?>");
-    xml += QLatin1Char('<') + p + QLatin1String(":Envelope xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-                                                "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:") +
+    xml += QLatin1Char('<') + p +
+           QLatin1String(":Envelope xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                         "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:") +
            p + QLatin1String("=\"") + envNs + QLatin1String("\">");
     xml += QLatin1Char('<') + p + QLatin1String(":Body>");
     xml += QLatin1Char('<') + operation.name + QLatin1String(" xmlns=\"");
@@ -220,7 +222,8 @@ Answer parse(const QByteArray& body, const SoapContract& contract, const SoapOpe
         }
     }
     if (reader.hasError())
-        badAnswer(op, QStringLiteral("not well-formed XML (%1, line %2)").arg(reader.errorString()).arg(reader.lineNumber()));
+        badAnswer(
+            op, QStringLiteral("not well-formed XML (%1, line %2)").arg(reader.errorString()).arg(reader.lineNumber()));
     if (!versionMatches)
         badAnswer(op, QStringLiteral("the envelope is of the other SOAP version"));
     if (!sawBody)

@@ -116,8 +116,9 @@ QString SoapProxy::resolveFromWsdl()
     QString error;
     const QString address = wsdlAddress(response.body, m_service, m_port, &error);
     if (address.isEmpty()) {
-        throw SoapError(SoapError::Kind::BadAnswer,
-                        QStringLiteral("Cannot use the service description %1: %2").arg(shortAddress(m_wsdlLocation), error));
+        throw SoapError(
+            SoapError::Kind::BadAnswer,
+            QStringLiteral("Cannot use the service description %1: %2").arg(shortAddress(m_wsdlLocation), error));
     }
     return address;
 }
@@ -133,7 +134,8 @@ SoapMessage::Answer SoapProxy::invoke(const SoapContract& contract, const QStrin
     const QByteArray body = SoapMessage::request(contract, *operation, arguments);
     const QString address = endpoint();
     if (address.isEmpty())
-        throw SoapError(SoapError::Kind::BadRequest, QStringLiteral("No address is set for %1").arg(contract.interfaceName));
+        throw SoapError(SoapError::Kind::BadRequest,
+                        QStringLiteral("No address is set for %1").arg(contract.interfaceName));
 
     HttpRequestOptions options;
     options.timeoutMs = m_timeoutMs;
@@ -148,7 +150,7 @@ SoapMessage::Answer SoapProxy::invoke(const SoapContract& contract, const QStrin
     const HttpResponse response =
         HttpClient::post(QUrl(address), body, SoapMessage::contentType(contract, operationName), options);
     qCInfo(lcServices).noquote() << operationName << shortAddress(address) << "status" << response.status
-                                  << response.body.size() << "bytes" << timer.elapsed() << "ms";
+                                 << response.body.size() << "bytes" << timer.elapsed() << "ms";
 
     if (!response.transportOk) {
         throw SoapError(SoapError::Kind::Transport,
@@ -157,8 +159,9 @@ SoapMessage::Answer SoapProxy::invoke(const SoapContract& contract, const QStrin
     if (!response.ok()) {
         if (const auto fault = SoapMessage::faultMessage(response.body))
             throw SoapError(SoapError::Kind::Fault, *fault);
-        throw SoapError(SoapError::Kind::HttpStatus, QStringLiteral("%1 failed: the portal answered %2 (%3)")
-                                                         .arg(operationName, response.errorText, shortAddress(address)));
+        throw SoapError(SoapError::Kind::HttpStatus,
+                        QStringLiteral("%1 failed: the portal answered %2 (%3)")
+                            .arg(operationName, response.errorText, shortAddress(address)));
     }
     if (response.body.isEmpty()) {
         // An accepted request without an answer: nothing to capture or convert.
@@ -174,8 +177,9 @@ SoapMessage::Answer SoapProxy::invoke(const SoapContract& contract, const QStrin
         m_afterExecute(operationName, response.body);
     SoapMessage::Answer answer = SoapMessage::parse(response.body, contract, *operation);
     if (operation->resultType != SoapType::None && !answer.hasResult) {
-        throw SoapError(SoapError::Kind::BadAnswer,
-                        QStringLiteral("The answer to %1 has no %2 element").arg(operationName, operation->resultElement()));
+        throw SoapError(
+            SoapError::Kind::BadAnswer,
+            QStringLiteral("The answer to %1 has no %2 element").arg(operationName, operation->resultElement()));
     }
     return answer;
 }

@@ -12,9 +12,8 @@
 std::shared_ptr<TWebServerDone> TWebServerDone::Create(SoapProxy& IO, ClientDataSet* XMLCds, const QString& StruFile)
 {
     auto hook = std::make_shared<TWebServerDone>(XMLCds, StruFile);
-    IO.setOnAfterExecute([hook](const QString& method, const QByteArray& response) {
-        hook->OnAfterExecute(method, response);
-    });
+    IO.setOnAfterExecute(
+        [hook](const QString& method, const QByteArray& response) { hook->OnAfterExecute(method, response); });
     return hook;
 }
 

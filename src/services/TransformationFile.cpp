@@ -10,8 +10,8 @@ namespace {
 std::optional<FieldType> typeFromName(QStringView name)
 {
     static const std::pair<const char*, FieldType> types[] = {
-        {"string", FieldType::String},  {"memo", FieldType::Memo},         {"integer", FieldType::Integer},
-        {"float", FieldType::Float},    {"boolean", FieldType::Boolean},   {"datetime", FieldType::DateTime},
+        {"string", FieldType::String}, {"memo", FieldType::Memo},       {"integer", FieldType::Integer},
+        {"float", FieldType::Float},   {"boolean", FieldType::Boolean}, {"datetime", FieldType::DateTime},
     };
     for (const auto& [text, type] : types) {
         if (name.compare(QLatin1String(text), Qt::CaseInsensitive) == 0)
@@ -47,7 +47,8 @@ TransformationFile TransformationFile::load(const QString& fileName)
     if (!file.exists())
         throw TransformError(QStringLiteral("The transformation file %1 is missing").arg(fileName));
     if (!file.open(QIODevice::ReadOnly))
-        throw TransformError(QStringLiteral("Cannot read the transformation file %1: %2").arg(fileName, file.errorString()));
+        throw TransformError(
+            QStringLiteral("Cannot read the transformation file %1: %2").arg(fileName, file.errorString()));
     return parse(file.readAll(), fileName);
 }
 
@@ -72,15 +73,16 @@ TransformationFile TransformationFile::parse(const QByteArray& content, const QS
             field.def.name = attrs.value(QLatin1String("name")).toString();
             if (field.def.name.isEmpty())
                 throw bad(QStringLiteral("a field without a name"));
-            const auto typeName = attrs.hasAttribute(QLatin1String("type")) ? attrs.value(QLatin1String("type"))
-                                                                              : QStringView(u"string");
+            const auto typeName =
+                attrs.hasAttribute(QLatin1String("type")) ? attrs.value(QLatin1String("type")) : QStringView(u"string");
             const auto type = typeFromName(typeName);
             if (!type)
                 throw bad(QStringLiteral("unknown type %1 of field %2").arg(typeName.toString(), field.def.name));
             field.def.type = *type;
             field.def.size = attrs.value(QLatin1String("size")).toInt();
-            QString source = attrs.hasAttribute(QLatin1String("source")) ? attrs.value(QLatin1String("source")).toString()
-                                                                        : field.def.name;
+            QString source = attrs.hasAttribute(QLatin1String("source"))
+                                 ? attrs.value(QLatin1String("source")).toString()
+                                 : field.def.name;
             if (source.isEmpty()) {
                 field.none = true;
             } else if (source.startsWith(QLatin1Char('@'))) {
@@ -108,8 +110,8 @@ DataPacket TransformationFile::apply(const QByteArray& answer, DataPacket* parti
         packet.fields.append(field.def);
 
     QXmlStreamReader reader(answer);
-    QStringList names;         // local names of the open elements down to the container
-    int containerDepth = -1;   // depth of the open container element
+    QStringList names;       // local names of the open elements down to the container
+    int containerDepth = -1; // depth of the open container element
     bool sawContainer = false;
     bool sawContainerParent = m_container.size() == 1; // the response element that holds the result
     // Below the container: the logical path (the diffgram wrapper does not
@@ -211,7 +213,7 @@ DataPacket TransformationFile::apply(const QByteArray& answer, DataPacket* parti
             const qsizetype k = logical.size();
             if (k <= m_record.size() && stackEndsWith(logical, 0, m_record.mid(0, k))) {
                 if (k < m_record.size())
-                    continue; // on the way down to the rows
+                    continue;                     // on the way down to the rows
                 DataRecord record = readRecord(); // consumes the end element of the record
                 logical.removeLast();
                 wrapper.removeLast();

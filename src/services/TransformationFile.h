@@ -52,7 +52,7 @@ public:
     struct Field
     {
         FieldDef def;
-        QString source;     // child element local name, or attribute name
+        QString source; // child element local name, or attribute name
         bool attribute = false;
         bool none = false; // an empty column
     };

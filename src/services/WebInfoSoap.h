@@ -23,9 +23,8 @@ public:
     bool checkemailnotexits(const QString& email) const;
     bool RegisterUser(const QString& CompanyName, const QString& CompanyType, const QString& S_Name,
                       const QString& Email, const QString& Phone, const QString& Fax, const QString& Address,
-                      const QString& PostalCode, int Countryid, const QString& country_name,
-                      const QString& state_name, const QString& City_name, const QString& Username,
-                      const QString& Password) const;
+                      const QString& PostalCode, int Countryid, const QString& country_name, const QString& state_name,
+                      const QString& City_name, const QString& Username, const QString& Password) const;
     GetAdvertisingResult GetAdvertising() const;
     int GetComanyNewMessageCount(const QString& companyId) const;
     bool ContactUs(const QString& companyid, const QString& conect) const;

@@ -28,8 +28,8 @@ public:
     QString fieldName;
     Kind kind = Kind::Text;
     bool visible = true;
-    int width = 0;      // fixed width in pixels; 0 = the width of its layer
-    int lineCount = 1;  // lines of height this row spans
+    int width = 0;            // fixed width in pixels; 0 = the width of its layer
+    int lineCount = 1;        // lines of height this row spans
     bool beginsLayer = false; // starts a new column of rows to the right
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     QString caption;

@@ -5,8 +5,8 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QImageReader>
 #include <QHelpEvent>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,8 +16,8 @@
 #include <QToolTip>
 
 namespace {
-constexpr int Spacing = 8;  // between cards and around them
-constexpr int Padding = 4;  // inside a card
+constexpr int Spacing = 8; // between cards and around them
+constexpr int Padding = 4; // inside a card
 constexpr int MaxCachedPictures = 256;
 } // namespace
 

@@ -1,19 +1,19 @@
 #include "ui/CommonMethod.h"
 
-#include "ui/UiLog.h"
 #include "imbrel/Imbrel.h"
 #include "platform/Browser.h"
 #include "platform/ClientDataSet.h"
-#include "platform/DiagnosticLog.h"
 #include "platform/DataLocation.h"
+#include "platform/DiagnosticLog.h"
 #include "platform/ProgramFolder.h"
 #include "services/RGetImage.h"
 #include "ui/MessageBox.h"
+#include "ui/UiLog.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QPointer>
 #include <QFileInfo>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTextDocument>
 #include <QThreadPool>
@@ -96,7 +96,7 @@ QString formatDisplayDate(const QDate& date)
 {
     if (!date.isValid())
         return QString();
-    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr",  "May", "June",
+    static const char* const months[] = {"Jan",  "Feb", "Mar", "Apr", "May", "June",
                                          "July", "Aug", "Sep", "Oct", "Nov", "Dec"};
     return QStringLiteral("%1 %2,%3")
         .arg(QLatin1String(months[date.month() - 1]))
@@ -222,7 +222,8 @@ void SetCountryFlagPaths(ClientDataSet* dataSet, const QString& fieldName)
         const QString text = dataSet->text(field);
         if (text.size() <= 4) {
             dataSet->edit();
-            dataSet->setValue(field, DataLocation::cacheFolder(QStringLiteral("country/")) + text + QStringLiteral(".jpg"));
+            dataSet->setValue(field,
+                              DataLocation::cacheFolder(QStringLiteral("country/")) + text + QStringLiteral(".jpg"));
             dataSet->post();
             // Not a pending change: the paths are display data.
             dataSet->mergeChangeLog();
@@ -264,7 +265,7 @@ void AddDisplayFields(ClientDataSet& dataSet, const QString& field1, const QStri
     const int f4 = field4.isEmpty() ? -1 : column(field4);
     const int catalog = f2 < 0 ? -1
                                : column(field2 == QLatin1String("CountryName") ? QStringLiteral("CatalogName")
-                                                                              : QStringLiteral("CatalogName_en"));
+                                                                               : QStringLiteral("CatalogName_en"));
     result.records.reserve(copy.records.size());
     for (const DataRecord& record : copy.records) {
         DataRecord out;
@@ -320,7 +321,8 @@ void OpenUrl(QWidget* owner, const QString& url)
     const QUrl parsed(url.trimmed());
     const QString scheme = parsed.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
-        DiagnosticLog::error(lcUi(), DiagnosticLog::where(u"CommonMethod", u"OpenUrl"), QStringLiteral("refused: not a web address"));
+        DiagnosticLog::error(lcUi(), DiagnosticLog::where(u"CommonMethod", u"OpenUrl"),
+                             QStringLiteral("refused: not a web address"));
         return;
     }
     Browser::openUrl(url.trimmed());
@@ -409,9 +411,9 @@ void FetchCountryFlags(int boundMs)
         pool.waitForDone();
     }
     DiagnosticLog::note(lcUi(), QStringLiteral("FetchCountryFlags: %1 of %2 missing flags fetched in %3 ms")
-                            .arg(fetched.load())
-                            .arg(missing.size())
-                            .arg(clock.elapsed()));
+                                    .arg(fetched.load())
+                                    .arg(missing.size())
+                                    .arg(clock.elapsed()));
 }
 
 namespace {

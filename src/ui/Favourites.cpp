@@ -9,7 +9,7 @@
 namespace Favourites {
 
 Result addIfMissing(const QString& table, const QString& keyField, const QString& keyValue, ClientDataSet& source,
-                  Source kind, QWidget* messageParent)
+                    Source kind, QWidget* messageParent)
 {
     ClientDataSet rows;
     LocalDb::readTable(LocalDb::UserData, rows, SqlSelect(table));

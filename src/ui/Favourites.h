@@ -27,7 +27,7 @@ enum class Result
 // keyField value is there already: like-named columns copied, "InsertTime"
 // today, "Selected" left empty. Database errors raise.
 Result addIfMissing(const QString& table, const QString& keyField, const QString& keyValue, ClientDataSet& source,
-                  Source kind, QWidget* messageParent = nullptr);
+                    Source kind, QWidget* messageParent = nullptr);
 
 // Which ticked cards go where, and the language file keys of what the user is told.
 struct TickedCards

@@ -15,7 +15,7 @@ enum class Kind
     Information, // plain box with an OK button
     Warning,
     Error,
-    YesNo,       // question; the answer is Yes or No
+    YesNo, // question; the answer is Yes or No
 };
 
 struct Shown

@@ -1,9 +1,9 @@
 #include "ui/SetViewPage.h"
 
-#include "ui/CardView.h"
 #include "imbrel/Imbrel.h"
 #include "platform/ClientDataSet.h"
 #include "platform/Exception.h"
+#include "ui/CardView.h"
 #include "ui/CommonMethod.h"
 #include "ui/MessageBox.h"
 

@@ -18,7 +18,7 @@ public:
                          const QString& chineseFile = QStringLiteral("Mui\\2052\\Brisova"));
     ~TfrmInherit() override;
 
-    QString ls_cn_en; // "cn" in Chinese, "en" in English
+    QString ls_cn_en;   // "cn" in Chinese, "en" in English
     bool OnLine = true; // always true; handed to the pager and the product window
 
     // The characters of text that are double-width ("A") or single-width (any other mode).

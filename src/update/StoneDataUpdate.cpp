@@ -1,6 +1,5 @@
 #include "update/StoneDataUpdate.h"
 
-#include "update/UpdateLog.h"
 #include "dovra/DatabaseSchema.h"
 #include "dovra/Dovra.h"
 #include "platform/DataLocation.h"
@@ -8,6 +7,7 @@
 #include "ui/MessageBox.h"
 #include "ui/WindowLinks.h"
 #include "update/StoneCatalogueCheck.h"
+#include "update/UpdateLog.h"
 #include "updatecore/FileReplace.h"
 #include "updatecore/StonePackage.h"
 #include "updatecore/StreamingDownload.h"
@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-
 
 namespace StoneDataUpdate {
 
@@ -31,7 +30,8 @@ Downloaded download(const QUrl& url, const QString& programFolder, const Progres
     {
         QFile file(package);
         if (!file.open(QIODevice::WriteOnly)) {
-            d.error = QStringLiteral("%1 could not be written: %2").arg(QDir::toNativeSeparators(package), file.errorString());
+            d.error = QStringLiteral("%1 could not be written: %2")
+                          .arg(QDir::toNativeSeparators(package), file.errorString());
             return d;
         }
         StreamingDownload::Options options;
@@ -44,7 +44,8 @@ Downloaded download(const QUrl& url, const QString& programFolder, const Progres
         if (!got.ok || !file.flush()) {
             file.close();
             QFile::remove(package);
-            d.error = QStringLiteral("The stone data could not be downloaded: %1").arg(got.ok ? file.errorString() : got.error);
+            d.error = QStringLiteral("The stone data could not be downloaded: %1")
+                          .arg(got.ok ? file.errorString() : got.error);
             return d;
         }
     }

@@ -17,10 +17,10 @@ namespace StoneDataUpdate {
 struct Downloaded
 {
     bool ok = false;
-    QString error;          // readable, for the message box, when !ok
-    QString unpackedFile;   // absolute; waits beside the catalogue
+    QString error;        // readable, for the message box, when !ok
+    QString unpackedFile; // absolute; waits beside the catalogue
     bool isCatalogue = false;
-    qint64 stones = -1;     // stones in the new catalogue
+    qint64 stones = -1; // stones in the new catalogue
     QString notCatalogueReason;
 };
 

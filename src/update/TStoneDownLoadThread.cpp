@@ -36,7 +36,8 @@ void TStoneDownLoadThread::SetBarPro()
     const int scale = m_scale;
     // Queued, never waited for: the main thread may be waiting for this thread to end.
     QMetaObject::invokeMethod(
-        this, [this, count, scale] {
+        this,
+        [this, count, scale] {
             if (ABar && ABar->maximum() > 0)
                 ABar->setValue(int(qMin<qint64>(count >> scale, ABar->maximum())));
         },
@@ -52,7 +53,8 @@ void TStoneDownLoadThread::run()
             ++scale;
         m_scale = scale;
         QMetaObject::invokeMethod(
-            this, [this, total, scale] {
+            this,
+            [this, total, scale] {
                 if (!ABar)
                     return;
                 ABar->setValue(0);
@@ -64,7 +66,8 @@ void TStoneDownLoadThread::run()
     progress.work = [this](qint64 received) { SetBarProI(received); };
     progress.end = [this] {
         QMetaObject::invokeMethod(
-            this, [this] {
+            this,
+            [this] {
                 if (ABar)
                     ABar->hide();
             },

@@ -23,8 +23,8 @@ public:
 
     QPointer<QProgressBar> ABar;
     QString AUrl;
-    QString ASavePath;      // the program folder
-    QString ASaveFileName;  // "Stone", kept for the record
+    QString ASavePath;     // the program folder
+    QString ASaveFileName; // "Stone", kept for the record
     std::atomic<qint64> ADataCount{0};
 
 protected:

@@ -27,7 +27,8 @@ void Tcheckversion_thread::run()
     if (m_cancel)
         return;
     // Widgets change on the main thread only; a destroyed thread object drops the call.
-    QMetaObject::invokeMethod(this, [this, result] { deliver(result); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, result] { deliver(result); }, Qt::QueuedConnection);
 }
 
 void Tcheckversion_thread::deliver(const VersionCheckResult& result)

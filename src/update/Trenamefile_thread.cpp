@@ -1,13 +1,12 @@
 #include "update/Trenamefile_thread.h"
 
-#include "update/UpdateLog.h"
 #include "platform/ProgramFolder.h"
+#include "update/UpdateLog.h"
 #include "updatecore/FileReplace.h"
 #include "updatecore/UpdateEntry.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>
-
 
 Trenamefile_thread::Trenamefile_thread(QObject* parent) : QThread(parent), m_programFolder(ProgramFolder::path()) {}
 

@@ -10,10 +10,10 @@
 // a stone data package is offered. The description is read in memory.
 struct VersionCheckResult
 {
-    bool fetched = false;  // the description arrived (status 200)
-    QString installed;     // "version.txt" [update] Version
-    QString published;     // the description's [update] Version
-    bool newer = false;    // published is a newer version (dotted numbers)
+    bool fetched = false;   // the description arrived (status 200)
+    QString installed;      // "version.txt" [update] Version
+    QString published;      // the description's [update] Version
+    bool newer = false;     // published is a newer version (dotted numbers)
     bool stoneData = false; // [StoneData] Exits=1
 };
 
@@ -28,7 +28,8 @@ QString installedVersion(const QString& programFolder);
 VersionCheckResult evaluate(const QByteArray& description, bool fetched, const QString& installed);
 
 // Fetches the description below baseUrl and decides. Never throws.
-VersionCheckResult check(const QString& programFolder, const QString& baseUrl, const std::atomic_bool* cancel = nullptr);
+VersionCheckResult check(const QString& programFolder, const QString& baseUrl,
+                         const std::atomic_bool* cancel = nullptr);
 
 // The version pane's caption: the "newversion" text (Chinese) or "There is a
 // latest version" for a newer version; otherwise the "curversion" text

@@ -107,11 +107,12 @@ Result get(const QUrl& url, QIODevice& out, const Options& options)
         if (!begun)
             begin();
         if (failure.isEmpty()) {
-            failure = reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError
-                          ? QStringLiteral("No answer from %1 within %2 ms")
-                                .arg(url.toDisplayString(QUrl::RemoveQuery))
-                                .arg(options.timeoutMs)
-                          : reply->errorString();
+            failure =
+                reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError
+                    ? QStringLiteral("No answer from %1 within %2 ms")
+                          .arg(url.toDisplayString(QUrl::RemoveQuery))
+                          .arg(options.timeoutMs)
+                    : reply->errorString();
         }
     }
     if (failure.isEmpty() && !statusOk)

@@ -18,7 +18,7 @@ namespace StreamingDownload {
 
 struct Options
 {
-    int timeoutMs = 30000;      // without a byte for this long, the download fails
+    int timeoutMs = 30000;                        // without a byte for this long, the download fails
     qint64 maxBytes = qint64(1024) * 1024 * 1024; // a larger body is a failure
     const std::atomic_bool* cancel = nullptr;
     // Work events: begin with the expected total (0 when the server sends no
@@ -31,9 +31,9 @@ struct Options
 struct Result
 {
     bool ok = false;
-    int status = 0;     // HTTP status, 0 without an answer
-    qint64 bytes = 0;   // bytes written to the device
-    QString error;      // readable reason when !ok
+    int status = 0;   // HTTP status, 0 without an answer
+    qint64 bytes = 0; // bytes written to the device
+    QString error;    // readable reason when !ok
 };
 
 Result get(const QUrl& url, QIODevice& out, const Options& options = {});

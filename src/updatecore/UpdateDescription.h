@@ -24,7 +24,10 @@ public:
     QString value(const QString& section, const QString& key) const;
 
     QString version() const { return value(QStringLiteral("update"), QStringLiteral("Version")); }
-    bool stoneDataAvailable() const { return value(QStringLiteral("StoneData"), QStringLiteral("Exits")) == QLatin1String("1"); }
+    bool stoneDataAvailable() const
+    {
+        return value(QStringLiteral("StoneData"), QStringLiteral("Exits")) == QLatin1String("1");
+    }
 
     // up1, up2, ... up to the first missing or empty entry (at most 60).
     QStringList entries() const;

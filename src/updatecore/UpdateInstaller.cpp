@@ -1,12 +1,12 @@
 #include "updatecore/UpdateInstaller.h"
 
-#include "updatecore/UpdateCoreLog.h"
 #include "platform/HttpClient.h"
 #include "platform/IniFile.h"
 #include "platform/Processes.h"
 #include "updatecore/FileReplace.h"
 #include "updatecore/ProcessWait.h"
 #include "updatecore/StreamingDownload.h"
+#include "updatecore/UpdateCoreLog.h"
 #include "updatecore/UpdateDescription.h"
 #include "updatecore/UpdateEntry.h"
 #include "updatecore/VersionNumber.h"
@@ -19,7 +19,6 @@
 #include <QLoggingCategory>
 #include <QSet>
 #include <QThread>
-
 
 namespace {
 const QString DescriptionPath = QStringLiteral("Varnelle/Software/update.txt");
@@ -152,8 +151,8 @@ bool UpdateInstaller::download(const QString& name, const QString& sha256)
         options.workBegin = m_events.workBegin;
         options.work = m_events.work;
         options.workEnd = m_events.workEnd;
-        const StreamingDownload::Result got =
-            StreamingDownload::get(QUrl(m_settings.baseUrl + SoftwarePath + UpdateEntry::packageName(name)), file, options);
+        const StreamingDownload::Result got = StreamingDownload::get(
+            QUrl(m_settings.baseUrl + SoftwarePath + UpdateEntry::packageName(name)), file, options);
         if (!got.ok || !file.flush()) {
             fail(QStringLiteral("%1 could not be downloaded: %2").arg(name, got.ok ? file.errorString() : got.error));
             return false;
@@ -166,7 +165,8 @@ bool UpdateInstaller::download(const QString& name, const QString& sha256)
         QFile in(package);
         QFile out(unpacked);
         if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) {
-            fail(QStringLiteral("%1 could not be unpacked: %2").arg(name, in.isOpen() ? out.errorString() : in.errorString()));
+            fail(QStringLiteral("%1 could not be unpacked: %2")
+                     .arg(name, in.isOpen() ? out.errorString() : in.errorString()));
             return false;
         }
         // The checksum is taken from the content as it is unpacked.
@@ -174,7 +174,8 @@ bool UpdateInstaller::download(const QString& name, const QString& sha256)
         const ZlibInflate::Result inflated =
             ZlibInflate::inflate(in, out, m_settings.maxFileBytes, sha256.isEmpty() ? nullptr : &digest);
         if (!inflated.ok || !out.flush()) {
-            fail(QStringLiteral("%1 could not be unpacked: %2").arg(name, inflated.ok ? out.errorString() : inflated.error));
+            fail(QStringLiteral("%1 could not be unpacked: %2")
+                     .arg(name, inflated.ok ? out.errorString() : inflated.error));
             return false;
         }
         if (!sha256.isEmpty() && QString::fromLatin1(digest.result().toHex()) != sha256) {

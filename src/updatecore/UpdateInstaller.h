@@ -18,26 +18,26 @@ class UpdateInstaller
 public:
     enum class Outcome
     {
-        UpToDate,  // the portal publishes no newer version; nothing changed
-        Installed, // every file installed and the version written
-        Failed,    // nothing installed (or everything put back); see failure()
+        UpToDate,       // the portal publishes no newer version; nothing changed
+        Installed,      // every file installed and the version written
+        Failed,         // nothing installed (or everything put back); see failure()
         PackageManaged, // a read-only installation: nothing touched, the package tool updates it
     };
 
     struct Settings
     {
-        QString programFolder; // absolute, with a trailing '/'; every path lies below it
-        QString baseUrl;       // the portal's web root, ending in '/'
+        QString programFolder;     // absolute, with a trailing '/'; every path lies below it
+        QString baseUrl;           // the portal's web root, ending in '/'
         qint64 mainProgramPid = 0; // the main program that started us; installing waits for its end
         int waitForMainProgramMs = 60000;
-        int timeoutMs = 30000;                         // per request, without progress
+        int timeoutMs = 30000;                            // per request, without progress
         qint64 maxFileBytes = qint64(1024) * 1024 * 1024; // per file, packed and unpacked
-        int pauseMs = 1000;                            // the pauses before installing and before the restart
-        bool startProgram = true;                      // start the main program after installing
+        int pauseMs = 1000;                               // the pauses before installing and before the restart
+        bool startProgram = true;                         // start the main program after installing
         // False in an installation the system's package tool owns (a read-only program
         // folder): its files are never replaced here.
         bool programFolderWritable = true;
-        const std::atomic_bool* cancel = nullptr;      // honoured before the install begins, never during it
+        const std::atomic_bool* cancel = nullptr; // honoured before the install begins, never during it
     };
 
     // Reported on the calling thread as the update goes.
@@ -56,8 +56,8 @@ public:
 
     Outcome run();
 
-    QString failure() const { return m_failure; }              // why, when Failed
-    QString installedVersion() const { return m_installed; }   // before the update
+    QString failure() const { return m_failure; }            // why, when Failed
+    QString installedVersion() const { return m_installed; } // before the update
     QString publishedVersion() const { return m_published; }
     QStringList installedFiles() const { return m_installedFiles; } // relative paths, on success
     bool programStarted() const { return m_programStarted; }

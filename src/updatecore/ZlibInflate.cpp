@@ -56,13 +56,14 @@ Result inflate(QIODevice& in, QIODevice& out, qint64 maxOutput, QCryptographicHa
                 return failure(written, QStringLiteral("The compressed data could not be decompressed"));
             const qint64 produced = ChunkBytes - qint64(stream.avail_out);
             if (written + produced > maxOutput) {
-                Result r = failure(written, QStringLiteral("The content is larger than the allowed %1 bytes").arg(maxOutput));
+                Result r =
+                    failure(written, QStringLiteral("The content is larger than the allowed %1 bytes").arg(maxOutput));
                 r.tooLarge = true;
                 return r;
             }
             if (produced > 0 && out.write(output.get(), produced) != produced)
-                return failure(written, QStringLiteral("The decompressed data could not be written: %1")
-                                            .arg(out.errorString()));
+                return failure(written,
+                               QStringLiteral("The decompressed data could not be written: %1").arg(out.errorString()));
             if (digest && produced > 0)
                 digest->addData(QByteArrayView(output.get(), produced));
             written += produced;

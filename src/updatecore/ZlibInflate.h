@@ -15,9 +15,9 @@ namespace ZlibInflate {
 struct Result
 {
     bool ok = false;
-    qint64 written = 0; // bytes written to the output
+    qint64 written = 0;    // bytes written to the output
     bool tooLarge = false; // stopped at maxOutput
-    QString error;      // readable reason when !ok
+    QString error;         // readable reason when !ok
 };
 
 // Fails, without writing past it, when the content would exceed maxOutput bytes.

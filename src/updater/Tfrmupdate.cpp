@@ -1,13 +1,12 @@
 #include "updater/Tfrmupdate.h"
 
-#include "updater/UpdaterLog.h"
+#include "updatecore/UpdateEntry.h"
 #include "updater/Tcheckversion_thread.h"
 #include "updater/UpdateMessages.h"
-#include "updatecore/UpdateEntry.h"
+#include "updater/UpdaterLog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <limits>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,7 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
-
+#include <limits>
 
 QPointer<Tfrmupdate> frmupdate;
 

@@ -26,9 +26,10 @@ QStringList column(const ClientDataSet& rows, const QString& field)
 QStringList expectedCodes(const QString& where, const QVariantList& params)
 {
     ClientDataSet rows;
-    LocalDb::read(LocalDb::StoneData, rows,
-                  QStringLiteral("select Code from Varnelle_ChineseToEnglish where %1 order by EnglishName, ID").arg(where),
-                  params);
+    LocalDb::read(
+        LocalDb::StoneData, rows,
+        QStringLiteral("select Code from Varnelle_ChineseToEnglish where %1 order by EnglishName, ID").arg(where),
+        params);
     return column(rows, QStringLiteral("Code"));
 }
 
@@ -90,14 +91,21 @@ void TestDictionarySearch::paging_data()
     QTest::addColumn<int>("lastPage");
     QTest::addColumn<QString>("lastIndicator");
     QTest::addColumn<int>("lastPageRows");
-    QTest::newRow("no match") << "no such stone" << "" << 0 << "0/0" << "0/0" << 0 << "0/0" << 0;
-    QTest::newRow("22, one page") << DictionaryFixture::Twentytwo << "" << 22 << "1/22" << "1/22" << 0 << "1/22" << 22;
-    QTest::newRow("44, two pages") << DictionaryFixture::Fortyfour << "" << 44 << "1/44" << "23/44" << 1 << "23/44"
-                                   << 22;
-    QTest::newRow("45, three pages") << DictionaryFixture::Fortyfive << "" << 45 << "1/45" << "23/45" << 2 << "45/45"
-                                     << 1;
-    QTest::newRow("45 by type alone") << "" << "Limestone" << 45 << "1/45" << "23/45" << 2 << "45/45" << 1;
-    QTest::newRow("44 by type alone") << "" << "Blue Stone" << 44 << "1/44" << "23/44" << 1 << "23/44" << 22;
+    QTest::newRow("no match") << "no such stone"
+                              << "" << 0 << "0/0"
+                              << "0/0" << 0 << "0/0" << 0;
+    QTest::newRow("22, one page") << DictionaryFixture::Twentytwo << "" << 22 << "1/22"
+                                  << "1/22" << 0 << "1/22" << 22;
+    QTest::newRow("44, two pages") << DictionaryFixture::Fortyfour << "" << 44 << "1/44"
+                                   << "23/44" << 1 << "23/44" << 22;
+    QTest::newRow("45, three pages") << DictionaryFixture::Fortyfive << "" << 45 << "1/45"
+                                     << "23/45" << 2 << "45/45" << 1;
+    QTest::newRow("45 by type alone") << ""
+                                      << "Limestone" << 45 << "1/45"
+                                      << "23/45" << 2 << "45/45" << 1;
+    QTest::newRow("44 by type alone") << ""
+                                      << "Blue Stone" << 44 << "1/44"
+                                      << "23/44" << 1 << "23/44" << 22;
 }
 
 void TestDictionarySearch::paging()
@@ -151,7 +159,8 @@ void TestDictionarySearch::everyPageKeepsConditionAndOrder_data()
     QTest::newRow("44 distinct names") << DictionaryFixture::Fortyfour << "EnglishName like '%fortyfour%'";
     // Each name three times: ties must fall the same way on every page.
     QTest::newRow("45, names repeated") << DictionaryFixture::Fortyfive << "EnglishName like '%fortyfive%'";
-    QTest::newRow("everything") << "" << "1=1";
+    QTest::newRow("everything") << ""
+                                << "1=1";
 }
 
 void TestDictionarySearch::everyPageKeepsConditionAndOrder()
@@ -178,17 +187,26 @@ void TestDictionarySearch::typedTextIsLiteral_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QStringList>("found");
-    QTest::newRow("apostrophe") << "english" << "chef's" << QStringList{"Chef's Grey"};
-    QTest::newRow("apostrophe, other case") << "english" << "CHEF'S GREY" << QStringList{"Chef's Grey"};
-    QTest::newRow("percent") << "english" << "100%" << QStringList{"100% White"};
-    QTest::newRow("percent alone") << "english" << "%" << QStringList{"100% White"};
-    QTest::newRow("underscore") << "english" << "y_W" << QStringList{"Grey_Wave"};
-    QTest::newRow("double dash") << "english" << "--" << QStringList{"Dash--Line"};
-    QTest::newRow("surrounding blanks trimmed") << "english" << "  Dash--Line  " << QStringList{"Dash--Line"};
-    QTest::newRow("statement in a name") << "english" << "x'; delete from Varnelle_ChineseToEnglish; --"
-                                         << QStringList{};
-    QTest::newRow("apostrophe in a code") << "code" << "'" << QStringList{};
-    QTest::newRow("Chinese part") << "chinese" << "特殊1" << QStringList{"Chef's Grey"};
+    QTest::newRow("apostrophe") << "english"
+                                << "chef's" << QStringList{"Chef's Grey"};
+    QTest::newRow("apostrophe, other case") << "english"
+                                            << "CHEF'S GREY" << QStringList{"Chef's Grey"};
+    QTest::newRow("percent") << "english"
+                             << "100%" << QStringList{"100% White"};
+    QTest::newRow("percent alone") << "english"
+                                   << "%" << QStringList{"100% White"};
+    QTest::newRow("underscore") << "english"
+                                << "y_W" << QStringList{"Grey_Wave"};
+    QTest::newRow("double dash") << "english"
+                                 << "--" << QStringList{"Dash--Line"};
+    QTest::newRow("surrounding blanks trimmed") << "english"
+                                                << "  Dash--Line  " << QStringList{"Dash--Line"};
+    QTest::newRow("statement in a name") << "english"
+                                         << "x'; delete from Varnelle_ChineseToEnglish; --" << QStringList{};
+    QTest::newRow("apostrophe in a code") << "code"
+                                          << "'" << QStringList{};
+    QTest::newRow("Chinese part") << "chinese"
+                                  << "特殊1" << QStringList{"Chef's Grey"};
 }
 
 void TestDictionarySearch::typedTextIsLiteral()
@@ -199,7 +217,8 @@ void TestDictionarySearch::typedTextIsLiteral()
     auto criteriaWith = [&field](const QString& text) {
         DictionarySearch::Criteria criteria;
         (field == QLatin1String("english") ? criteria.englishName
-                                           : field == QLatin1String("code") ? criteria.code : criteria.chineseName) = text;
+         : field == QLatin1String("code")  ? criteria.code
+                                           : criteria.chineseName) = text;
         return criteria;
     };
     DictionarySearch search;
@@ -261,8 +280,7 @@ void TestDictionarySearch::criteriaCombine()
     criteria.code = QStringLiteral("fv-");
     search.search(criteria, rows);
     QCOMPARE(search.matchCount(), 3);
-    QCOMPARE(column(rows, QStringLiteral("EnglishName")),
-             QStringList(3, QStringLiteral("Fortyfive Stone 03")));
+    QCOMPARE(column(rows, QStringLiteral("EnglishName")), QStringList(3, QStringLiteral("Fortyfive Stone 03")));
 }
 
 void TestDictionarySearch::goTo_data()

@@ -101,15 +101,13 @@ void TestDovraQueries::windowQueries_data()
 
     // Country and colour lists of the catalogue and the fairs window.
     QTest::newRow("countries by Chinese name") << QString() << "select * from Sys_Country order by countryname"
-                                                << "CountryID" << QStringList{"0", "2", "6", "3", "1", "5", "4"};
-    QTest::newRow("countries by English name") << QString() << "select * from Sys_Country order by countryname_en"
-                                                << "countryname_en"
-                                                << QStringList{"Brazil", "China", "India", "Italy", "Spain",
-                                                               "Turkey", "United Kingdom"};
+                                               << "CountryID" << QStringList{"0", "2", "6", "3", "1", "5", "4"};
+    QTest::newRow("countries by English name")
+        << QString() << "select * from Sys_Country order by countryname_en"
+        << "countryname_en" << QStringList{"Brazil", "China", "India", "Italy", "Spain", "Turkey", "United Kingdom"};
     QTest::newRow("top 20 countries by stones")
         << QString() << "select top 20 * from Country_View order by InfoCenterMaterialTotal desc"
-        << "countryname_en"
-        << QStringList{"China", "Italy", "India", "Spain", "Brazil", "Turkey", "United Kingdom"};
+        << "countryname_en" << QStringList{"China", "Italy", "India", "Spain", "Brazil", "Turkey", "United Kingdom"};
     QTest::newRow("top 3 countries by stones")
         << QString() << "select top 3 * from Country_View order by InfoCenterMaterialTotal desc"
         << "InfoCenterMaterialTotal" << QStringList{"120", "95", "80"};
@@ -119,22 +117,21 @@ void TestDovraQueries::windowQueries_data()
     // Name suggestions: LIKE with %, TOP, and the combo conditions appended without a blank.
     QTest::newRow("suggest bla") << QString() << kSuggest.arg("bla") << "MaterialName"
                                  << QStringList{"Absolute Black", "Black Galaxy", "BRAZIL BLACK", "Black Onyx"};
-    QTest::newRow("suggest bla granite")
-        << QString() << kSuggest.arg("bla") + "and CatalogName_en='Granite'" << "MaterialName"
-        << QStringList{"Absolute Black", "Black Galaxy", "BRAZIL BLACK"};
-    QTest::newRow("suggest Chinese")
-        << QString() << kSuggest.arg("黑") + "and CatalogName='花岗岩' and ColorName='黑色'" << "MaterialName_cn"
-        << QStringList{"印度黑", "黑金沙", "芝麻黑", "巴西黑"};
+    QTest::newRow("suggest bla granite") << QString() << kSuggest.arg("bla") + "and CatalogName_en='Granite'"
+                                         << "MaterialName"
+                                         << QStringList{"Absolute Black", "Black Galaxy", "BRAZIL BLACK"};
+    QTest::newRow("suggest Chinese") << QString()
+                                     << kSuggest.arg("黑") + "and CatalogName='花岗岩' and ColorName='黑色'"
+                                     << "MaterialName_cn" << QStringList{"印度黑", "黑金沙", "芝麻黑", "巴西黑"};
     QTest::newRow("suggest top 2") << QString() << QString(kSuggest).replace("top 10", "top 2").arg("bla")
                                    << "MaterialName" << QStringList{"Absolute Black", "Black Galaxy"};
 
     // Catalogue search: table reads whose condition ends in ORDER BY.
     QTest::newRow("search all") << "StoneInfo_View" << kNoGif + kNewest << "MaterialID"
                                 << QStringList{"7", "4", "9", "2", "3", "11", "1", "6", "8", "10"};
-    QTest::newRow("search name")
-        << "StoneInfo_View"
-        << "InStr(1,LCase(MaterialName),LCase('black'),0)<>0 and " + kNoGif + kNewest << "MaterialID"
-        << QStringList{"2", "11", "1"};
+    QTest::newRow("search name") << "StoneInfo_View"
+                                 << "InStr(1,LCase(MaterialName),LCase('black'),0)<>0 and " + kNoGif + kNewest
+                                 << "MaterialID" << QStringList{"2", "11", "1"};
     QTest::newRow("search name upper case")
         << "StoneInfo_View"
         << "InStr(1,LCase(MaterialName),LCase('GALAXY'),0)<>0 and " + kNoGif + kNewest << "MaterialID"
@@ -143,34 +140,35 @@ void TestDovraQueries::windowQueries_data()
         << "StoneInfo_View"
         << "InStr(1,LCase(MaterialName),LCase('black'),0)<>0 and " + kNoGif + "and (CountryName_en='India')" + kNewest
         << "MaterialID" << QStringList{"2", "1"};
-    QTest::newRow("search radio groups")
-        << "StoneInfo_View"
-        << kNoGif + "and (CatalogName_en='Granite' ) and (ColorName_en='Black' )" + kNewest << "MaterialID"
-        << QStringList{"2", "11", "1", "6"};
+    QTest::newRow("search radio groups") << "StoneInfo_View"
+                                         << kNoGif + "and (CatalogName_en='Granite' ) and (ColorName_en='Black' )" +
+                                                kNewest
+                                         << "MaterialID" << QStringList{"2", "11", "1", "6"};
     QTest::newRow("search Chinese combos")
         << "StoneInfo_View" << kNoGif + "and (CountryName='西班牙') and (CatalogName='大理石')" + kNewest
         << "MaterialID" << QStringList{"4", "10"};
     QTest::newRow("search Chinese and Latin")
         << "StoneInfo_View"
         << "(InStr(1,LCase(MaterialName),LCase('galaxy'),0)<>0 and InStr(1,LCase(MaterialName_cn),LCase('黑金'),0)<>0) "
-           "and " + kNoGif + kNewest
+           "and " +
+               kNoGif + kNewest
         << "MaterialID" << QStringList{"2"};
     QTest::newRow("search colour alone") << "StoneInfo_View" << kNoGif + " and (ColorName_en='White')" + kNewest
                                          << "MaterialID" << QStringList{"7", "3"};
     QTest::newRow("search nothing found")
-        << "StoneInfo_View" << "InStr(1,LCase(MaterialName),LCase('zzz'),0)<>0 and " + kNoGif + kNewest
-        << "MaterialID" << QStringList{};
-    QTest::newRow("table read order only") << "Sys_Country" << "order by countryname_en desc"
-                                           << "countryname_en"
-                                           << QStringList{"United Kingdom", "Turkey", "Spain", "Italy", "India",
-                                                          "China", "Brazil"};
+        << "StoneInfo_View"
+        << "InStr(1,LCase(MaterialName),LCase('zzz'),0)<>0 and " + kNoGif + kNewest << "MaterialID" << QStringList{};
+    QTest::newRow("table read order only")
+        << "Sys_Country"
+        << "order by countryname_en desc"
+        << "countryname_en" << QStringList{"United Kingdom", "Turkey", "Spain", "Italy", "India", "China", "Brazil"};
     QTest::newRow("table read no condition") << "NaturalStone_MaterialColor" << QString() << "colorname_en"
                                              << QStringList{"Black", "White", "Red", "Beige", "Green", "Brown"};
 
     // Dictionary: first page, match count, later pages.
     auto all = [](const StoneFixture::DictionaryEntry&) { return true; };
-    QTest::newRow("dictionary first page") << QString() << kDictionaryPage.arg(QString()) << "EnglishName"
-                                           << dictionaryNames(all, 22, true);
+    QTest::newRow("dictionary first page")
+        << QString() << kDictionaryPage.arg(QString()) << "EnglishName" << dictionaryNames(all, 22, true);
     QTest::newRow("dictionary English name")
         << QString() << kDictionaryPage.arg(" and EnglishName like '%White%'") << "EnglishName"
         << dictionaryNames([](const auto& e) { return e.englishName.contains("White", Qt::CaseInsensitive); }, 22,
@@ -178,9 +176,8 @@ void TestDovraQueries::windowQueries_data()
     QTest::newRow("dictionary Chinese name")
         << QString() << kDictionaryPage.arg(" and ChineseName like '%白%'") << "EnglishName"
         << dictionaryNames([](const auto& e) { return e.chineseName.contains("白"); }, 22, true);
-    QTest::newRow("dictionary code")
-        << QString() << kDictionaryPage.arg(" and Code like '%G6%'") << "EnglishName"
-        << dictionaryNames([](const auto& e) { return e.code.contains("G6"); }, 22, true);
+    QTest::newRow("dictionary code") << QString() << kDictionaryPage.arg(" and Code like '%G6%'") << "EnglishName"
+                                     << dictionaryNames([](const auto& e) { return e.code.contains("G6"); }, 22, true);
     QTest::newRow("dictionary type Marble")
         << QString() << kDictionaryPage.arg(" and StoneType='Marble'") << "EnglishName"
         << dictionaryNames([](const auto& e) { return e.stoneType == "Marble"; }, 22, true);
@@ -205,8 +202,8 @@ void TestDovraQueries::windowQueries_data()
         page2.append(StoneFixture::dictionary()[id - 1].englishName);
     QTest::newRow("dictionary page 1") << QString() << kDictionaryLaterPage.arg(22) << "EnglishName" << page1;
     QTest::newRow("dictionary page 2") << QString() << kDictionaryLaterPage.arg(44) << "EnglishName" << page2;
-    QTest::newRow("dictionary page beyond") << QString() << kDictionaryLaterPage.arg(66) << "EnglishName"
-                                            << QStringList{};
+    QTest::newRow("dictionary page beyond")
+        << QString() << kDictionaryLaterPage.arg(66) << "EnglishName" << QStringList{};
 }
 
 void TestDovraQueries::windowQueries()
@@ -238,10 +235,26 @@ void TestDovraQueries::resultFieldsFollowTheQuery()
     QCOMPARE(data.fields[1].name.toLower(), QStringLiteral("materialname_cn"));
 
     GetAccessDataSetByTableName(data, "StoneInfo_View", "MaterialID=5", "*");
-    const QStringList expectedNames{"MaterialID", "MaterialName", "MaterialName_CN", "CountryID", "CountryName",
-                                    "CountryName_en", "CatalogName", "CatalogName_en", "ColorName", "ColorName_en",
-                                    "Synonyms", "RecommendedUsage", "intro", "Density", "WaterBbsorption",
-                                    "CompressiveStrength_kg", "FlexuralStrength_kg", "Pic", "ReleaseDate", "Selected"};
+    const QStringList expectedNames{"MaterialID",
+                                    "MaterialName",
+                                    "MaterialName_CN",
+                                    "CountryID",
+                                    "CountryName",
+                                    "CountryName_en",
+                                    "CatalogName",
+                                    "CatalogName_en",
+                                    "ColorName",
+                                    "ColorName_en",
+                                    "Synonyms",
+                                    "RecommendedUsage",
+                                    "intro",
+                                    "Density",
+                                    "WaterBbsorption",
+                                    "CompressiveStrength_kg",
+                                    "FlexuralStrength_kg",
+                                    "Pic",
+                                    "ReleaseDate",
+                                    "Selected"};
     QStringList names;
     for (const FieldDef& f : data.fields)
         names.append(f.name);
@@ -298,15 +311,20 @@ void TestDovraQueries::errorsCarrySqliteMessage_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no table") << "select * from NoSuchTable" << "no such table: NoSuchTable";
-    QTest::newRow("no column") << "select Colour from Sys_Country" << "no such column: Colour";
-    QTest::newRow("syntax") << "select top 5 from" << "syntax error";
+    QTest::newRow("no table") << "select * from NoSuchTable"
+                              << "no such table: NoSuchTable";
+    QTest::newRow("no column") << "select Colour from Sys_Country"
+                               << "no such column: Colour";
+    QTest::newRow("syntax") << "select top 5 from"
+                            << "syntax error";
     QTest::newRow("broken literal") << "select * from Sys_Country where countryname_en='O'Neil'"
                                     << "Unterminated text literal";
     QTest::newRow("second statement") << "select 1; delete from Sys_Country"
                                       << "Characters found after end of SQL statement";
-    QTest::newRow("comment") << "select * from Sys_Country where CountryID=1 -- and 2" << "Comments are not allowed";
-    QTest::newRow("change refused") << "delete from Sys_Country" << "Only queries can be run here";
+    QTest::newRow("comment") << "select * from Sys_Country where CountryID=1 -- and 2"
+                             << "Comments are not allowed";
+    QTest::newRow("change refused") << "delete from Sys_Country"
+                                    << "Only queries can be run here";
 }
 
 void TestDovraQueries::errorsCarrySqliteMessage()
@@ -341,8 +359,9 @@ void TestDovraQueries::boundParameters()
 {
     SetActiveDB(0);
     DataPacket data;
-    GetAccessDataSetBySQLParams(data, "select top 5 MaterialID from StoneInfo_View where CountryName_en=? and "
-                                      "ReleaseDate>? order by ReleaseDate",
+    GetAccessDataSetBySQLParams(data,
+                                "select top 5 MaterialID from StoneInfo_View where CountryName_en=? and "
+                                "ReleaseDate>? order by ReleaseDate",
                                 {QStringLiteral("spain"), QDateTime(QDate(2010, 1, 1), QTime(0, 0))});
     QCOMPARE(columnValues(data, "MaterialID"), (QStringList{"4", "5"}));
     QVERIFY_THROWS_EXCEPTION(DovraError,

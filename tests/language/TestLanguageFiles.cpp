@@ -4,10 +4,10 @@
 #include "WindowTexts.h"
 
 #include "app/TfrmTamsker.h"
+#include "catalogue/ProductTabs.h"
 #include "catalogue/TInfo_Pic.h"
 #include "catalogue/TfrmChineseEnglish.h"
 #include "catalogue/TfrmNaturalStones.h"
-#include "catalogue/ProductTabs.h"
 #include "catalogue/TproductForm.h"
 #include "dovra/Dovra.h"
 #include "fairs/TfrmStoneFairs.h"

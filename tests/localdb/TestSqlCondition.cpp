@@ -71,18 +71,18 @@ void TestSqlCondition::selects_data()
     QTest::newRow("table") << SqlSelect("MyStone") << "select * from MyStone" << QString();
     QTest::newRow("columns order")
         << SqlSelect("Sys_Country").columns({"CountryID", "countryname_en"}).orderBy("countryname_en")
-        << "select CountryID,countryname_en from Sys_Country order by countryname_en" << "order by countryname_en";
-    QTest::newRow("where order desc")
-        << SqlSelect("StoneInfo_View")
-               .where(SqlCondition::equals("CountryName", "中国"))
-               .orderBy("ReleaseDate", Qt::DescendingOrder)
-        << "select * from StoneInfo_View where CountryName=? order by ReleaseDate desc"
-        << "CountryName=? order by ReleaseDate desc";
-    QTest::newRow("page")
-        << SqlSelect("Varnelle_ChineseToEnglish").orderBy("EnglishName").orderBy("ID").limit(22, 44)
-        << "select * from Varnelle_ChineseToEnglish order by EnglishName,ID limit 22 offset 44"
-        << "order by EnglishName,ID limit 22 offset 44";
-    QTest::newRow("first page") << SqlSelect("T").limit(10) << "select * from T limit 10" << "limit 10";
+        << "select CountryID,countryname_en from Sys_Country order by countryname_en"
+        << "order by countryname_en";
+    QTest::newRow("where order desc") << SqlSelect("StoneInfo_View")
+                                             .where(SqlCondition::equals("CountryName", "中国"))
+                                             .orderBy("ReleaseDate", Qt::DescendingOrder)
+                                      << "select * from StoneInfo_View where CountryName=? order by ReleaseDate desc"
+                                      << "CountryName=? order by ReleaseDate desc";
+    QTest::newRow("page") << SqlSelect("Varnelle_ChineseToEnglish").orderBy("EnglishName").orderBy("ID").limit(22, 44)
+                          << "select * from Varnelle_ChineseToEnglish order by EnglishName,ID limit 22 offset 44"
+                          << "order by EnglishName,ID limit 22 offset 44";
+    QTest::newRow("first page") << SqlSelect("T").limit(10) << "select * from T limit 10"
+                                << "limit 10";
 }
 
 void TestSqlCondition::selects()

@@ -40,7 +40,7 @@ struct Tricky
 
 // Names that hold the characters users type, and decoys that a wildcard would match.
 const Tricky kTricky[] = {
-    {100, "O'Brien Grey", "奥布莱恩灰"},   {101, "100% Natural Beige", "天然米黄"},
+    {100, "O'Brien Grey", "奥布莱恩灰"},    {101, "100% Natural Beige", "天然米黄"},
     {102, "100 Natural Beige", "百分天然"}, {103, "Nero_Marquina", "黑白根二号"},
     {104, "NeroXMarquina", "黑白根三号"},   {105, "Pietra -- Grey", "灰石"},
     {106, "Rosa; Beta", "玫瑰贝塔"},        {107, "Black Galaxy Premium", "黑金沙（特级）"},
@@ -118,11 +118,11 @@ void TestTypedText::foundLiterally()
 
     // Bound InStr arguments, in a table read as the catalogue does it.
     ClientDataSet byInStr;
-    LocalDb::readTable(LocalDb::StoneData, byInStr,
-                       SqlSelect("StoneInfo_View")
-                           .where(SqlCondition::contains("MaterialName", typed) ||
-                                  SqlCondition::contains("MaterialName_CN", typed))
-                           .orderBy("MaterialID"));
+    LocalDb::readTable(
+        LocalDb::StoneData, byInStr,
+        SqlSelect("StoneInfo_View")
+            .where(SqlCondition::contains("MaterialName", typed) || SqlCondition::contains("MaterialName_CN", typed))
+            .orderBy("MaterialID"));
     QCOMPARE(ids(byInStr), expected);
 
     // Spliced with the engine's literal quoting, in the windows' own dialect.
@@ -148,7 +148,8 @@ void TestTypedText::dictionaryPagesFollowTheSearch_data()
     QTest::newRow("all") << QString() << QString();
     QTest::newRow("name part") << "a" << QString();
     QTest::newRow("type") << QString() << "Granite";
-    QTest::newRow("name and type") << "e" << "Marble";
+    QTest::newRow("name and type") << "e"
+                                   << "Marble";
 }
 
 void TestTypedText::dictionaryPagesFollowTheSearch()
@@ -178,14 +179,14 @@ void TestTypedText::dictionaryPagesFollowTheSearch()
 
     for (int page = 0; page * pageSize < matches.size(); ++page) {
         ClientDataSet rows;
-        LocalDb::read(LocalDb::StoneData, rows,
-                      SqlSelect("Varnelle_ChineseToEnglish")
-                          .columns({"EnglishName", "ChineseName", "Code", "origin", "SourceStandard", "StoneType",
-                                    "Country"})
-                          .where(condition)
-                          .orderBy("EnglishName")
-                          .orderBy("ID")
-                          .limit(pageSize, page * pageSize));
+        LocalDb::read(
+            LocalDb::StoneData, rows,
+            SqlSelect("Varnelle_ChineseToEnglish")
+                .columns({"EnglishName", "ChineseName", "Code", "origin", "SourceStandard", "StoneType", "Country"})
+                .where(condition)
+                .orderBy("EnglishName")
+                .orderBy("ID")
+                .limit(pageSize, page * pageSize));
         const int expected = qMin(pageSize, int(matches.size()) - page * pageSize);
         QCOMPARE(rows.recordCount(), expected);
         for (int row = 0; row < expected; ++row)

@@ -263,8 +263,10 @@ void TestClientDataSet::valueConversion_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("raises");
 
-    QTest::newRow("integer from text") << int(FieldType::Integer) << QVariant("42") << QVariant(qlonglong(42)) << "42" << false;
-    QTest::newRow("integer from blank text is null") << int(FieldType::Integer) << QVariant("  ") << QVariant() << "" << false;
+    QTest::newRow("integer from text") << int(FieldType::Integer) << QVariant("42") << QVariant(qlonglong(42)) << "42"
+                                       << false;
+    QTest::newRow("integer from blank text is null")
+        << int(FieldType::Integer) << QVariant("  ") << QVariant() << "" << false;
     QTest::newRow("integer from letters") << int(FieldType::Integer) << QVariant("abc") << QVariant() << "" << true;
     QTest::newRow("float from text") << int(FieldType::Float) << QVariant("2.65") << QVariant(2.65) << "2.65" << false;
     QTest::newRow("boolean from 1") << int(FieldType::Boolean) << QVariant("1") << QVariant(true) << "True" << false;

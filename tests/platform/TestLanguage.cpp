@@ -171,23 +171,25 @@ void TestLanguage::splitByCharWidth_data()
     // Accented Latin letters take two bytes in UTF-8 but are Latin: they stay in the Latin part.
     QTest::newRow("Marrón") << QStringLiteral("Marrón") << QString() << QStringLiteral("Marrón");
     QTest::newRow("Café Brown") << QStringLiteral("Café Brown") << QString() << QStringLiteral("Café Brown");
-    QTest::newRow("Blanco Ibérico") << QStringLiteral("Blanco Ibérico") << QString() << QStringLiteral("Blanco Ibérico");
-    QTest::newRow("Latin word and Chinese") << QStringLiteral("Granite 花岗") << QStringLiteral("花岗")
-                                            << QStringLiteral("Granite ");
+    QTest::newRow("Blanco Ibérico") << QStringLiteral("Blanco Ibérico") << QString()
+                                    << QStringLiteral("Blanco Ibérico");
+    QTest::newRow("Latin word and Chinese")
+        << QStringLiteral("Granite 花岗") << QStringLiteral("花岗") << QStringLiteral("Granite ");
     QTest::newRow("accents and Chinese") << QStringLiteral("Crema Marfil 西班牙米黄 Ñ") << QStringLiteral("西班牙米黄")
                                          << QStringLiteral("Crema Marfil  Ñ");
     QTest::newRow("Chinese only") << QStringLiteral("大花白") << QStringLiteral("大花白") << QString();
-    QTest::newRow("full-width punctuation is Chinese") << QStringLiteral("米黄，白") << QStringLiteral("米黄，白")
-                                                       << QString();
+    QTest::newRow("full-width punctuation is Chinese")
+        << QStringLiteral("米黄，白") << QStringLiteral("米黄，白") << QString();
     QTest::newRow("ideographic space") << QStringLiteral("黑\u3000金沙") << QStringLiteral("黑\u3000金沙") << QString();
-    QTest::newRow("Greek, Cyrillic, German") << QStringLiteral("Ωmega Гранит Straße") << QString()
-                                             << QStringLiteral("Ωmega Гранит Straße");
-    QTest::newRow("kana and hangul are wide") << QStringLiteral("aカ한b") << QStringLiteral("カ한") << QStringLiteral("ab");
+    QTest::newRow("Greek, Cyrillic, German")
+        << QStringLiteral("Ωmega Гранит Straße") << QString() << QStringLiteral("Ωmega Гранит Straße");
+    QTest::newRow("kana and hangul are wide")
+        << QStringLiteral("aカ한b") << QStringLiteral("カ한") << QStringLiteral("ab");
     QTest::newRow("empty text") << QString() << QString() << QString();
-    QTest::newRow("outside the basic plane") << QStringLiteral("a\U00020000b") << QStringLiteral("\U00020000")
-                                             << QStringLiteral("ab");
-    QTest::newRow("emoji is not Chinese") << QStringLiteral("a\U0001F600") << QString()
-                                          << QStringLiteral("a\U0001F600");
+    QTest::newRow("outside the basic plane")
+        << QStringLiteral("a\U00020000b") << QStringLiteral("\U00020000") << QStringLiteral("ab");
+    QTest::newRow("emoji is not Chinese")
+        << QStringLiteral("a\U0001F600") << QString() << QStringLiteral("a\U0001F600");
 }
 
 void TestLanguage::splitByCharWidth()

@@ -31,8 +31,9 @@ void callInARow(const QString& stone, int calls, WorkerResult& result, int timeo
     rio->setTimeoutMs(timeoutMs);
     const auto service = GetCorvantaServiceSoap(false, QString(), rio);
     ClientDataSet suppliers;
-    rio->setOnAfterExecute(
-        [&](const QString&, const QByteArray& answer) { ConvertAnswer(answer, QStringLiteral("Supplier"), suppliers); });
+    rio->setOnAfterExecute([&](const QString&, const QByteArray& answer) {
+        ConvertAnswer(answer, QStringLiteral("Supplier"), suppliers);
+    });
     for (int i = 0; i < calls; ++i) {
         try {
             service->GetProductList(20, stone, QString());
@@ -45,8 +46,7 @@ void callInARow(const QString& stone, int calls, WorkerResult& result, int timeo
 }
 
 // Runs work on a thread of its own and joins it.
-template<typename Work>
-void onWorker(Work work)
+template <typename Work> void onWorker(Work work)
 {
     std::unique_ptr<QThread> worker(QThread::create(work));
     worker->start();

@@ -6,10 +6,10 @@
 #include "ServicePortal.h"
 #include "platform/ClientDataSet.h"
 #include "platform/HttpClient.h"
-#include "services/TWebServerDone.h"
 #include "services/CorvantaServiceSoap.h"
 #include "services/SoapProxy.h"
 #include "services/StoneFairSoap.h"
+#include "services/TWebServerDone.h"
 #include "services/WebInfoSoap.h"
 
 #include <QJsonArray>
@@ -184,10 +184,11 @@ void TestPortalServices::messagesAreRecorded()
     const QList<ReceivedMessage> messages = portal.services().messages();
     QCOMPARE(messages.size(), 2);
     QCOMPARE(messages.at(0).operation, QStringLiteral("InsertEmail"));
-    QCOMPARE(messages.at(0).fields,
-             (QList<QPair<QString, QString>>{{"s_Materialid", "501"}, {"s_email", "friend@x.test"},
-                                              {"s_subject", "A stone for you"}, {"s_Content", "Have a look: 雪花白"},
-                                              {"flg", "1"}}));
+    QCOMPARE(messages.at(0).fields, (QList<QPair<QString, QString>>{{"s_Materialid", "501"},
+                                                                    {"s_email", "friend@x.test"},
+                                                                    {"s_subject", "A stone for you"},
+                                                                    {"s_Content", "Have a look: 雪花白"},
+                                                                    {"flg", "1"}}));
     QCOMPARE(messages.at(1).field(QStringLiteral("conect")), QStringLiteral("The slabs arrived cracked."));
 
     // The same list over HTTP, for a demo run.
@@ -195,8 +196,9 @@ void TestPortalServices::messagesAreRecorded()
     QVERIFY(json.ok());
     const QJsonArray list = QJsonDocument::fromJson(json.body).object().value(QStringLiteral("messages")).toArray();
     QCOMPARE(list.size(), 2);
-    QCOMPARE(list.at(1).toObject().value(QStringLiteral("fields")).toObject().value(QStringLiteral("companyid")).toString(),
-             QStringLiteral("C1001"));
+    QCOMPARE(
+        list.at(1).toObject().value(QStringLiteral("fields")).toObject().value(QStringLiteral("companyid")).toString(),
+        QStringLiteral("C1001"));
 }
 
 void TestPortalServices::portalClient_data()
@@ -211,13 +213,14 @@ void TestPortalServices::portalClient_data()
                           << "StoneFairID\tStoneFairName\nF2001\t";
     QTest::newRow("login refused: no rows") << QStringList{"--rows", "MemberLogin", "userName=demo", "PWD=x"} << 0
                                             << "companyid\temail\tUserName\tCompanyName\tCountryID\n";
-    QTest::newRow("web-info through its WSDL") << QStringList{"--rows", "checkusernotexits", "username=demo"} << 0
-                                               << "false";
+    QTest::newRow("web-info through its WSDL")
+        << QStringList{"--rows", "checkusernotexits", "username=demo"} << 0 << "false";
     QTest::newRow("through the WSDL") << QStringList{"--wsdl", "--rows", "GetStoneFairsReports", "reportCount=1"} << 0
                                       << "ShowID\tRetrospectTitle\tMenu\n";
     QTest::newRow("unknown operation") << QStringList{"GetEverything"} << 2 << "Unknown operation";
     QTest::newRow("unknown parameter") << QStringList{"GetStoneFairs", "count=1"} << 2 << "has no parameter count";
-    QTest::newRow("fault") << QStringList{"--namespace", "http://other.test/", "GetStoneFairs"} << 1 << "Unknown operation";
+    QTest::newRow("fault") << QStringList{"--namespace", "http://other.test/", "GetStoneFairs"} << 1
+                           << "Unknown operation";
 }
 
 void TestPortalServices::portalClient()
@@ -229,7 +232,8 @@ void TestPortalServices::portalClient()
     ServicePortal portal;
     QProcess tool;
     tool.start(QStringLiteral(VARNELLE_PORTAL_CLIENT_EXE),
-               QStringList{"--base-url", portal.baseUrl(), "--xml-dir", QStringLiteral(VARNELLE_SOURCE_XML_DIR)} + arguments);
+               QStringList{"--base-url", portal.baseUrl(), "--xml-dir", QStringLiteral(VARNELLE_SOURCE_XML_DIR)} +
+                   arguments);
     QVERIFY(tool.waitForFinished(30000));
     const QString out = QString::fromUtf8(tool.readAllStandardOutput());
     const QString err = QString::fromUtf8(tool.readAllStandardError());

@@ -81,64 +81,74 @@ void TestSoapMessages::requestOnTheWire_data()
     QTest::addColumn<QString>("operation");
     QTest::addColumn<QStringList>("children");
 
-    auto corvanta = [](ServicePortal&) { return GetCorvantaServiceSoap(false, QString(), std::make_shared<SoapProxy>()); };
+    auto corvanta = [](ServicePortal&) {
+        return GetCorvantaServiceSoap(false, QString(), std::make_shared<SoapProxy>());
+    };
     auto fair = [](ServicePortal&) { return GetStoneFairSoap(false, QString(), std::make_shared<SoapProxy>()); };
     auto web = [](ServicePortal&) { return GetWebInfoSoap(NewWebInfoProxy()); };
     const QString corvantaPath = QStringLiteral("/WebService/CorvantaService.asmx");
     const QString fairPath = QStringLiteral("/webservice/stonefair.asmx");
     const QString webPath = QStringLiteral("/WebService/WebInfo.asmx");
 
-    QTest::newRow("GetProductList") << Call([=](ServicePortal& p) { corvanta(p)->GetProductList(20, "Carrara White", "100"); })
-                                    << corvantaPath << true << "GetProductList"
+    QTest::newRow("GetProductList") << Call([=](ServicePortal& p) {
+        corvanta(p)->GetProductList(20, "Carrara White", "100");
+    }) << corvantaPath << true << "GetProductList"
                                     << QStringList{"topNum=20", "filter=Carrara White", "countryID=100"};
     QTest::newRow("GetPriceList") << Call([=](ServicePortal& p) { corvanta(p)->GetPriceList(20, "Nero Marquina"); })
                                   << corvantaPath << true << "GetPriceList"
                                   << QStringList{"topNum=20", "filter=Nero Marquina"};
     QTest::newRow("GetBuyLeadList") << Call([=](ServicePortal& p) { corvanta(p)->GetBuyLeadList(20, "G603"); })
-                                    << corvantaPath << true << "GetBuyLeadList" << QStringList{"topNum=20", "filter=G603"};
+                                    << corvantaPath << true << "GetBuyLeadList"
+                                    << QStringList{"topNum=20", "filter=G603"};
     QTest::newRow("MemberLogin") << Call([=](ServicePortal& p) { corvanta(p)->MemberLogin("demo", "s3cret&<pw>"); })
                                  << corvantaPath << true << "MemberLogin"
                                  << QStringList{"userName=demo", "PWD=s3cret&<pw>"};
     QTest::newRow("GetStoneFairs") << Call([=](ServicePortal& p) { fair(p)->GetStoneFairs(); }) << fairPath << false
                                    << "GetStoneFairs" << QStringList{};
-    QTest::newRow("GetCommendStoneFairs") << Call([=](ServicePortal& p) { fair(p)->GetCommendStoneFairs(10); })
-                                          << fairPath << false << "GetCommendStoneFairs"
-                                          << QStringList{"stoneFairCount=10"};
-    QTest::newRow("GetStoneFairsReports") << Call([=](ServicePortal& p) { fair(p)->GetStoneFairsReports(3); })
-                                          << fairPath << false << "GetStoneFairsReports" << QStringList{"reportCount=3"};
+    QTest::newRow("GetCommendStoneFairs")
+        << Call([=](ServicePortal& p) { fair(p)->GetCommendStoneFairs(10); }) << fairPath << false
+        << "GetCommendStoneFairs" << QStringList{"stoneFairCount=10"};
+    QTest::newRow("GetStoneFairsReports")
+        << Call([=](ServicePortal& p) { fair(p)->GetStoneFairsReports(3); }) << fairPath << false
+        << "GetStoneFairsReports" << QStringList{"reportCount=3"};
     QTest::newRow("GetRecentStoneFair") << Call([=](ServicePortal& p) { fair(p)->GetRecentStoneFair(6); }) << fairPath
                                         << false << "GetRecentStoneFair" << QStringList{"stoneFairCount=6"};
     QTest::newRow("GetHotStoneFair") << Call([=](ServicePortal& p) { fair(p)->GetHotStoneFair(-6); }) << fairPath
                                      << false << "GetHotStoneFair" << QStringList{"stoneFairCount=-6"};
-    QTest::newRow("GetStoneFairsGroupByCountry") << Call([=](ServicePortal& p) { fair(p)->GetStoneFairsGroupByCountry(); })
-                                                 << fairPath << false << "GetStoneFairsGroupByCountry" << QStringList{};
-    QTest::newRow("ContactUs") << Call([=](ServicePortal& p) { web(p)->ContactUs("C1001", "Chipped <edge> & \"cracks\"\r\nline 2"); })
-                               << webPath << true << "ContactUs"
+    QTest::newRow("GetStoneFairsGroupByCountry")
+        << Call([=](ServicePortal& p) { fair(p)->GetStoneFairsGroupByCountry(); }) << fairPath << false
+        << "GetStoneFairsGroupByCountry" << QStringList{};
+    QTest::newRow("ContactUs") << Call([=](ServicePortal& p) {
+        web(p)->ContactUs("C1001", "Chipped <edge> & \"cracks\"\r\nline 2");
+    }) << webPath << true << "ContactUs"
                                << QStringList{"companyid=C1001", "conect=Chipped <edge> & \"cracks\"\r\nline 2"};
-    QTest::newRow("InsertEmail") << Call([=](ServicePortal& p) { web(p)->InsertEmail("{1A2B}", "a@b.test", "Look", "Nice stone", "1"); })
-                                 << webPath << true << "InsertEmail"
+    QTest::newRow("InsertEmail") << Call([=](ServicePortal& p) {
+        web(p)->InsertEmail("{1A2B}", "a@b.test", "Look", "Nice stone", "1");
+    }) << webPath << true << "InsertEmail"
                                  << QStringList{"s_Materialid={1A2B}", "s_email=a@b.test", "s_subject=Look",
                                                 "s_Content=Nice stone", "flg=1"};
     QTest::newRow("OnlineCount") << Call([=](ServicePortal& p) { web(p)->OnlineCount(); }) << webPath << true
                                  << "OnlineCount" << QStringList{};
-    QTest::newRow("RegisterUser")
-        << Call([=](ServicePortal& p) {
-               web(p)->RegisterUser("Co", "Buyer", "Ann", "ann@x.test", "1", "2", "Street 1", "100", 41, "China", "Fujian",
-                                    "Xiamen", "ann", "pw");
-           })
-        << webPath << true << "RegisterUser"
-        << QStringList{"CompanyName=Co", "CompanyType=Buyer", "S_Name=Ann", "Email=ann@x.test", "Phone=1", "Fax=2",
-                       "Address=Street 1", "PostalCode=100", "Countryid=41", "country_name=China", "state_name=Fujian",
-                       "City_name=Xiamen", "Username=ann", "Password=pw"};
-    QTest::newRow("contact_vendor")
-        << Call([=](ServicePortal& p) { web(p)->contact_vendor("C1002", "C1001", "demo", "Offer", "Price?", 2, "P1-1"); })
-        << webPath << true << "contact_vendor"
-        << QStringList{"s_companyid=C1002", "s_sendcompanyid=C1001", "s_senduserid=demo", "s_title=Offer",
-                       "s_content=Price?", "s_sourcetype=2", "s_sourceid=P1-1"};
-    QStringList companyFields{"companyid", "cpname", "countryid", "countryname", "state_name", "city_name", "adress",
-                              "telephone", "fax", "s_type", "businesskey", "mainproducts", "introduction", "number",
-                              "postcode", "MSN", "skype", "website", "annual", "fullname", "email", "phone",
-                              "datetime", "book", "note"};
+    QTest::newRow("RegisterUser") << Call([=](ServicePortal& p) {
+        web(p)->RegisterUser("Co", "Buyer", "Ann", "ann@x.test", "1", "2", "Street 1", "100", 41, "China", "Fujian",
+                             "Xiamen", "ann", "pw");
+    }) << webPath << true << "RegisterUser"
+                                  << QStringList{"CompanyName=Co",     "CompanyType=Buyer", "S_Name=Ann",
+                                                 "Email=ann@x.test",   "Phone=1",           "Fax=2",
+                                                 "Address=Street 1",   "PostalCode=100",    "Countryid=41",
+                                                 "country_name=China", "state_name=Fujian", "City_name=Xiamen",
+                                                 "Username=ann",       "Password=pw"};
+    QTest::newRow("contact_vendor") << Call([=](ServicePortal& p) {
+        web(p)->contact_vendor("C1002", "C1001", "demo", "Offer", "Price?", 2, "P1-1");
+    }) << webPath << true << "contact_vendor"
+                                    << QStringList{"s_companyid=C1002", "s_sendcompanyid=C1001", "s_senduserid=demo",
+                                                   "s_title=Offer",     "s_content=Price?",      "s_sourcetype=2",
+                                                   "s_sourceid=P1-1"};
+    QStringList companyFields{"companyid",   "cpname",       "countryid",    "countryname", "state_name",
+                              "city_name",   "adress",       "telephone",    "fax",         "s_type",
+                              "businesskey", "mainproducts", "introduction", "number",      "postcode",
+                              "MSN",         "skype",        "website",      "annual",      "fullname",
+                              "email",       "phone",        "datetime",     "book",        "note"};
     QStringList companyExpected;
     QVariantList companyValues;
     for (const QString& f : companyFields) {

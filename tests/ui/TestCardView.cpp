@@ -1,7 +1,7 @@
 #include "CardViewProbe.h"
 
-#include "ui/CardView.h"
 #include "platform/ClientDataSet.h"
+#include "ui/CardView.h"
 
 #include <QBuffer>
 #include <QSignalSpy>

@@ -16,12 +16,13 @@
 
 namespace {
 
-const QStringList kVariantsEnglish{"Classic", "Extra",  "Premium", "Select", "Light",   "Dark",    "Royal",  "Antique",
-                                   "Fine",    "Supreme", "Gold",   "Silver", "Vein",    "Cloudy",  "Imperial", "Nuovo",
-                                   "Grand",   "Crystal", "Polar",  "Rustic", "Superior", "Venato", "Fiorito", "Perla"};
+const QStringList kVariantsEnglish{"Classic", "Extra",   "Premium",  "Select",  "Light",   "Dark",
+                                   "Royal",   "Antique", "Fine",     "Supreme", "Gold",    "Silver",
+                                   "Vein",    "Cloudy",  "Imperial", "Nuovo",   "Grand",   "Crystal",
+                                   "Polar",   "Rustic",  "Superior", "Venato",  "Fiorito", "Perla"};
 const QStringList kVariantsChinese{"经典", "特级", "优质", "精选", "浅色", "深色", "皇家", "仿古",
-                                   "细花", "至尊", "金", "银", "纹", "云", "帝王", "新",
-                                   "大", "水晶", "极地", "乡村", "上等", "纹理", "花", "珍珠"};
+                                   "细花", "至尊", "金",   "银",   "纹",   "云",   "帝王", "新",
+                                   "大",   "水晶", "极地", "乡村", "上等", "纹理", "花",   "珍珠"};
 
 int countryIndex(const QString& english)
 {
@@ -134,7 +135,8 @@ QString intro(const DemoStone& s)
         first = QStringLiteral("%1 comes from %2: %3.").arg(name, place, withArticle(described));
         break;
     }
-    QString text = QStringLiteral("<p>%1 %2</p>").arg(first, QString::fromUtf8(kCharacter[s.category % int(std::size(kCharacter))][s.id % 2]));
+    QString text = QStringLiteral("<p>%1 %2</p>")
+                       .arg(first, QString::fromUtf8(kCharacter[s.category % int(std::size(kCharacter))][s.id % 2]));
     if (!s.synonyms.isEmpty())
         text += QStringLiteral("<p>It is also sold as %1.</p>").arg(listed(s.synonyms).toHtmlEscaped());
     QStringList uses = c.usage.toLower().split(QStringLiteral(", "), Qt::SkipEmptyParts);
@@ -205,7 +207,10 @@ void CatalogueWriter::addStone(int nameIndex, const QString& english, const QStr
     s.origin = n.origin.isEmpty() ? regions[random.below(int(regions.size()))] : n.origin;
     // A few stones keep an old ".gif" picture, which the catalogue leaves out.
     const bool gif = s.id % 61 == 30;
-    s.pic = QStringLiteral("Picture/Stone/%1-%2B.%3").arg(slug(english)).arg(s.id).arg(gif ? QLatin1String("gif") : QLatin1String("jpg"));
+    s.pic = QStringLiteral("Picture/Stone/%1-%2B.%3")
+                .arg(slug(english))
+                .arg(s.id)
+                .arg(gif ? QLatin1String("gif") : QLatin1String("jpg"));
     const QDate first(2006, 1, 1);
     s.released = QDateTime(first.addDays(random.below(int(first.daysTo(QDate(2024, 6, 30))))),
                            QTime(8 + random.below(10), random.below(60), random.below(60)));
@@ -256,10 +261,26 @@ void CatalogueWriter::writeDatabase(const QString& path)
             };
             const QVariant density = value(c.density, 2), absorption = value(c.absorption, 2),
                            compressive = value(c.compressive, 0), flexural = value(c.flexural, 0);
-            stone.bindAll({s.id, s.english, s.chinese, s.country, k.chinese, k.english, c.chinese, c.english,
-                           colours()[s.colour].chinese, colours()[s.colour].english,
-                           s.synonyms.join(QStringLiteral(", ")), c.usage, intro(s), density, absorption, compressive,
-                           flexural, s.pic, s.released, 0});
+            stone.bindAll({s.id,
+                           s.english,
+                           s.chinese,
+                           s.country,
+                           k.chinese,
+                           k.english,
+                           c.chinese,
+                           c.english,
+                           colours()[s.colour].chinese,
+                           colours()[s.colour].english,
+                           s.synonyms.join(QStringLiteral(", ")),
+                           c.usage,
+                           intro(s),
+                           density,
+                           absorption,
+                           compressive,
+                           flexural,
+                           s.pic,
+                           s.released,
+                           0});
             stone.step();
             stone.reset();
             ++perCountry[s.country];
@@ -317,9 +338,8 @@ void CatalogueWriter::writeDatabase(const QString& path)
             for (int i = 0; i < names.size() && m_dictionaryRows < 1050; ++i) {
                 const StoneName& n = names[i];
                 const Finish& f = finishes[(i + round) % 3];
-                add(n.english + QLatin1Char(' ') + QLatin1String(f.english),
-                    n.chinese + QString::fromUtf8(f.chinese), codes[i], m_stones[i].origin, standardOf(n.country),
-                    categories()[n.category].english, n.country);
+                add(n.english + QLatin1Char(' ') + QLatin1String(f.english), n.chinese + QString::fromUtf8(f.chinese),
+                    codes[i], m_stones[i].origin, standardOf(n.country), categories()[n.category].english, n.country);
             }
         }
         // Synthetic entries for measurements: a trade name, a grade, a finish and a serial.
@@ -329,7 +349,9 @@ void CatalogueWriter::writeDatabase(const QString& path)
             const int serial = k / int(names.size() * kVariantsEnglish.size()) + 1;
             const StoneName& n = names[i];
             const Finish& f = finishes[k % 3];
-            add(QStringLiteral("%1 %2 %3 %4").arg(n.english, kVariantsEnglish[grade], QLatin1String(f.english)).arg(serial),
+            add(QStringLiteral("%1 %2 %3 %4")
+                    .arg(n.english, kVariantsEnglish[grade], QLatin1String(f.english))
+                    .arg(serial),
                 n.chinese + kVariantsChinese[grade] + QString::fromUtf8(f.chinese) + QString::number(serial),
                 QStringLiteral("%1-%2").arg(codes[i]).arg(serial), m_stones[i].origin, standardOf(n.country),
                 categories()[n.category].english, n.country);

@@ -36,7 +36,7 @@ struct StoneName
 {
     QString english;
     QString chinese;
-    int category; // index into categories()
+    int category;    // index into categories()
     QString country; // English country name
     QString colour;  // English colour name
     QStringList synonyms;

@@ -261,8 +261,8 @@ QImage flag(int countryId, const QString& name)
         drawStar(painter, name == QLatin1String("China") ? QPointF(w * 0.17, h * 0.27) : QPointF(w / 2, h / 2),
                  name == QLatin1String("China") ? h * 0.16 : h * 0.3);
         if (name == QLatin1String("China")) {
-            for (const QPointF& c : {QPointF(w * 0.33, h * 0.1), QPointF(w * 0.4, h * 0.2),
-                                     QPointF(w * 0.4, h * 0.35), QPointF(w * 0.33, h * 0.45)})
+            for (const QPointF& c : {QPointF(w * 0.33, h * 0.1), QPointF(w * 0.4, h * 0.2), QPointF(w * 0.4, h * 0.35),
+                                     QPointF(w * 0.33, h * 0.45)})
                 drawStar(painter, c, h * 0.055);
         }
     } else if (name == QLatin1String("Italy")) {
@@ -288,8 +288,8 @@ QImage flag(int countryId, const QString& name)
     } else if (name == QLatin1String("Indonesia")) {
         stripes(painter, size, {red, white}, false);
     } else if (name == QLatin1String("Iran") || name == QLatin1String("Egypt")) {
-        stripes(painter, size, name == QLatin1String("Iran") ? QVector<QColor>{green, white, red}
-                                                             : QVector<QColor>{red, white, black},
+        stripes(painter, size,
+                name == QLatin1String("Iran") ? QVector<QColor>{green, white, red} : QVector<QColor>{red, white, black},
                 false);
     } else if (name == QLatin1String("Spain")) {
         stripes(painter, size, {red, yellow, yellow, red}, false);
@@ -367,23 +367,21 @@ QImage flag(int countryId, const QString& name)
         painter.drawLine(jack.topLeft(), jack.bottomRight());
         painter.drawLine(jack.bottomLeft(), jack.topRight());
         painter.setPen(Qt::NoPen);
-        painter.fillRect(QRectF(jack.center().x() - jack.height() * 0.17, jack.top(), jack.height() * 0.34,
-                                jack.height()),
-                         white);
-        painter.fillRect(QRectF(jack.left(), jack.center().y() - jack.height() * 0.17, jack.width(),
-                                jack.height() * 0.34),
-                         white);
-        painter.fillRect(QRectF(jack.center().x() - jack.height() * 0.1, jack.top(), jack.height() * 0.2,
-                                jack.height()),
-                         QColor(200, 16, 46));
-        painter.fillRect(QRectF(jack.left(), jack.center().y() - jack.height() * 0.1, jack.width(),
-                                jack.height() * 0.2),
-                         QColor(200, 16, 46));
+        painter.fillRect(
+            QRectF(jack.center().x() - jack.height() * 0.17, jack.top(), jack.height() * 0.34, jack.height()), white);
+        painter.fillRect(
+            QRectF(jack.left(), jack.center().y() - jack.height() * 0.17, jack.width(), jack.height() * 0.34), white);
+        painter.fillRect(
+            QRectF(jack.center().x() - jack.height() * 0.1, jack.top(), jack.height() * 0.2, jack.height()),
+            QColor(200, 16, 46));
+        painter.fillRect(
+            QRectF(jack.left(), jack.center().y() - jack.height() * 0.1, jack.width(), jack.height() * 0.2),
+            QColor(200, 16, 46));
         if (name == QLatin1String("Australia")) {
             painter.setBrush(white);
-            for (const QPointF& c : {QPointF(w * 0.25, h * 0.78), QPointF(w * 0.75, h * 0.25),
-                                     QPointF(w * 0.65, h * 0.5), QPointF(w * 0.85, h * 0.45),
-                                     QPointF(w * 0.75, h * 0.8)})
+            for (const QPointF& c :
+                 {QPointF(w * 0.25, h * 0.78), QPointF(w * 0.75, h * 0.25), QPointF(w * 0.65, h * 0.5),
+                  QPointF(w * 0.85, h * 0.45), QPointF(w * 0.75, h * 0.8)})
                 drawStar(painter, c, h * 0.07);
         }
     } else if (name == QLatin1String("Canada")) {
@@ -407,8 +405,8 @@ QImage flag(int countryId, const QString& name)
     } else {
         // Countries without a drawn flag get a plain design of their own.
         DemoRandom random(0xF1A6000ULL + quint64(countryId));
-        static const QVector<QColor> flagColours{red,   white, blue, green, yellow, black,
-                                                 navy, sky,   QColor(0, 122, 61), QColor(255, 130, 0)};
+        static const QVector<QColor> flagColours{
+            red, white, blue, green, yellow, black, navy, sky, QColor(0, 122, 61), QColor(255, 130, 0)};
         QVector<QColor> chosen;
         const int count = 2 + random.below(2);
         while (chosen.size() < count) {

@@ -1,11 +1,11 @@
 #include "UpdatePublisher.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QBuffer>
 #include <QSaveFile>
 
 namespace {
@@ -37,8 +37,9 @@ namespace UpdatePublisher {
 bool publish(const QString& portalRoot, const QString& updaterExecutable)
 {
     QList<QPair<QString, QByteArray>> files;
-    files.append({QStringLiteral("EnUpdateNotes.txt"),
-                  QByteArray("# What version 1.1 brings\nNotes=New stones in the catalogue; a new contact picture.\n")});
+    files.append(
+        {QStringLiteral("EnUpdateNotes.txt"),
+         QByteArray("# What version 1.1 brings\nNotes=New stones in the catalogue; a new contact picture.\n")});
     files.append({QStringLiteral("ContectUs.bmp"), contactPicture()});
     if (!updaterExecutable.isEmpty()) {
         QFile updater(updaterExecutable);
@@ -47,16 +48,16 @@ bool publish(const QString& portalRoot, const QString& updaterExecutable)
         files.append({QFileInfo(updaterExecutable).fileName(), updater.readAll()});
     }
     const QString software = QDir(portalRoot).absoluteFilePath(QStringLiteral("Varnelle/Software/"));
-    QByteArray description = "[update]\r\nVersion=" + QByteArray(PublishedVersion) +
-                             "\r\n[StoneData]\r\nExits=1\r\n[updatelist]\r\n";
+    QByteArray description =
+        "[update]\r\nVersion=" + QByteArray(PublishedVersion) + "\r\n[StoneData]\r\nExits=1\r\n[updatelist]\r\n";
     bool ok = true;
     for (int i = 0; i < files.size(); ++i) {
         const QString& name = files[i].first;
         const QByteArray& content = files[i].second;
         const QByteArray n = QByteArray::number(i + 1);
         description += "up" + n + "=" + name.toUtf8() + "\r\n";
-        description += "up" + n + "sha256=" +
-                       QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex() + "\r\n";
+        description +=
+            "up" + n + "sha256=" + QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex() + "\r\n";
         const int dot = name.lastIndexOf(QLatin1Char('.'));
         const QString package = (dot > 0 ? name.left(dot) : name) + QStringLiteral(".rar");
         // qCompress prefixes a big-endian length; an update package is the bare zlib stream.

@@ -42,8 +42,7 @@ void say(const QString& text)
 }
 
 // Runs work(i) for i in 0..count-1 on every core; each item stands alone.
-template<typename Work>
-bool forEachParallel(int count, Work work)
+template <typename Work> bool forEachParallel(int count, Work work)
 {
     std::atomic<int> nextItem{0};
     std::atomic<bool> ok{true};
@@ -157,20 +156,19 @@ int main(int argc, char** argv)
              ok;
         if (count == 0) {
             const QVector<DemoStone>& stones = catalogue.stones();
-            ok = forEachParallel(int(stones.size()),
-                                 [&](int i) {
-                                     const DemoStone& s = stones[i];
-                                     if (!s.pic.endsWith(QLatin1String(".jpg")))
-                                         return true; // Qt writes no GIF; the catalogue hides these stones anyway
-                                     const QImage big = PictureMaker::stoneTexture(categories()[s.category].english,
-                                                                                   colours()[s.colour].english, s.seed,
-                                                                                   480, 360);
-                                     const QImage small =
-                                         big.scaled(160, 120, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-                                     return PictureMaker::writeJpeg(big, portal.absoluteFilePath(s.pic)) &&
-                                            PictureMaker::writeJpeg(
-                                                small, portal.absoluteFilePath(CatalogueWriter::smallPicture(s.pic)));
-                                 }) &&
+            ok = forEachParallel(
+                     int(stones.size()),
+                     [&](int i) {
+                         const DemoStone& s = stones[i];
+                         if (!s.pic.endsWith(QLatin1String(".jpg")))
+                             return true; // Qt writes no GIF; the catalogue hides these stones anyway
+                         const QImage big = PictureMaker::stoneTexture(categories()[s.category].english,
+                                                                       colours()[s.colour].english, s.seed, 480, 360);
+                         const QImage small = big.scaled(160, 120, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                         return PictureMaker::writeJpeg(big, portal.absoluteFilePath(s.pic)) &&
+                                PictureMaker::writeJpeg(small,
+                                                        portal.absoluteFilePath(CatalogueWriter::smallPicture(s.pic)));
+                     }) &&
                  ok;
             ok = writePackage(database, portal.absoluteFilePath(QStringLiteral("Varnelle/Data/Stones.rar"))) && ok;
             ok = UpdatePublisher::publish(portal.absolutePath(), parser.value(updaterFile)) && ok;

@@ -18,8 +18,8 @@
 #include "services/RegisterServices.h"
 #include "services/SoapContract.h"
 #include "services/SoapProxy.h"
-#include "services/TransformationFile.h"
 #include "services/TWebServerDone.h"
+#include "services/TransformationFile.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -54,9 +54,10 @@ void listOperations()
 {
     for (const QString& name : InvRegistry::interfaces()) {
         const auto contract = InvRegistry::lookup(name);
-        print(stdout, QStringLiteral("%1 (SOAP %2, %3)\n")
-                          .arg(name, contract->version == SoapVersion::Soap11 ? QStringLiteral("1.1") : QStringLiteral("1.2"),
-                               contract->endpointPath));
+        print(stdout,
+              QStringLiteral("%1 (SOAP %2, %3)\n")
+                  .arg(name, contract->version == SoapVersion::Soap11 ? QStringLiteral("1.1") : QStringLiteral("1.2"),
+                       contract->endpointPath));
         for (const SoapOperation& op : contract->operations) {
             QStringList parameters;
             for (const SoapParameter& p : op.parameters)
@@ -97,13 +98,14 @@ int main(int argc, char* argv[])
                                      QStringLiteral("MS"), QStringLiteral("30000"));
     const QCommandLineOption wsdl(QStringLiteral("wsdl"),
                                   QStringLiteral("Take the endpoint from the service's WSDL (always for WebInfo)."));
-    const QCommandLineOption rows(QStringLiteral("rows"), QStringLiteral("Print the converted rows, not the raw answer."));
+    const QCommandLineOption rows(QStringLiteral("rows"),
+                                  QStringLiteral("Print the converted rows, not the raw answer."));
     const QCommandLineOption transform(QStringLiteral("transform"),
                                        QStringLiteral("Transformation file for --rows (default: the operation's)."),
                                        QStringLiteral("NAME"));
-    const QCommandLineOption xmlDir(QStringLiteral("xml-dir"),
-                                    QStringLiteral("Folder of the transformation files (default: XML beside the program)."),
-                                    QStringLiteral("DIR"));
+    const QCommandLineOption xmlDir(
+        QStringLiteral("xml-dir"),
+        QStringLiteral("Folder of the transformation files (default: XML beside the program)."), QStringLiteral("DIR"));
     const QCommandLineOption list(QStringLiteral("list"), QStringLiteral("List the services and operations."));
     parser.addOptions({baseUrl, ns, timeout, wsdl, rows, transform, xmlDir, list});
     parser.addPositionalArgument(QStringLiteral("operation"), QStringLiteral("The operation, e.g. GetProductList."));
@@ -143,7 +145,9 @@ int main(int argc, char* argv[])
                 index = i;
         }
         if (index < 0) {
-            print(stderr, QStringLiteral("%1 has no parameter %2\n").arg(operation->name, pair.left(eq < 0 ? pair.size() : eq)));
+            print(
+                stderr,
+                QStringLiteral("%1 has no parameter %2\n").arg(operation->name, pair.left(eq < 0 ? pair.size() : eq)));
             return 2;
         }
         arguments[index] = pair.mid(eq + 1);
@@ -183,7 +187,8 @@ int main(int argc, char* argv[])
         }
         const QString file = parser.isSet(transform) ? parser.value(transform) : TransformationFileFor(operation->name);
         if (file.isEmpty()) {
-            print(stderr, QStringLiteral("%1 has no transformation file; give one with --transform\n").arg(operation->name));
+            print(stderr,
+                  QStringLiteral("%1 has no transformation file; give one with --transform\n").arg(operation->name));
             return 2;
         }
         const QString folder = parser.isSet(xmlDir) ? QDir(parser.value(xmlDir)).absolutePath() + QLatin1Char('/')

@@ -21,14 +21,22 @@ quint64 splitmix(quint64 x)
 const QVector<QPair<int, QString>>& builtInCountries()
 {
     static const QVector<QPair<int, QString>> list = {
-        {11, QStringLiteral("Australia")},  {27, QStringLiteral("Brazil")},
-        {41, QStringLiteral("China")},      {59, QStringLiteral("Egypt")},
-        {75, QStringLiteral("Germany")},    {78, QStringLiteral("Greece")},
-        {93, QStringLiteral("India")},      {95, QStringLiteral("Iran")},
-        {100, QStringLiteral("Italy")},     {103, QStringLiteral("Japan")},
-        {169, QStringLiteral("Portugal")},  {174, QStringLiteral("Russian Federation")},
-        {199, QStringLiteral("Spain")},     {217, QStringLiteral("Turkey")},
-        {223, QStringLiteral("United Arab Emirates")}, {225, QStringLiteral("United States")},
+        {11, QStringLiteral("Australia")},
+        {27, QStringLiteral("Brazil")},
+        {41, QStringLiteral("China")},
+        {59, QStringLiteral("Egypt")},
+        {75, QStringLiteral("Germany")},
+        {78, QStringLiteral("Greece")},
+        {93, QStringLiteral("India")},
+        {95, QStringLiteral("Iran")},
+        {100, QStringLiteral("Italy")},
+        {103, QStringLiteral("Japan")},
+        {169, QStringLiteral("Portugal")},
+        {174, QStringLiteral("Russian Federation")},
+        {199, QStringLiteral("Spain")},
+        {217, QStringLiteral("Turkey")},
+        {223, QStringLiteral("United Arab Emirates")},
+        {225, QStringLiteral("United States")},
         {232, QStringLiteral("Vietnam")},
     };
     return list;
@@ -43,12 +51,18 @@ QVector<DemoMarket::Stone> builtInStones()
         int country;
     };
     static const Row rows[] = {
-        {"Carrara White", "卡拉拉白", 100},   {"Nero Marquina", "黑白根", 199},
-        {"G603", "芝麻白", 41},               {"Absolute Black", "绝对黑", 93},
-        {"Crema Marfil", "西班牙米黄", 199},  {"Emperador Dark", "深啡网", 199},
-        {"Kashmir White", "克什米尔白", 93},  {"Travertine Classic", "罗马洞石", 217},
-        {"Giallo Veneziano", "威尼斯金", 27}, {"Shanxi Black", "山西黑", 41},
-        {"Botticino Classico", "新古典米黄", 100}, {"Thassos White", "雪花白", 78},
+        {"Carrara White", "卡拉拉白", 100},
+        {"Nero Marquina", "黑白根", 199},
+        {"G603", "芝麻白", 41},
+        {"Absolute Black", "绝对黑", 93},
+        {"Crema Marfil", "西班牙米黄", 199},
+        {"Emperador Dark", "深啡网", 199},
+        {"Kashmir White", "克什米尔白", 93},
+        {"Travertine Classic", "罗马洞石", 217},
+        {"Giallo Veneziano", "威尼斯金", 27},
+        {"Shanxi Black", "山西黑", 41},
+        {"Botticino Classico", "新古典米黄", 100},
+        {"Thassos White", "雪花白", 78},
     };
     QVector<DemoMarket::Stone> stones;
     int id = 1;
@@ -130,14 +144,16 @@ bool readDatabase(const QString& path, QVector<DemoMarket::Stone>* stones, QVect
     return ok;
 }
 
-const char* const ProductForms[] = {"Polished Slabs 2cm", "Polished Slabs 3cm", "Tiles 60x60", "Honed Tiles 30x60",
-                                    "Blocks", "Countertops", "Cut-to-size", "Mosaic"};
+const char* const ProductForms[] = {
+    "Polished Slabs 2cm", "Polished Slabs 3cm", "Tiles 60x60", "Honed Tiles 30x60", "Blocks",
+    "Countertops",        "Cut-to-size",        "Mosaic"};
 
 } // namespace
 
 QString DemoMarket::serviceDateTime(const QDate& date, int hour)
 {
-    return date.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("T%1:00:00+08:00").arg(hour, 2, 10, QLatin1Char('0'));
+    return date.toString(QStringLiteral("yyyy-MM-dd")) +
+           QStringLiteral("T%1:00:00+08:00").arg(hour, 2, 10, QLatin1Char('0'));
 }
 
 quint64 DemoMarket::hash(quint64 a, quint64 b) const
@@ -159,9 +175,8 @@ DemoMarket DemoMarket::load(const QString& stoneDatabase, const QDate& today, co
         market.m_stones = builtInStones();
         countries = builtInCountries();
         if (source) {
-            *source = stoneDatabase.isEmpty()
-                          ? QStringLiteral("built-in catalogue (no stone database)")
-                          : QStringLiteral("built-in catalogue (%1: %2)").arg(stoneDatabase, why);
+            *source = stoneDatabase.isEmpty() ? QStringLiteral("built-in catalogue (no stone database)")
+                                              : QStringLiteral("built-in catalogue (%1: %2)").arg(stoneDatabase, why);
         }
     }
     market.derive(today, countries);
@@ -180,11 +195,11 @@ void DemoMarket::derive(const QDate& today, const QVector<QPair<int, QString>>& 
     auto countryId = [&](const QString& name) { return countryByName.value(name, -1); };
 
     // Companies: sellers in the stones' countries, buyers in the big markets.
-    static const char* const first[] = {"Golden", "Silver Rock", "Bluestone", "Crescent", "Summit",
-                                        "Harbor",  "Northern",    "Eastern",   "Jade River", "Granite Peak"};
+    static const char* const first[] = {"Golden", "Silver Rock", "Bluestone", "Crescent",   "Summit",
+                                        "Harbor", "Northern",    "Eastern",   "Jade River", "Granite Peak"};
     static const char* const second[] = {"Trading", "Industries", "Quarries", "Marble Works", "Imports", "Group"};
-    static const char* const contacts[] = {"Li Wei", "Marco Rossi", "Ayse Demir", "Raj Patel", "Ana Souza",
-                                           "Juan Garcia", "Eleni Papadakis", "Omar Haddad"};
+    static const char* const contacts[] = {"Li Wei",    "Marco Rossi", "Ayse Demir",      "Raj Patel",
+                                           "Ana Souza", "Juan Garcia", "Eleni Papadakis", "Omar Haddad"};
     QVector<QPair<int, QString>> companyCountries;
     for (const Stone& s : m_stones) {
         const QPair<int, QString> c{s.countryId, s.countryName};
@@ -218,14 +233,30 @@ void DemoMarket::derive(const QDate& today, const QVector<QPair<int, QString>>& 
         const char* country;
     };
     static const FairPlace places[] = {
-        {"Xiamen", "China"},      {"Verona", "Italy"},       {"Izmir", "Turkey"},
-        {"Bangalore", "India"},   {"Vitoria", "Brazil"},     {"Nuremberg", "Germany"},
-        {"Dubai", "United Arab Emirates"}, {"Las Vegas", "United States"}, {"Carrara", "Italy"},
-        {"Shuitou", "China"},     {"Madrid", "Spain"},       {"Athens", "Greece"},
-        {"Lisbon", "Portugal"},   {"Cairo", "Egypt"},        {"Tehran", "Iran"},
-        {"Tokyo", "Japan"},       {"Moscow", "Russian Federation"}, {"Sydney", "Australia"},
-        {"Jaipur", "India"},      {"Yunfu", "China"},        {"Istanbul", "Turkey"},
-        {"Orlando", "United States"}, {"Macael", "Spain"},  {"Hanoi", "Vietnam"},
+        {"Xiamen", "China"},
+        {"Verona", "Italy"},
+        {"Izmir", "Turkey"},
+        {"Bangalore", "India"},
+        {"Vitoria", "Brazil"},
+        {"Nuremberg", "Germany"},
+        {"Dubai", "United Arab Emirates"},
+        {"Las Vegas", "United States"},
+        {"Carrara", "Italy"},
+        {"Shuitou", "China"},
+        {"Madrid", "Spain"},
+        {"Athens", "Greece"},
+        {"Lisbon", "Portugal"},
+        {"Cairo", "Egypt"},
+        {"Tehran", "Iran"},
+        {"Tokyo", "Japan"},
+        {"Moscow", "Russian Federation"},
+        {"Sydney", "Australia"},
+        {"Jaipur", "India"},
+        {"Yunfu", "China"},
+        {"Istanbul", "Turkey"},
+        {"Orlando", "United States"},
+        {"Macael", "Spain"},
+        {"Hanoi", "Vietnam"},
     };
     static const char* const kinds[] = {"International Stone Fair", "Marble & Granite Expo", "Natural Stone Week"};
     int index = 0;
@@ -299,17 +330,18 @@ QVector<MarketRow> DemoMarket::prices(const Stone& stone) const
         const Company& c = m_companies.at(int(hash(stone.id, 300 + k) % quint64(m_companies.size())));
         const QString id = QStringLiteral("L%1-%2").arg(stone.id).arg(k + 1);
         const double price = 20.0 + double(hash(stone.id, 400 + k) % 18000) / 100.0;
-        rows.append({{QStringLiteral("PriceListID"), id},
-                     {QStringLiteral("Title"), QStringLiteral("%1 %2, FOB USD %3/m2")
-                                                   .arg(stone.name, QLatin1String(ProductForms[hash(stone.id, 500 + k) % 8]))
-                                                   .arg(price, 0, 'f', 2)},
-                     {QStringLiteral("UpdateTime"), serviceDateTime(m_today.addDays(-int(hash(stone.id, 600 + k) % 60)))},
-                     {QStringLiteral("CountryName"), c.countryName},
-                     {QStringLiteral("Name"), c.name},
-                     {QStringLiteral("PricelistUrl"), QStringLiteral("/main.aspx?pid=PriceListDetail&pricelistid=") + id},
-                     {QStringLiteral("PictureUrl"), stone.pic},
-                     {QStringLiteral("Country"), QString::number(c.countryId)},
-                     {QStringLiteral("CompanyID"), c.id}});
+        rows.append(
+            {{QStringLiteral("PriceListID"), id},
+             {QStringLiteral("Title"), QStringLiteral("%1 %2, FOB USD %3/m2")
+                                           .arg(stone.name, QLatin1String(ProductForms[hash(stone.id, 500 + k) % 8]))
+                                           .arg(price, 0, 'f', 2)},
+             {QStringLiteral("UpdateTime"), serviceDateTime(m_today.addDays(-int(hash(stone.id, 600 + k) % 60)))},
+             {QStringLiteral("CountryName"), c.countryName},
+             {QStringLiteral("Name"), c.name},
+             {QStringLiteral("PricelistUrl"), QStringLiteral("/main.aspx?pid=PriceListDetail&pricelistid=") + id},
+             {QStringLiteral("PictureUrl"), stone.pic},
+             {QStringLiteral("Country"), QString::number(c.countryId)},
+             {QStringLiteral("CompanyID"), c.id}});
     }
     return rows;
 }
@@ -321,15 +353,16 @@ QVector<MarketRow> DemoMarket::buyLeads(const Stone& stone) const
     for (int k = 0; k < count; ++k) {
         const Company& c = m_companies.at(int(hash(stone.id, 700 + k) % quint64(m_companies.size())));
         const QString id = QStringLiteral("B%1-%2").arg(stone.id).arg(k + 1);
-        rows.append({{QStringLiteral("OfferID"), id},
-                     {QStringLiteral("theme"), QStringLiteral("Buying %1 %2, %3 m2")
-                                                   .arg(stone.name, QLatin1String(ProductForms[hash(stone.id, 800 + k) % 8]))
-                                                   .arg(100 * (1 + hash(stone.id, 900 + k) % 20))},
-                     {QStringLiteral("CountryName"), c.countryName},
-                     {QStringLiteral("UpdateTime"), serviceDateTime(m_today.addDays(-int(hash(stone.id, 1000 + k) % 45)))},
-                     {QStringLiteral("OfferUrl"), QStringLiteral("/main.aspx?pid=OfferDetail&offerid=") + id},
-                     {QStringLiteral("PictureUrl"), stone.pic},
-                     {QStringLiteral("Country"), QString::number(c.countryId)}});
+        rows.append(
+            {{QStringLiteral("OfferID"), id},
+             {QStringLiteral("theme"), QStringLiteral("Buying %1 %2, %3 m2")
+                                           .arg(stone.name, QLatin1String(ProductForms[hash(stone.id, 800 + k) % 8]))
+                                           .arg(100 * (1 + hash(stone.id, 900 + k) % 20))},
+             {QStringLiteral("CountryName"), c.countryName},
+             {QStringLiteral("UpdateTime"), serviceDateTime(m_today.addDays(-int(hash(stone.id, 1000 + k) % 45)))},
+             {QStringLiteral("OfferUrl"), QStringLiteral("/main.aspx?pid=OfferDetail&offerid=") + id},
+             {QStringLiteral("PictureUrl"), stone.pic},
+             {QStringLiteral("Country"), QString::number(c.countryId)}});
     }
     return rows;
 }

@@ -27,8 +27,7 @@ QByteArray contentTypeOf(bool soap12)
 }
 
 // Writes an envelope around the body written by content().
-template<typename Content>
-QByteArray envelope(bool soap12, Content content)
+template <typename Content> QByteArray envelope(bool soap12, Content content)
 {
     QByteArray out;
     QXmlStreamWriter w(&out);
@@ -237,10 +236,10 @@ struct PortalServices::Call
 
 PortalServices::PortalServices(const PortalServicesSettings& settings, const QDate& today)
     : m_settings(settings),
-      m_market(DemoMarket::load(settings.stoneDatabase, today,
-                                DemoMarket::Member{settings.memberUserName, settings.memberPassword, QString(),
-                                                   settings.memberEmail},
-                                &m_source)),
+      m_market(DemoMarket::load(
+          settings.stoneDatabase, today,
+          DemoMarket::Member{settings.memberUserName, settings.memberPassword, QString(), settings.memberEmail},
+          &m_source)),
       m_plainServices(settings.plainServices)
 {
 }
@@ -252,9 +251,8 @@ std::shared_ptr<PortalServices> PortalServices::install(PortalServer& server, co
     qCInfo(lcPortal).noquote() << "Services answer from the" << services->dataSource();
     for (const ServiceTable::Service& service : ServiceTable::services()) {
         const ServiceTable::Service* s = &service;
-        server.registerHandler(service.path, [services, s](const ReceivedRequest& request) {
-            return services->answer(*s, request);
-        });
+        server.registerHandler(service.path,
+                               [services, s](const ReceivedRequest& request) { return services->answer(*s, request); });
     }
     server.registerHandler(QStringLiteral("__services/messages"),
                            [services](const ReceivedRequest& request) { return services->messagesAnswer(request); });
@@ -328,7 +326,8 @@ PortalResponse PortalServices::answer(const ServiceTable::Service& service, cons
         QString page = QStringLiteral("<html><body><h1>%1</h1><ul>").arg(service.name);
         for (const ServiceTable::Operation& op : service.operations)
             page += QStringLiteral("<li>%1</li>").arg(op.name);
-        return PortalResponse::html(page + QStringLiteral("</ul><p><a href=\"?wsdl\">Service description</a></p></body></html>"));
+        return PortalResponse::html(
+            page + QStringLiteral("</ul><p><a href=\"?wsdl\">Service description</a></p></body></html>"));
     }
     if (request.method != "POST")
         return PortalResponse::forStatus(405);
@@ -393,8 +392,9 @@ PortalResponse PortalServices::answer(const ServiceTable::Service& service, cons
             if (action.startsWith('"') && action.endsWith('"') && action.size() >= 2)
                 action = action.mid(1, action.size() - 2);
             if (QString::fromUtf8(action) != expectedAction)
-                return fault(true, QStringLiteral("Sender"),
-                             QStringLiteral("The action %1 does not name this operation.").arg(QString::fromUtf8(action)));
+                return fault(
+                    true, QStringLiteral("Sender"),
+                    QStringLiteral("The action %1 does not name this operation.").arg(QString::fromUtf8(action)));
         }
     } else {
         QByteArray action = request.header("SOAPAction").trimmed();
@@ -535,7 +535,8 @@ PortalResponse PortalServices::dispatch(const ServiceTable::Service& service, co
     if (op == QLatin1String("InsertEmail")) {
         record(call);
         const QString to = call.text("s_email").trimmed();
-        return boolean(to.contains(QLatin1Char('@')) && !to.startsWith(QLatin1Char('@')) && !to.endsWith(QLatin1Char('@')));
+        return boolean(to.contains(QLatin1Char('@')) && !to.startsWith(QLatin1Char('@')) &&
+                       !to.endsWith(QLatin1Char('@')));
     }
     if (op == QLatin1String("WeBuy")) {
         record(call);

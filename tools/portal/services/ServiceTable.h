@@ -11,7 +11,7 @@ namespace ServiceTable {
 
 enum class Kind
 {
-    Table,   // a tabular fragment inside the result element
+    Table, // a tabular fragment inside the result element
     Int,
     Boolean,
     String,

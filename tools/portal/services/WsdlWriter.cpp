@@ -33,8 +33,8 @@ QByteArray write(const ServiceTable::Service& service, const QString& namespaceU
     w.writeStartDocument();
     w.writeNamespace(Wsdl, QStringLiteral("wsdl"));
     w.writeNamespace(Xsd, QStringLiteral("s"));
-    w.writeNamespace(service.soap12 ? Soap12Binding : Soap11Binding, service.soap12 ? QStringLiteral("soap12")
-                                                                                     : QStringLiteral("soap"));
+    w.writeNamespace(service.soap12 ? Soap12Binding : Soap11Binding,
+                     service.soap12 ? QStringLiteral("soap12") : QStringLiteral("soap"));
     w.writeNamespace(namespaceUri, QStringLiteral("tns"));
     w.writeStartElement(Wsdl, QStringLiteral("definitions"));
     w.writeAttribute(QStringLiteral("targetNamespace"), namespaceUri);
@@ -81,8 +81,8 @@ QByteArray write(const ServiceTable::Service& service, const QString& namespaceU
             w.writeEndElement();
         } else {
             w.writeEmptyElement(Xsd, QStringLiteral("element"));
-            w.writeAttribute(QStringLiteral("minOccurs"), op.result == ServiceTable::Kind::String ? QStringLiteral("0")
-                                                                                                  : QStringLiteral("1"));
+            w.writeAttribute(QStringLiteral("minOccurs"),
+                             op.result == ServiceTable::Kind::String ? QStringLiteral("0") : QStringLiteral("1"));
             w.writeAttribute(QStringLiteral("maxOccurs"), QStringLiteral("1"));
             w.writeAttribute(QStringLiteral("name"), op.name + QStringLiteral("Result"));
             w.writeAttribute(QStringLiteral("type"), xsdType(op.result));
