@@ -1,5 +1,6 @@
 #include "AllRecords.h"
 #include "CardViewProbe.h"
+#include "DataSets.h"
 #include "OpenWindow.h"
 #include "PortalAnswers.h"
 #include "StoneWorld.h"
@@ -37,55 +38,26 @@ namespace {
 // One stone as the catalogue's pager holds it.
 std::unique_ptr<ClientDataSet> stoneRecord(const QString& id, const QString& density, const QString& synonyms)
 {
-    auto ds = std::make_unique<ClientDataSet>();
-    const QStringList fields{"MaterialID",
-                             "MaterialName",
-                             "MaterialName_CN",
-                             "CountryID",
-                             "CountryName",
-                             "CountryName_en",
-                             "CatalogName",
-                             "CatalogName_en",
-                             "ColorName",
-                             "ColorName_en",
-                             "Synonyms",
-                             "RecommendedUsage",
-                             "intro",
-                             "Density",
-                             "WaterBbsorption",
-                             "CompressiveStrength_kg",
-                             "FlexuralStrength_kg",
-                             "Pic",
-                             "ReleaseDate",
-                             "Selected"};
-    for (const QString& f : fields)
-        ds->addField(f, FieldType::String);
-    ds->createDataSet();
-    ds->append();
-    const QStringList values{id,
-                             "Chef's Grey",
-                             "厨师灰",
-                             "0",
-                             "中国",
-                             "China",
-                             "花岗岩",
-                             "Granite",
-                             "灰色",
-                             "Grey",
-                             synonyms,
-                             "Flooring",
-                             "<p>Fine <b>grey</b> granite</p>",
-                             density,
-                             "0.2",
-                             "1800",
-                             "160",
-                             "Picture/Stone/13B.jpg",
-                             "2005-05-05 00:00:00",
-                             "0"};
-    for (int i = 0; i < values.size(); ++i)
-        ds->setValue(i, values[i]);
-    ds->post();
-    return ds;
+    return table(stoneViewFields(), {{id,
+                                      "Chef's Grey",
+                                      "厨师灰",
+                                      "0",
+                                      "中国",
+                                      "China",
+                                      "花岗岩",
+                                      "Granite",
+                                      "灰色",
+                                      "Grey",
+                                      synonyms,
+                                      "Flooring",
+                                      "<p>Fine <b>grey</b> granite</p>",
+                                      density,
+                                      "0.2",
+                                      "1800",
+                                      "160",
+                                      "Picture/Stone/13B.jpg",
+                                      "2005-05-05 00:00:00",
+                                      "0"}});
 }
 
 } // namespace

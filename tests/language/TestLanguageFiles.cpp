@@ -1,3 +1,4 @@
+#include "DataSets.h"
 #include "OpenWindow.h"
 #include "StoneWorld.h"
 #include "WindowTestWorld.h"
@@ -66,55 +67,26 @@ struct WindowRow
 // A stone the product window and the stone details window are opened on.
 std::unique_ptr<ClientDataSet> oneStone()
 {
-    auto ds = std::make_unique<ClientDataSet>();
-    const QStringList fields{"MaterialID",
-                             "MaterialName",
-                             "MaterialName_CN",
-                             "CountryID",
-                             "CountryName",
-                             "CountryName_en",
-                             "CatalogName",
-                             "CatalogName_en",
-                             "ColorName",
-                             "ColorName_en",
-                             "Synonyms",
-                             "RecommendedUsage",
-                             "intro",
-                             "Density",
-                             "WaterBbsorption",
-                             "CompressiveStrength_kg",
-                             "FlexuralStrength_kg",
-                             "Pic",
-                             "ReleaseDate",
-                             "Selected"};
-    for (const QString& f : fields)
-        ds->addField(f, FieldType::String);
-    ds->createDataSet();
-    ds->append();
-    const QStringList values{"1",
-                             "Absolute Black",
-                             "黑金沙",
-                             "0",
-                             "中国",
-                             "China",
-                             "花岗岩",
-                             "Granite",
-                             "黑色",
-                             "Black",
-                             "Black Galaxy",
-                             "Flooring",
-                             "A fine black granite.",
-                             "2.9",
-                             "0.1",
-                             "1800",
-                             "160",
-                             "Picture/Stone/1B.jpg",
-                             "2005-05-05 00:00:00",
-                             "0"};
-    for (int i = 0; i < values.size(); ++i)
-        ds->setValue(i, values[i]);
-    ds->post();
-    return ds;
+    return table(stoneViewFields(), {{"1",
+                                      "Absolute Black",
+                                      "黑金沙",
+                                      "0",
+                                      "中国",
+                                      "China",
+                                      "花岗岩",
+                                      "Granite",
+                                      "黑色",
+                                      "Black",
+                                      "Black Galaxy",
+                                      "Flooring",
+                                      "A fine black granite.",
+                                      "2.9",
+                                      "0.1",
+                                      "1800",
+                                      "160",
+                                      "Picture/Stone/1B.jpg",
+                                      "2005-05-05 00:00:00",
+                                      "0"}});
 }
 
 // Where hosted windows live while tested.

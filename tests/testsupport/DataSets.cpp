@@ -16,3 +16,27 @@ std::unique_ptr<ClientDataSet> table(const QStringList& fields, const QList<QStr
     ds->first();
     return ds;
 }
+
+QStringList stoneViewFields()
+{
+    return {"MaterialID",
+            "MaterialName",
+            "MaterialName_CN",
+            "CountryID",
+            "CountryName",
+            "CountryName_en",
+            "CatalogName",
+            "CatalogName_en",
+            "ColorName",
+            "ColorName_en",
+            "Synonyms",
+            "RecommendedUsage",
+            "intro",
+            "Density",
+            "WaterBbsorption",
+            "CompressiveStrength_kg",
+            "FlexuralStrength_kg",
+            "Pic",
+            "ReleaseDate",
+            "Selected"};
+}
