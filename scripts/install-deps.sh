@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs to build, test and run.
 # clang-14 and libclang-rt-14-dev (its sanitizer and libFuzzer runtimes) build
-# the fuzz targets. Safe to run again: apt-get skips what is already installed.
+# the fuzz targets. minisign makes the keys and signatures of the signature
+# tests. Safe to run again: apt-get skips what is already installed.
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,7 @@ packages=(
     qt6-image-formats-plugins qt6-qpa-plugins
     libgl-dev libxkbcommon-dev
     libsqlite3-dev sqlite3 zlib1g-dev
+    libssl-dev minisign
     fonts-wqy-microhei
     xvfb xauth
     python3 python3-icalendar
