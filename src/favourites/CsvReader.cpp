@@ -1,5 +1,7 @@
 #include "favourites/CsvReader.h"
 
+#include "favourites/CsvFormula.h"
+
 #include <QStringDecoder>
 
 namespace {
@@ -127,6 +129,8 @@ QVector<CsvRecord> CsvReader::read(const QByteArray& content)
                 }
                 field.text = text.mid(start, i - start);
             }
+            // The apostrophe CsvWriter puts before a formula's first character goes again.
+            field.text = CsvFormula::unguarded(field.text);
             record.fields.append(field);
             if (i < n && text[i] == QLatin1Char(',')) {
                 ++i;

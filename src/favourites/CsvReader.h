@@ -42,7 +42,9 @@ struct CsvRecord
 // text is UTF-8, with or without a byte-order mark. Blank lines between
 // records are passed over. Anything else raises CsvError naming the line:
 // a quote inside a plain field, text after a closing quote, a quoted field
-// never closed, bytes that are not UTF-8.
+// never closed, bytes that are not UTF-8. The apostrophe CsvWriter writes
+// before a text a spreadsheet program would take for a formula is taken off
+// (see CsvFormula).
 class CsvReader
 {
 public:

@@ -36,6 +36,7 @@ private Q_SLOTS:
     void exportThenImportIntoEmptyDatabase_data();
     void exportThenImportIntoEmptyDatabase();
     void importTwiceAddsNothing();
+    void formulaTextsSurviveExportAndImport();
     void brokenQuoteAddsNothing();
     void malformedFileAddsNothing_data();
     void malformedFileAddsNothing();
@@ -196,6 +197,28 @@ void TestFavouritesFiles::importTwiceAddsNothing()
     QVERIFY(second.refused.isEmpty());
     QCOMPARE(rows("MySupplier"), after);
     QCOMPARE(after.size(), 4);
+    Dovra::closeDatabases();
+}
+
+// Texts a spreadsheet program would run as formulas are exported behind an
+// apostrophe and imported without it.
+void TestFavouritesFiles::formulaTextsSurviveExportAndImport()
+{
+    insert("MyStone", {"MaterialID", "MaterialName", "MaterialName_CN", "intro", "Density", "InsertTime"},
+           {41, "=HYPERLINK(\"http://example.invalid\",\"Nero\")", "'@cmd", "+1 polished", -2.5, "2024-05-06 "});
+    const QStringList before = rows("MyStone");
+    const QByteArray file = FavouritesExport::toCsv(readTable("MyStone"));
+    QVERIFY2(file.contains("\"'=HYPERLINK("), file.constData());
+    QVERIFY2(file.contains(",''@cmd,"), file.constData());
+    QVERIFY2(file.contains(",'+1 polished,"), file.constData());
+    QVERIFY2(file.contains(",'-2.5,"), file.constData());
+
+    Dovra::closeDatabases();
+    TempProgramFolder other;
+    QCOMPARE(FavouritesImport::run(FavouritesTable::stones(), file).added, 1);
+    QCOMPARE(rows("MyStone"), before);
+    QCOMPARE(column("MyStone", "MaterialName_CN"), QStringList{"'@cmd"});
+    QCOMPARE(column("MyStone", "Density"), QStringList{"-2.5"});
     Dovra::closeDatabases();
 }
 
