@@ -17,6 +17,8 @@ private Q_SLOTS:
     void formulaCells();
     void readsWhatOthersWrite_data();
     void readsWhatOthersWrite();
+    void readingStopsAtTheMostFields_data();
+    void readingStopsAtTheMostFields();
     void malformed_data();
     void malformed();
 };
@@ -153,6 +155,47 @@ void TestCsv::readsWhatOthersWrite()
     for (int i = 0; i < read.size(); ++i) {
         QCOMPARE(texts(read[i]), records[i]);
         QCOMPARE(read[i].line, lines[i]);
+    }
+}
+
+void TestCsv::readingStopsAtTheMostFields_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("maxFields");
+    QTest::addColumn<QStringList>("fields"); // of the first record
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("fewer") << QByteArray("a,b\nc\n") << 3 << QStringList{"a", "b"} << false;
+    QTest::newRow("as many") << QByteArray("a,b,c\nd\n") << 3 << QStringList{"a", "b", "c"} << false;
+    QTest::newRow("more") << QByteArray("a,b,c,d\ne\n") << 3 << QStringList{"a", "b", "c"} << true;
+    QTest::newRow("more, quoted") << QByteArray("\"a\",\"b\nb\",\"c\"\ne\n") << 2 << QStringList{"a", "b\nb"} << true;
+    QTest::newRow("no limit") << QByteArray("a,b,c,d\ne\n") << -1 << QStringList{"a", "b", "c", "d"} << false;
+    // A bad field past the limit is never read.
+    QTest::newRow("fault after the limit") << QByteArray("a,b,c\"\n") << 2 << QStringList{"a", "b"} << true;
+    // Millions of empty fields: no more than the limit are built.
+    QTest::newRow("line of commas") << QByteArray(4 * 1024 * 1024, ',') << 3 << QStringList{"", "", ""} << true;
+}
+
+void TestCsv::readingStopsAtTheMostFields()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, maxFields);
+    QFETCH(QStringList, fields);
+    QFETCH(bool, cut);
+    CsvReader reader(content);
+    CsvRecord record;
+    QVERIFY(reader.next(record, maxFields));
+    QCOMPARE(record.line, 1);
+    QCOMPARE(texts(record), fields);
+    QCOMPARE(record.cut, cut);
+    CsvRecord second;
+    if (cut) {
+        // The reader stops at a record it did not read to its end.
+        QVERIFY(!reader.next(second, maxFields));
+        QVERIFY(second.fields.isEmpty());
+    } else {
+        QVERIFY(reader.next(second, maxFields));
+        QCOMPARE(second.line, 2);
+        QVERIFY(!reader.next(second, maxFields));
     }
 }
 
