@@ -228,7 +228,9 @@ void StoneNameIndex::build(const QString& catalogue, const QString& indexFile, c
     const QString stamp = stampOf(catalogue);
     const QString building = indexFile + QStringLiteral(".building");
     QFile::remove(building);
-    {
+    // Whichever way the build ends before the rename (stopped, an error, a full
+    // disk), the temporary file goes; the databases are closed by then.
+    try {
         // The catalogue through our own connection: the "shown" test below is
         // the search's own condition on the picture, with the same functions.
         SqliteDatabase source;
@@ -311,6 +313,9 @@ void StoneNameIndex::build(const QString& catalogue, const QString& indexFile, c
                                    "create index stones_ColorName_en on stones(ColorName_en, shown);"
                                    "commit; insert into names(names) values('optimize');"
                                    "pragma analysis_limit=400; analyze;"));
+    } catch (...) {
+        QFile::remove(building);
+        throw;
     }
     if (stop) {
         QFile::remove(building);

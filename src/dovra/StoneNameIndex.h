@@ -65,7 +65,8 @@ public:
     void stop();
 
     // Builds the index of catalogue into indexFile (replaced once complete);
-    // checks stop between rows. Raises DovraError. Any thread.
+    // checks stop between rows. Raises DovraError, leaving no temporary file
+    // behind. Any thread.
     static void build(const QString& catalogue, const QString& indexFile, const std::atomic<bool>& stop);
     // Where the index of the current catalogue is kept: beside it
     // ("Data/StoneData.names.db") where the program may write, else in the

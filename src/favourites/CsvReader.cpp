@@ -1,5 +1,7 @@
 #include "favourites/CsvReader.h"
 
+#include "favourites/CsvFormula.h"
+
 #include <QStringDecoder>
 
 namespace {
@@ -63,80 +65,100 @@ QString decodeUtf8(const QByteArray& content)
 
 } // namespace
 
-QVector<CsvRecord> CsvReader::read(const QByteArray& content)
+CsvReader::CsvReader(const QByteArray& content) : m_text(decodeUtf8(content)) {}
+
+bool CsvReader::atLineEnd(qsizetype at) const
 {
-    const QString text = decodeUtf8(content);
-    QVector<CsvRecord> records;
+    const qsizetype n = m_text.size();
+    return at >= n || m_text[at] == QLatin1Char('\n') ||
+           (m_text[at] == QLatin1Char('\r') && at + 1 < n && m_text[at + 1] == QLatin1Char('\n'));
+}
+
+void CsvReader::skipLineEnd()
+{
+    const qsizetype n = m_text.size();
+    if (m_at < n && m_text[m_at] == QLatin1Char('\r'))
+        ++m_at;
+    if (m_at < n && m_text[m_at] == QLatin1Char('\n'))
+        ++m_at;
+    ++m_line;
+}
+
+bool CsvReader::next(CsvRecord& record, int maxFields)
+{
+    record = CsvRecord();
+    if (m_stopped)
+        return false;
+    const QString& text = m_text;
     const qsizetype n = text.size();
-    qsizetype i = 0;
-    int line = 1;
-
-    auto atLineEnd = [&](qsizetype at) {
-        return at >= n || text[at] == QLatin1Char('\n') ||
-               (text[at] == QLatin1Char('\r') && at + 1 < n && text[at + 1] == QLatin1Char('\n'));
-    };
-    auto skipLineEnd = [&]() {
-        if (i < n && text[i] == QLatin1Char('\r'))
-            ++i;
-        if (i < n && text[i] == QLatin1Char('\n'))
-            ++i;
-        ++line;
-    };
-
-    while (i < n) {
-        if (atLineEnd(i)) { // a blank line
-            skipLineEnd();
+    while (m_at < n && atLineEnd(m_at)) // blank lines
+        skipLineEnd();
+    if (m_at >= n)
+        return false;
+    record.line = m_line;
+    for (;;) {
+        CsvField field;
+        if (m_at < n && text[m_at] == QLatin1Char('"')) {
+            field.quoted = true;
+            const int opened = m_line;
+            ++m_at;
+            for (;;) {
+                if (m_at >= n)
+                    throw CsvError(opened, QStringLiteral("a quoted field is never closed"));
+                const QChar c = text[m_at];
+                if (c == QLatin1Char('"')) {
+                    if (m_at + 1 < n && text[m_at + 1] == QLatin1Char('"')) {
+                        field.text += c;
+                        m_at += 2;
+                        continue;
+                    }
+                    ++m_at;
+                    break;
+                }
+                if (c == QLatin1Char('\n'))
+                    ++m_line;
+                field.text += c;
+                ++m_at;
+            }
+            if (!(m_at >= n || text[m_at] == QLatin1Char(',') || atLineEnd(m_at)))
+                throw CsvError(m_line, QStringLiteral("text follows a closing quote"));
+        } else {
+            const qsizetype start = m_at;
+            while (m_at < n && text[m_at] != QLatin1Char(',') && !atLineEnd(m_at)) {
+                if (text[m_at] == QLatin1Char('"'))
+                    throw CsvError(m_line, QStringLiteral("a quote inside a field that does not begin with one"));
+                if (text[m_at] == QLatin1Char('\r'))
+                    throw CsvError(m_line, QStringLiteral("a carriage return outside quotes"));
+                ++m_at;
+            }
+            field.text = text.mid(start, m_at - start);
+        }
+        // The apostrophe CsvWriter puts before a formula's first character goes again.
+        field.text = CsvFormula::unguarded(field.text);
+        record.fields.append(field);
+        if (m_at < n && text[m_at] == QLatin1Char(',')) {
+            ++m_at;
+            // Another field follows: past the most asked for, the rest of the record is not read.
+            if (maxFields >= 0 && record.fields.size() >= maxFields) {
+                record.cut = true;
+                m_stopped = true;
+                return true;
+            }
             continue;
         }
-        CsvRecord record;
-        record.line = line;
-        for (;;) {
-            CsvField field;
-            if (i < n && text[i] == QLatin1Char('"')) {
-                field.quoted = true;
-                const int opened = line;
-                ++i;
-                for (;;) {
-                    if (i >= n)
-                        throw CsvError(opened, QStringLiteral("a quoted field is never closed"));
-                    const QChar c = text[i];
-                    if (c == QLatin1Char('"')) {
-                        if (i + 1 < n && text[i + 1] == QLatin1Char('"')) {
-                            field.text += c;
-                            i += 2;
-                            continue;
-                        }
-                        ++i;
-                        break;
-                    }
-                    if (c == QLatin1Char('\n'))
-                        ++line;
-                    field.text += c;
-                    ++i;
-                }
-                if (!(i >= n || text[i] == QLatin1Char(',') || atLineEnd(i)))
-                    throw CsvError(line, QStringLiteral("text follows a closing quote"));
-            } else {
-                const qsizetype start = i;
-                while (i < n && text[i] != QLatin1Char(',') && !atLineEnd(i)) {
-                    if (text[i] == QLatin1Char('"'))
-                        throw CsvError(line, QStringLiteral("a quote inside a field that does not begin with one"));
-                    if (text[i] == QLatin1Char('\r'))
-                        throw CsvError(line, QStringLiteral("a carriage return outside quotes"));
-                    ++i;
-                }
-                field.text = text.mid(start, i - start);
-            }
-            record.fields.append(field);
-            if (i < n && text[i] == QLatin1Char(',')) {
-                ++i;
-                continue;
-            }
-            break;
-        }
-        records.append(record);
-        if (i < n)
-            skipLineEnd();
+        break;
     }
+    if (m_at < n)
+        skipLineEnd();
+    return true;
+}
+
+QVector<CsvRecord> CsvReader::read(const QByteArray& content)
+{
+    CsvReader reader(content);
+    QVector<CsvRecord> records;
+    CsvRecord record;
+    while (reader.next(record))
+        records.append(record);
     return records;
 }

@@ -1,12 +1,14 @@
 #include "favourites/CsvWriter.h"
 
+#include "favourites/CsvFormula.h"
+
 CsvWriter::CsvWriter() : m_content("\xEF\xBB\xBF") {}
 
 QString CsvWriter::field(const QVariant& value)
 {
     if (value.isNull() || !value.isValid())
         return {};
-    const QString text = value.toString();
+    const QString text = CsvFormula::guarded(value.toString());
     const bool quote = text.isEmpty() || text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
                        text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')) || text.front().isSpace() ||
                        text.back().isSpace();

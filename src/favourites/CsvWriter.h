@@ -10,7 +10,8 @@
 // CRLF. A field is quoted when it holds a comma, a quote, a line break or
 // leading or trailing blanks, and quotes inside are doubled. A null value is
 // written as nothing at all and an empty text as "", so that CsvReader tells
-// them apart again.
+// them apart again. A text a spreadsheet program would take for a formula is
+// written behind an apostrophe (see CsvFormula).
 class CsvWriter
 {
 public:

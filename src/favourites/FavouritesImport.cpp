@@ -48,22 +48,21 @@ QVector<Column> checkHeader(const CsvRecord& header, const ClientDataSet& rows, 
 FavouritesImport::Result FavouritesImport::run(const FavouritesTable& table, const QByteArray& content,
                                                const Progress& progress)
 {
-    const QVector<CsvRecord> records = CsvReader::read(content);
-    if (records.isEmpty())
-        throw CsvError(1, QStringLiteral("the file is empty"));
-
+    CsvReader reader(content);
     ClientDataSet rows;
     LocalDb::readTable(LocalDb::UserData, rows, SqlSelect(table.table));
-    const QVector<Column> columns = checkHeader(records.first(), rows, table.addKey);
+    // Records are checked as they are read, and reading stops at the first bad
+    // one: a file of millions of commas is refused without holding millions of
+    // fields. A header with more names than the table has columns names one
+    // twice or one that is not there; one name more is enough for checkHeader
+    // to say which.
+    CsvRecord headerRecord;
+    if (!reader.next(headerRecord, rows.fieldCount() + 1))
+        throw CsvError(1, QStringLiteral("the file is empty"));
+    const QVector<Column> columns = checkHeader(headerRecord, rows, table.addKey);
+    if (headerRecord.cut) // checkHeader finds the bad name first; this only keeps the stop certain
+        throw CsvError(headerRecord.line, QStringLiteral("more columns than this list has"));
     const int header = int(columns.size());
-
-    // The whole file is checked before anything is written.
-    for (int r = 1; r < records.size(); ++r) {
-        if (records[r].fields.size() != header)
-            throw CsvError(
-                records[r].line,
-                QStringLiteral("%1 fields where the header names %2").arg(records[r].fields.size()).arg(header));
-    }
 
     // Keys held by the table or added from the file, compared as the table
     // compares them (without regard to letter case).
@@ -86,8 +85,16 @@ FavouritesImport::Result FavouritesImport::run(const FavouritesTable& table, con
     }
     const int insertTime = change->fieldIndex(QStringLiteral("InsertTime"));
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd "));
-    for (int r = 1; r < records.size(); ++r) {
-        const CsvRecord& record = records[r];
+    CsvRecord record;
+    // One field more than the header names is read, so that a record with just one
+    // too many is reported with its count.
+    while (reader.next(record, header + 1)) {
+        if (record.cut)
+            throw CsvError(record.line,
+                           QStringLiteral("more than %1 fields where the header names %2").arg(header + 1).arg(header));
+        if (record.fields.size() != header)
+            throw CsvError(record.line,
+                           QStringLiteral("%1 fields where the header names %2").arg(record.fields.size()).arg(header));
         QVector<QVariant> values(header);
         QVariant key;
         QString refusal;
@@ -124,6 +131,7 @@ FavouritesImport::Result FavouritesImport::run(const FavouritesTable& table, con
         change->post();
         ++result.added;
     }
+    // Only now, with the whole file read and checked, is anything written.
     if (progress)
         progress(Stage::Checked);
     if (result.added > 0) {

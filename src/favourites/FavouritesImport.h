@@ -22,9 +22,11 @@
 //
 // A file that is not well formed (CsvError: bad quoting, a record with more
 // or fewer fields than the header, an unknown or missing column, not UTF-8)
-// adds nothing. The added rows are written in one save, one transaction of
-// the database: after a failure or a crash the table holds all of them or
-// none. Database errors raise.
+// adds nothing. Reading stops at the first such fault: a huge malformed
+// record (a line of millions of commas) is refused without being read whole.
+// The added rows are written in one save, one transaction of the database:
+// after a failure or a crash the table holds all of them or none. Database
+// errors raise.
 class FavouritesImport
 {
 public:

@@ -18,6 +18,9 @@ const QString KeyVerifier = QStringLiteral("PV");
 const QString KeyCompany = QStringLiteral("CID");
 const QString KeyRemember = QStringLiteral("IsRemPws");
 
+// The file holds enciphered passwords and verifiers: only its owner may read it.
+constexpr QFile::Permissions OwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
+
 QString sectionOf(const IniFile& ini, const QString& userName)
 {
     for (const QString& name : ini.sections()) {
@@ -48,7 +51,8 @@ void RememberedLogins::ensureExists() const
     if (exists())
         return;
     QFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    // Created with the owner's permissions only, never readable by others for a moment.
+    if (!file.open(QIODevice::WriteOnly, OwnerOnly))
         throw Exception(QStringLiteral("Cannot create the file %1: %2").arg(m_fileName, file.errorString()));
 }
 
@@ -114,6 +118,12 @@ bool RememberedLogins::save(const QString& userName, const QString& password, co
     QString company = companyId;
     company.remove(QLatin1Char('\r'));
     company.remove(QLatin1Char('\n'));
+#ifdef Q_OS_UNIX
+    // A file written before (or by hand) may be readable by others; the temporary file
+    // the ini file is written through takes over the permissions set here.
+    if (!QFile::setPermissions(m_fileName, OwnerOnly))
+        throw Exception(QStringLiteral("Cannot restrict the permissions of the file %1").arg(m_fileName));
+#endif
     IniFile ini(m_fileName);
     // Every old section of the user goes: an edited file may hold it twice
     // (in different letter case), and one left behind would be found first.

@@ -13,7 +13,8 @@
 //   IsRemPws  "1" when the password is to be filled in, else "0"
 // Files written before PV existed hold P for every user; they keep working.
 // Section names match without regard to letter case. Every call reads the
-// file anew.
+// file anew. On Unix only its owner may read or write the file: it is created
+// so, and an older file is narrowed to that before it is written again.
 class RememberedLogins
 {
 public:

@@ -5,6 +5,7 @@
 
 #include "catalogue/StoneFinder.h"
 #include "dovra/Dovra.h"
+#include "dovra/DovraError.h"
 #include "dovra/StoneNameIndex.h"
 #include "platform/ClientDataSet.h"
 #include "platform/DataLocation.h"
@@ -20,8 +21,14 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -113,6 +120,8 @@ private Q_SLOTS:
     void changedCatalogueIsRebuiltBeforeUse();
     void indexThatCannotBeWrittenLeavesTheScan();
     void readOnlyInstallationKeepsTheIndexInTheUsersFolder();
+    void failedBuildLeavesNoTemporaryFile_data();
+    void failedBuildLeavesNoTemporaryFile();
 
 private:
     bool useCatalogue(const QString& which);
@@ -409,6 +418,73 @@ void TestStoneNameIndex::readOnlyInstallationKeepsTheIndexInTheUsersFolder()
     StoneFinder::page(scanned, kashmir, 0, -1, false);
     QVERIFY(!found.isEmpty());
     QCOMPARE(ids(found), ids(scanned));
+}
+
+void TestStoneNameIndex::failedBuildLeavesNoTemporaryFile_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("stopped") << "stopped";
+    QTest::newRow("catalogue without stones") << "no stones";
+    QTest::newRow("a folder holds the index's name") << "folder";
+#ifdef Q_OS_UNIX
+    QTest::newRow("no room to write") << "full";
+#endif
+}
+
+// Whichever way a build ends without an index (stopped, a catalogue it cannot
+// read, an index it cannot write), its temporary file goes too.
+void TestStoneNameIndex::failedBuildLeavesNoTemporaryFile()
+{
+    QFETCH(QString, failure);
+    QTemporaryDir folder;
+    const QString catalogue = folder.filePath(QStringLiteral("StoneData.db"));
+    const QString index = folder.filePath(QStringLiteral("StoneData.names.db"));
+    if (failure == QLatin1String("no stones")) {
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(catalogue).constData(), &db), SQLITE_OK);
+        const bool created = exec(db, QStringLiteral("create table Other(id integer);"));
+        sqlite3_close(db);
+        QVERIFY(created);
+    } else {
+        QVERIFY(QFile::copy(m_catalogues.at(QStringLiteral("demo"))->database(), catalogue));
+    }
+    if (failure == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(index));
+    std::atomic<bool> stop{failure == QLatin1String("stopped")};
+
+    {
+#ifdef Q_OS_UNIX
+        // A full disk, as near as a test gets: files may grow to a few pages only,
+        // and writing beyond fails instead of ending the process. Lifted at the end of this block.
+        rlimit before{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        auto restore = qScopeGuard([&] {
+            setrlimit(RLIMIT_FSIZE, &before);
+            std::signal(SIGXFSZ, previousHandler);
+        });
+        if (failure == QLatin1String("full")) {
+            rlimit small = before;
+            small.rlim_cur = 16 * 1024;
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        }
+#endif
+        try {
+            StoneNameIndex::build(catalogue, index, stop);
+            QFAIL("the build did not fail");
+        } catch (const DovraError& e) {
+            // Here the index's own writes fail, not some earlier step.
+            const int code = e.sqliteCode() & 0xff;
+            if (failure == QLatin1String("full"))
+                QVERIFY2(code == SQLITE_FULL || code == SQLITE_IOERR, qPrintable(e.message()));
+        }
+    }
+
+    QStringList expected{QStringLiteral("StoneData.db")};
+    if (failure == QLatin1String("folder"))
+        expected.append(QStringLiteral("StoneData.names.db"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+             expected);
 }
 
 QTEST_GUILESS_MAIN(TestStoneNameIndex)

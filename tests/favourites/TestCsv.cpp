@@ -13,8 +13,12 @@ private Q_SLOTS:
     void roundTrip_data();
     void roundTrip();
     void writtenForm();
+    void formulaCells_data();
+    void formulaCells();
     void readsWhatOthersWrite_data();
     void readsWhatOthersWrite();
+    void readingStopsAtTheMostFields_data();
+    void readingStopsAtTheMostFields();
     void malformed_data();
     void malformed();
 };
@@ -74,6 +78,44 @@ void TestCsv::writtenForm()
                                           "a,\"b,c\"\r\n,\"x\"\"y\",\"\"\r\n"));
 }
 
+void TestCsv::formulaCells_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("written"); // the field in the file
+    // What a spreadsheet program would run as a formula goes behind an apostrophe.
+    QTest::newRow("=") << "=HYPERLINK(\"http://x\")" << QByteArray("\"'=HYPERLINK(\"\"http://x\"\")\"");
+    QTest::newRow("+") << "+1" << QByteArray("'+1");
+    QTest::newRow("-") << "-2.5" << QByteArray("'-2.5");
+    QTest::newRow("@") << "@SUM(A1)" << QByteArray("'@SUM(A1)");
+    QTest::newRow("tab") << "\tx" << QByteArray("'\tx");
+    QTest::newRow("carriage return") << "\r=x" << QByteArray("\"'\r=x\"");
+    QTest::newRow("only the character") << "=" << QByteArray("'=");
+    // A text that itself begins with apostrophes before such a character gets one more,
+    // so that the reader can take off exactly the one the writer added.
+    QTest::newRow("apostrophe, then =") << "'=1" << QByteArray("''=1");
+    QTest::newRow("two apostrophes, then -") << "''-1" << QByteArray("'''-1");
+    // Everything else is written as it is.
+    QTest::newRow("plain") << "Black Galaxy" << QByteArray("Black Galaxy");
+    QTest::newRow("character inside") << "a=b-c+d@e" << QByteArray("a=b-c+d@e");
+    QTest::newRow("apostrophe, then a letter") << "'Emperador'" << QByteArray("'Emperador'");
+    QTest::newRow("only apostrophes") << "''" << QByteArray("''");
+    QTest::newRow("blank, then =") << " =x" << QByteArray("\" =x\"");
+    QTest::newRow("number") << "2.95" << QByteArray("2.95");
+    QTest::newRow("empty text") << "" << QByteArray("\"\"");
+}
+
+void TestCsv::formulaCells()
+{
+    QFETCH(QString, value);
+    QFETCH(QByteArray, written);
+    CsvWriter writer;
+    writer.addRecord(QStringList{"id", value});
+    QCOMPARE(writer.content(), QByteArray("\xEF\xBB\xBFid,") + written + QByteArray("\r\n"));
+    const QVector<CsvRecord> records = CsvReader::read(writer.content());
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(texts(records[0]), (QStringList{"id", value}));
+}
+
 void TestCsv::readsWhatOthersWrite_data()
 {
     QTest::addColumn<QByteArray>("content");
@@ -92,6 +134,9 @@ void TestCsv::readsWhatOthersWrite_data()
                                       << QList<int>{1, 2};
     QTest::newRow("Chinese, no mark") << QByteArray("名称\n大理石\n") << QList<QStringList>{{"名称"}, {"大理石"}}
                                       << QList<int>{1, 2};
+    QTest::newRow("apostrophe before a formula character taken off")
+        << QByteArray("a,b,c,d\n'=1,''-2,'x,\"'@y\"\n")
+        << QList<QStringList>{{"a", "b", "c", "d"}, {"=1", "'-2", "'x", "@y"}} << QList<int>{1, 2};
     // Found by fuzzing: a field read as "\uFEFF\x04" (after blank lines) and written back
     // lost its mark. Only the file's first mark is dropped; a second one is text.
     QTest::newRow("mark after blank lines")
@@ -110,6 +155,47 @@ void TestCsv::readsWhatOthersWrite()
     for (int i = 0; i < read.size(); ++i) {
         QCOMPARE(texts(read[i]), records[i]);
         QCOMPARE(read[i].line, lines[i]);
+    }
+}
+
+void TestCsv::readingStopsAtTheMostFields_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("maxFields");
+    QTest::addColumn<QStringList>("fields"); // of the first record
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("fewer") << QByteArray("a,b\nc\n") << 3 << QStringList{"a", "b"} << false;
+    QTest::newRow("as many") << QByteArray("a,b,c\nd\n") << 3 << QStringList{"a", "b", "c"} << false;
+    QTest::newRow("more") << QByteArray("a,b,c,d\ne\n") << 3 << QStringList{"a", "b", "c"} << true;
+    QTest::newRow("more, quoted") << QByteArray("\"a\",\"b\nb\",\"c\"\ne\n") << 2 << QStringList{"a", "b\nb"} << true;
+    QTest::newRow("no limit") << QByteArray("a,b,c,d\ne\n") << -1 << QStringList{"a", "b", "c", "d"} << false;
+    // A bad field past the limit is never read.
+    QTest::newRow("fault after the limit") << QByteArray("a,b,c\"\n") << 2 << QStringList{"a", "b"} << true;
+    // Millions of empty fields: no more than the limit are built.
+    QTest::newRow("line of commas") << QByteArray(4 * 1024 * 1024, ',') << 3 << QStringList{"", "", ""} << true;
+}
+
+void TestCsv::readingStopsAtTheMostFields()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, maxFields);
+    QFETCH(QStringList, fields);
+    QFETCH(bool, cut);
+    CsvReader reader(content);
+    CsvRecord record;
+    QVERIFY(reader.next(record, maxFields));
+    QCOMPARE(record.line, 1);
+    QCOMPARE(texts(record), fields);
+    QCOMPARE(record.cut, cut);
+    CsvRecord second;
+    if (cut) {
+        // The reader stops at a record it did not read to its end.
+        QVERIFY(!reader.next(second, maxFields));
+        QVERIFY(second.fields.isEmpty());
+    } else {
+        QVERIFY(reader.next(second, maxFields));
+        QCOMPARE(second.line, 2);
+        QVERIFY(!reader.next(second, maxFields));
     }
 }
 

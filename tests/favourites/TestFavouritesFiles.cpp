@@ -36,9 +36,12 @@ private Q_SLOTS:
     void exportThenImportIntoEmptyDatabase_data();
     void exportThenImportIntoEmptyDatabase();
     void importTwiceAddsNothing();
+    void formulaTextsSurviveExportAndImport();
     void brokenQuoteAddsNothing();
     void malformedFileAddsNothing_data();
     void malformedFileAddsNothing();
+    void lineOfCommasIsRefused_data();
+    void lineOfCommasIsRefused();
     void skippedAndRefused();
     void insertTimeAndTicksOnImport();
     void exportToUnwritablePlace();
@@ -199,6 +202,28 @@ void TestFavouritesFiles::importTwiceAddsNothing()
     Dovra::closeDatabases();
 }
 
+// Texts a spreadsheet program would run as formulas are exported behind an
+// apostrophe and imported without it.
+void TestFavouritesFiles::formulaTextsSurviveExportAndImport()
+{
+    insert("MyStone", {"MaterialID", "MaterialName", "MaterialName_CN", "intro", "Density", "InsertTime"},
+           {41, "=HYPERLINK(\"http://example.invalid\",\"Nero\")", "'@cmd", "+1 polished", -2.5, "2024-05-06 "});
+    const QStringList before = rows("MyStone");
+    const QByteArray file = FavouritesExport::toCsv(readTable("MyStone"));
+    QVERIFY2(file.contains("\"'=HYPERLINK("), file.constData());
+    QVERIFY2(file.contains(",''@cmd,"), file.constData());
+    QVERIFY2(file.contains(",'+1 polished,"), file.constData());
+    QVERIFY2(file.contains(",'-2.5,"), file.constData());
+
+    Dovra::closeDatabases();
+    TempProgramFolder other;
+    QCOMPARE(FavouritesImport::run(FavouritesTable::stones(), file).added, 1);
+    QCOMPARE(rows("MyStone"), before);
+    QCOMPARE(column("MyStone", "MaterialName_CN"), QStringList{"'@cmd"});
+    QCOMPARE(column("MyStone", "Density"), QStringList{"-2.5"});
+    Dovra::closeDatabases();
+}
+
 void TestFavouritesFiles::brokenQuoteAddsNothing()
 {
     writeStones(2);
@@ -250,6 +275,37 @@ void TestFavouritesFiles::malformedFileAddsNothing()
     try {
         FavouritesImport::run(FavouritesTable::stones(), content);
         QFAIL("a malformed file was imported");
+    } catch (const CsvError& e) {
+        QCOMPARE(e.line(), line);
+        QCOMPARE(e.fault(), fault);
+    }
+    QCOMPARE(rows("MyStone"), before);
+}
+
+void TestFavouritesFiles::lineOfCommasIsRefused_data()
+{
+    // Millions of empty fields on one line: refused with its line, once one field too many is read.
+    const QByteArray commas(4 * 1024 * 1024, ',');
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("header") << commas << 1 << "a column without a name";
+    QTest::newRow("named header, then commas") << QByteArray("MaterialID,MaterialName,") + commas + "\r\n3,a\r\n"
+                                               << 1 << "a column without a name";
+    QTest::newRow("record") << QByteArray("MaterialID,MaterialName\r\n3,a\r\n4") + commas + "\r\n5,b\r\n"
+                            << 3 << "more than 3 fields where the header names 2";
+}
+
+void TestFavouritesFiles::lineOfCommasIsRefused()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, line);
+    QFETCH(QString, fault);
+    writeStones(2);
+    const QStringList before = rows("MyStone");
+    try {
+        FavouritesImport::run(FavouritesTable::stones(), content);
+        QFAIL("a line of commas was imported");
     } catch (const CsvError& e) {
         QCOMPARE(e.line(), line);
         QCOMPARE(e.fault(), fault);

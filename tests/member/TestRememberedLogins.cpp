@@ -40,6 +40,8 @@ private Q_SLOTS:
     void existingFilesKeepWorking();
     void damagedPasswordIsNoMatch();
     void nothingSavedWithoutTheFile();
+    void onlyTheOwnerCanReadTheFile_data();
+    void onlyTheOwnerCanReadTheFile();
     void verifierForm_data();
     void verifierForm();
 
@@ -265,6 +267,42 @@ void TestRememberedLogins::nothingSavedWithoutTheFile()
     const RememberedLogins logins(m_file, Key);
     QVERIFY(!logins.save(QStringLiteral("demo"), QStringLiteral("stone2026"), QStringLiteral("C-77"), true));
     QVERIFY(!QFile::exists(m_file));
+}
+
+void TestRememberedLogins::onlyTheOwnerCanReadTheFile_data()
+{
+    QTest::addColumn<bool>("olderFile");
+    QTest::newRow("created by the program") << false;
+    QTest::newRow("written before, readable by all") << true;
+}
+
+// The file holds enciphered passwords and verifiers: other users of the machine must not read it.
+void TestRememberedLogins::onlyTheOwnerCanReadTheFile()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("file permissions are checked on Unix only");
+#endif
+    QFETCH(bool, olderFile);
+    const QFile::Permissions others =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    const RememberedLogins logins(m_file, Key);
+    if (olderFile) {
+        QVERIFY(m_folder->write(QStringLiteral("DUI"), "[other]\nUN=other\n"));
+        QVERIFY(QFile::setPermissions(m_file, QFile::permissions(m_file) | QFile::ReadGroup | QFile::ReadOther));
+    } else {
+        logins.ensureExists();
+        QCOMPARE(QFile::permissions(m_file) & others, QFile::Permissions());
+    }
+    QVERIFY(logins.save(QStringLiteral("demo"), QStringLiteral("stone2026"), QStringLiteral("C-77"), true));
+    QCOMPARE(QFile::permissions(m_file) & others, QFile::Permissions());
+    QVERIFY(QFile::permissions(m_file).testFlag(QFile::ReadOwner));
+    QVERIFY(QFile::permissions(m_file).testFlag(QFile::WriteOwner));
+    // Written again, through a temporary file: the permissions stay.
+    QVERIFY(logins.save(QStringLiteral("second"), QStringLiteral("pw"), QStringLiteral("C-78"), false));
+    QCOMPARE(QFile::permissions(m_file) & others, QFile::Permissions());
+    QCOMPARE(logins.userNames(),
+             olderFile ? (QStringList{QStringLiteral("other"), QStringLiteral("demo"), QStringLiteral("second")})
+                       : (QStringList{QStringLiteral("demo"), QStringLiteral("second")}));
 }
 
 void TestRememberedLogins::verifierForm_data()
