@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 const QString KeyUserName = QStringLiteral("UN");
 const QString KeyPassword = QStringLiteral("P");
@@ -111,9 +113,14 @@ bool RememberedLogins::save(const QString& userName, const QString& password, co
 {
     if (!exists() || !isStorableUserName(userName))
         return false;
+    // The cipher keeps one byte of each character: a password with a character
+    // beyond U+00FF would come back as another text, so only its verifier is
+    // kept (the login window then leaves the password to be typed).
+    const QString trimmed = password.trimmed();
+    const bool cipherable = std::all_of(trimmed.cbegin(), trimmed.cend(), [](QChar c) { return c.unicode() <= 0xFF; });
+    const bool keepPassword = rememberPassword && cipherable;
     // Enciphering first: a password that cannot be enciphered leaves the file as it was.
-    const QString secret =
-        rememberPassword ? StrEncryptHex(password.trimmed(), m_keyText) : PasswordVerifier::make(password.trimmed());
+    const QString secret = keepPassword ? StrEncryptHex(trimmed, m_keyText) : PasswordVerifier::make(trimmed);
     // The company id comes from the portal: a line break in it must not start a line of its own.
     QString company = companyId;
     company.remove(QLatin1Char('\r'));
@@ -133,7 +140,7 @@ bool RememberedLogins::save(const QString& userName, const QString& password, co
             written = written && ini.eraseSection(name);
     }
     written = written && ini.writeString(userName, KeyUserName, userName);
-    written = written && ini.writeString(userName, rememberPassword ? KeyPassword : KeyVerifier, secret);
+    written = written && ini.writeString(userName, keepPassword ? KeyPassword : KeyVerifier, secret);
     written = written && ini.writeString(userName, KeyCompany, company);
     written =
         written && ini.writeString(userName, KeyRemember, rememberPassword ? QStringLiteral("1") : QStringLiteral("0"));

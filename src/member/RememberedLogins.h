@@ -8,7 +8,9 @@
 //   UN        the user name as typed
 //   P         the password, StrEncryptHex with the key text (only when the
 //             member asked to have it remembered)
-//   PV        otherwise a PasswordVerifier of it, for the offline check
+//   PV        otherwise a PasswordVerifier of it, for the offline check; also
+//             for a password the cipher cannot keep (a character beyond
+//             U+00FF), which is then typed again even when remembered
 //   CID       the member's company id as the portal returned it
 //   IsRemPws  "1" when the password is to be filled in, else "0"
 // Files written before PV existed hold P for every user; they keep working.

@@ -32,6 +32,8 @@ private Q_SLOTS:
     void rememberedPasswordIsEnciphered();
     void forgottenPasswordLeavesOnlyAVerifier_data();
     void forgottenPasswordLeavesOnlyAVerifier();
+    void passwordBeyondTheCipherKeepsOnlyAVerifier_data();
+    void passwordBeyondTheCipherKeepsOnlyAVerifier();
     void passwordIsTrimmed();
     void unsafeUserNamesAreNotSaved_data();
     void unsafeUserNamesAreNotSaved();
@@ -160,6 +162,39 @@ void TestRememberedLogins::forgottenPasswordLeavesOnlyAVerifier()
     company.clear();
     QVERIFY(!logins.offlineLogin(QStringLiteral("demo"), QStringLiteral("stone2027"), &company));
     QVERIFY(company.isEmpty());
+}
+
+void TestRememberedLogins::passwordBeyondTheCipherKeepsOnlyAVerifier_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("enciphered");
+    QTest::newRow("ASCII") << QStringLiteral("stone2026") << true;
+    QTest::newRow("Latin-1 accents") << QStringLiteral("pierre-é-ü-ÿ") << true;
+    QTest::newRow("Chinese") << QStringLiteral("石材2026") << false;
+    QTest::newRow("Greek") << QStringLiteral("Ωmega") << false;
+    QTest::newRow("one character beyond U+00FF at the end") << QStringLiteral("stone2026Ā") << false;
+    QTest::newRow("emoji") << QStringLiteral("stone\U0001F48E") << false;
+}
+
+void TestRememberedLogins::passwordBeyondTheCipherKeepsOnlyAVerifier()
+{
+    QFETCH(QString, password);
+    QFETCH(bool, enciphered);
+    const RememberedLogins logins(m_file, Key);
+    logins.ensureExists();
+    QVERIFY(logins.save(QStringLiteral("demo"), password, QStringLiteral("C-77"), true));
+
+    const IniFile ini(m_file);
+    QCOMPARE(ini.keyExists(QStringLiteral("demo"), QStringLiteral("P")), enciphered);
+    QCOMPARE(ini.keyExists(QStringLiteral("demo"), QStringLiteral("PV")), !enciphered);
+    // The member asked to be remembered; a password the file cannot give back is left to be typed.
+    QVERIFY(logins.rememberPassword(QStringLiteral("demo")));
+    QCOMPARE(logins.rememberedPassword(QStringLiteral("demo")), enciphered ? password : QString());
+
+    QString company;
+    QVERIFY(logins.offlineLogin(QStringLiteral("demo"), password, &company));
+    QCOMPARE(company, QStringLiteral("C-77"));
+    QVERIFY(!logins.offlineLogin(QStringLiteral("demo"), password + QLatin1Char('x'), nullptr));
 }
 
 void TestRememberedLogins::passwordIsTrimmed()
