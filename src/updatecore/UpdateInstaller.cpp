@@ -136,7 +136,7 @@ UpdateInstaller::Outcome UpdateInstaller::run()
 bool UpdateInstaller::download(const QString& name, const QString& sha256)
 {
     // ".part" keeps the package apart from any listed name (an entry "x.rar" is not its own package).
-    const QString package = downloadFolder() + UpdateEntry::packageName(name) + QStringLiteral(".part");
+    const QString package = downloadFolder() + UpdateEntry::downloadingPackageName(name);
     const QString unpacked = downloadFolder() + name;
     {
         QFile file(package);
@@ -198,7 +198,8 @@ bool UpdateInstaller::moveAside(const QString& relative, QList<Replaced>& done)
         return false;
     }
     // One backup folder per replacement, so that a file listed twice keeps its first backup.
-    const QString backup = downloadFolder() + QStringLiteral("backup/%1/").arg(done.size()) + relative;
+    const QString backup =
+        downloadFolder() + UpdateEntry::backupFolderName() + QStringLiteral("/%1/").arg(done.size()) + relative;
     QDir().mkpath(QFileInfo(backup).absolutePath());
     QFile::remove(backup);
     QString why;
@@ -218,7 +219,7 @@ bool UpdateInstaller::replaceOne(const QString& source, const QString& relative,
         return false;
     }
     // Write the new file beside its place first; the old one is moved aside only when that worked.
-    const QString staged = target + QStringLiteral(".new");
+    const QString staged = UpdateEntry::stagedPath(target);
     // A replaced file keeps its permissions; the waiting updater takes the running one's.
     const QString model = relative == UpdateEntry::waitingUpdaterName() && !QFileInfo::exists(target)
                               ? m_settings.programFolder + UpdateEntry::updaterName()
@@ -290,7 +291,7 @@ bool UpdateInstaller::install(const QStringList& names)
 bool UpdateInstaller::writeVersion()
 {
     const QString target = m_settings.programFolder + VersionFile;
-    const QString staged = target + QStringLiteral(".new");
+    const QString staged = UpdateEntry::stagedPath(target);
     QFile::remove(staged);
     if (QFileInfo(target).isFile() && !QFile::copy(target, staged)) {
         fail(QStringLiteral("%1 could not be written").arg(VersionFile));

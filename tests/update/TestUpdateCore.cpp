@@ -161,6 +161,17 @@ void TestUpdateCore::refusedNames_data()
     QTest::newRow("trailing dot") << "a." << true;
     QTest::newRow("leading blank") << " a.txt" << true;
     QTest::newRow("empty") << "" << true;
+    QTest::newRow("a staged copy") << "K6.dat.new" << true;
+    QTest::newRow("a staged copy in capitals") << "K6.dat.New" << true;
+    QTest::newRow("the staged version file") << "version.txt.new" << true;
+    QTest::newRow("a package being downloaded") << "K6.rar.part" << true;
+    QTest::newRow("a package in capitals") << "K6.Rar.PART" << true;
+    QTest::newRow("the backup folder") << "backup" << true;
+    QTest::newRow("the backup folder in capitals") << "Backup" << true;
+    QTest::newRow("new inside the name") << "a.new.dat" << false;
+    QTest::newRow("named new") << "new" << false;
+    QTest::newRow("named like the backup folder") << "backup.dat" << false;
+    QTest::newRow("part that is no package") << "x.part" << false;
     QTest::newRow("language file") << "EnLogin.txt" << false;
     QTest::newRow("name with blank") << "EnJoin Us.txt" << false;
     QTest::newRow("program") << "Varnelle.exe" << false;
