@@ -65,6 +65,20 @@ QString refusalReason(const QString& name)
     return {};
 }
 
+QString clashReason(const QString& name, const QStringList& earlier)
+{
+    const QString target = installTarget(name);
+    for (const QString& other : earlier) {
+        if (other == name)
+            return QStringLiteral("it is listed twice");
+        // The download folder holds each entry under its own name; its place is the install target.
+        if (other.compare(name, Qt::CaseInsensitive) == 0 ||
+            installTarget(other).compare(target, Qt::CaseInsensitive) == 0)
+            return QStringLiteral("the same file as \"%1\"").arg(other);
+    }
+    return {};
+}
+
 QString packageName(const QString& name)
 {
     const int dot = name.lastIndexOf(QLatin1Char('.'));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // One file of an update, named by an entry of the update description.
 namespace UpdateEntry {
@@ -13,6 +14,13 @@ namespace UpdateEntry {
 // the installer gives its own files while it works (see stagedPath,
 // downloadingPackageName and backupFolderName).
 QString refusalReason(const QString& name);
+
+// Why a name may not be installed after the earlier names of the same list,
+// or empty when it may. Each entry must be a file of its own, in the download
+// folder and where it is installed, compared without regard to letter case
+// as a case-insensitive file system compares them: "EnDup.txt" and
+// "endup.txt" are one file, and so are "update.exe" and "update1.exe".
+QString clashReason(const QString& name, const QStringList& earlier);
 
 // The address of the entry's package below "Varnelle/Software/": the name
 // without its extension followed by ".rar" ("update.exe" -> "update.rar").

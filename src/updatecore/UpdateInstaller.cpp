@@ -17,7 +17,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSet>
 #include <QThread>
 
 namespace {
@@ -86,10 +85,13 @@ UpdateInstaller::Outcome UpdateInstaller::run()
     }
 
     const QStringList names = description.entries();
-    for (const QString& name : names) {
-        const QString reason = UpdateEntry::refusalReason(name);
+    for (int i = 0; i < names.size(); ++i) {
+        QString reason = UpdateEntry::refusalReason(names[i]);
+        if (reason.isEmpty())
+            reason = UpdateEntry::clashReason(names[i], names.mid(0, i));
         if (!reason.isEmpty())
-            return fail(QStringLiteral("The update lists \"%1\", which may not be installed (%2)").arg(name, reason));
+            return fail(
+                QStringLiteral("The update lists \"%1\", which may not be installed (%2)").arg(names[i], reason));
     }
 
     // Everything is downloaded and checked before anything is installed.
@@ -197,7 +199,7 @@ bool UpdateInstaller::moveAside(const QString& relative, QList<Replaced>& done)
         fail(QStringLiteral("%1 is in the way: it is not a file").arg(relative));
         return false;
     }
-    // One backup folder per replacement, so that a file listed twice keeps its first backup.
+    // One backup folder per replacement, so that no backup can overwrite another.
     const QString backup =
         downloadFolder() + UpdateEntry::backupFolderName() + QStringLiteral("/%1/").arg(done.size()) + relative;
     QDir().mkpath(QFileInfo(backup).absolutePath());
@@ -255,11 +257,7 @@ bool UpdateInstaller::install(const QStringList& names)
     QList<Replaced> done;
     bool ok = true;
     bool adRemoved = false;
-    QSet<QString> seen;
     for (const QString& name : names) {
-        if (seen.contains(name))
-            continue; // listed twice: installed once
-        seen.insert(name);
         const QString relative = UpdateEntry::installTarget(name);
         // A new advertisement picture retires the old one.
         if (!adRemoved && relative.startsWith(QLatin1String("icon/")) && relative.endsWith(QLatin1String(".gif"))) {

@@ -31,6 +31,8 @@ private Q_SLOTS:
     void installTarget();
     void refusedNames_data();
     void refusedNames();
+    void sameFileListedTwice_data();
+    void sameFileListedTwice();
     void packageName();
     void description();
     void inflate_data();
@@ -184,6 +186,31 @@ void TestUpdateCore::refusedNames()
     QFETCH(QString, name);
     QFETCH(bool, refused);
     QCOMPARE(!UpdateEntry::refusalReason(name).isEmpty(), refused);
+}
+
+void TestUpdateCore::sameFileListedTwice_data()
+{
+    QTest::addColumn<QStringList>("earlier");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("first of the list") << QStringList{} << "EnDup.txt" << false;
+    QTest::newRow("the same name") << QStringList{"EnDup.txt"} << "EnDup.txt" << true;
+    QTest::newRow("the same name in other letters") << QStringList{"EnDup.txt"} << "endup.txt" << true;
+    QTest::newRow("the same name further back") << QStringList{"a.dat", "EnDup.txt", "b.dat"} << "ENDUP.TXT" << true;
+    QTest::newRow("the same installed file") << QStringList{"update.exe"} << "update1.exe" << true;
+    QTest::newRow("the same installed file in other letters") << QStringList{"update.exe"} << "UPDATE1.EXE" << true;
+    QTest::newRow("other names") << QStringList{"a.dat", "b.dat"} << "c.dat" << false;
+    QTest::newRow("one package, two files") << QStringList{"EnDup.txt"} << "EnDup.png" << false;
+    QTest::newRow("a longer name") << QStringList{"a.dat"} << "a.dat2" << false;
+}
+
+void TestUpdateCore::sameFileListedTwice()
+{
+    QFETCH(QStringList, earlier);
+    QFETCH(QString, name);
+    QFETCH(bool, refused);
+    const QString reason = UpdateEntry::clashReason(name, earlier);
+    QVERIFY2(reason.isEmpty() != refused, qPrintable(reason));
 }
 
 void TestUpdateCore::packageName()

@@ -324,6 +324,15 @@ void TestUpdateInstaller::refusedListDownloadsNothing_data()
     QTest::newRow("a package in capitals") << QStringList{"up1=K6.RAR.PART", "up2=K6.dat"} << "K6.RAR.PART";
     QTest::newRow("the backup folder") << QStringList{"up1=backup", "up2=a.dat"} << "backup";
     QTest::newRow("the backup folder in capitals") << QStringList{"up1=BACKUP", "up2=a.dat"} << "BACKUP";
+    // One file listed twice: only one of the entries could be the installed file, and its
+    // checksum need not be the one that was checked.
+    const QString checked = QStringLiteral("up1sha256=") + sha256("new EnDup.txt");
+    QTest::newRow("a name listed twice") << QStringList{"up1=EnDup.txt", "up2=EnDup.txt", checked} << "EnDup.txt";
+    QTest::newRow("a name listed twice in other letters")
+        << QStringList{"up1=EnDup.txt", "up2=endup.txt", checked} << "endup.txt";
+    QTest::newRow("listed twice further apart") << QStringList{"up1=a.dat", "up2=b.dat", "up3=A.DAT"} << "A.DAT";
+    QTest::newRow("two names installed as one file")
+        << QStringList{"up1=update.exe", "up2=update1.exe"} << "update1.exe";
 }
 
 // A refused list is refused as a whole, before the first download: the portal
