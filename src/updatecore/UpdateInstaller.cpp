@@ -84,6 +84,10 @@ UpdateInstaller::Outcome UpdateInstaller::run()
         return Outcome::UpToDate;
     }
 
+    // A gap would end the list early and leave out the entries after it.
+    const int gap = description.firstGap();
+    if (gap > 0)
+        return fail(QStringLiteral("The update list has a gap: up%1 is missing").arg(gap));
     const QStringList names = description.entries();
     for (int i = 0; i < names.size(); ++i) {
         QString reason = UpdateEntry::refusalReason(names[i]);

@@ -35,6 +35,8 @@ private Q_SLOTS:
     void sameFileListedTwice();
     void packageName();
     void description();
+    void descriptionGap_data();
+    void descriptionGap();
     void inflate_data();
     void inflate();
     void inflateLimit();
@@ -246,6 +248,35 @@ void TestUpdateCore::description()
         many += "up" + QByteArray::number(n) + "=f" + QByteArray::number(n) + ".dat\n";
     QCOMPARE(UpdateDescription::parse(many).entries().size(), 60);
     QCOMPARE(UpdateDescription::parse(many).total(), 60);
+}
+
+void TestUpdateCore::descriptionGap_data()
+{
+    QTest::addColumn<QByteArray>("list"); // the [updatelist] section
+    QTest::addColumn<int>("gap");
+    QByteArray full;
+    for (int n = 1; n <= 60; ++n)
+        full += "up" + QByteArray::number(n) + "=f" + QByteArray::number(n) + ".dat\n";
+    QTest::newRow("no list") << QByteArray() << 0;
+    QTest::newRow("no gap") << QByteArray("up1=a.dat\nup2=b.dat\n") << 0;
+    QTest::newRow("up1 to up60") << full << 0;
+    QTest::newRow("beyond up60 is no part of the list") << full + "up62=g.dat\n" << 0;
+    QTest::newRow("an empty last entry") << QByteArray("up1=a.dat\nup2=\n") << 0;
+    QTest::newRow("a checksum without its entry") << QByteArray("up1=a.dat\nup2sha256=abcd\n") << 0;
+    QTest::newRow("a gap") << QByteArray("up1=a.dat\nup3=c.dat\n") << 2;
+    QTest::newRow("a gap after a valid list") << QByteArray("up1=a.dat\nup2=b.dat\nup3=c.dat\nup5=e.dat\n") << 4;
+    QTest::newRow("a gap before up60") << QByteArray("up1=a.dat\nup60=z.dat\n") << 2;
+    QTest::newRow("no up1") << QByteArray("up2=b.dat\n") << 1;
+    QTest::newRow("an empty entry") << QByteArray("up1=a.dat\nup2=\nup3=c.dat\n") << 2;
+    QTest::newRow("an entry of empty quotes") << QByteArray("up1=a.dat\nup2=\"\"\nup3=c.dat\n") << 2;
+}
+
+void TestUpdateCore::descriptionGap()
+{
+    QFETCH(QByteArray, list);
+    QFETCH(int, gap);
+    const UpdateDescription d = UpdateDescription::parse("[update]\nVersion=2.0\n[updatelist]\n" + list);
+    QCOMPARE(d.firstGap(), gap);
 }
 
 void TestUpdateCore::inflate_data()

@@ -333,6 +333,13 @@ void TestUpdateInstaller::refusedListDownloadsNothing_data()
     QTest::newRow("listed twice further apart") << QStringList{"up1=a.dat", "up2=b.dat", "up3=A.DAT"} << "A.DAT";
     QTest::newRow("two names installed as one file")
         << QStringList{"up1=update.exe", "up2=update1.exe"} << "update1.exe";
+    // A gap would leave out every later entry while the new version is still written.
+    QTest::newRow("a gap") << QStringList{"up1=a.dat", "up3=b.dat"} << "up2 is missing";
+    QTest::newRow("a gap after a valid list")
+        << QStringList{"up1=a.dat", "up2=b.dat", "up3=EnLogin.txt", "up5=c.dat"} << "up4 is missing";
+    QTest::newRow("a gap before up60") << QStringList{"up1=a.dat", "up2=b.dat", "up60=c.dat"} << "up3 is missing";
+    QTest::newRow("no up1") << QStringList{"up2=a.dat"} << "up1 is missing";
+    QTest::newRow("an empty entry") << QStringList{"up1=a.dat", "up2=", "up3=b.dat"} << "up2 is missing";
 }
 
 // A refused list is refused as a whole, before the first download: the portal
@@ -368,6 +375,10 @@ void TestUpdateInstaller::acceptedListInstalls_data()
                                                     "a.dat",       "b.dat",    "update.exe"};
     QTest::newRow("names near the installer's own")
         << QStringList{"a.new.dat", "new", "backup.dat", "backups", "x.part", "rar.part.dat"};
+    QStringList sixty;
+    for (int n = 1; n <= 60; ++n)
+        sixty << QStringLiteral("f%1.dat").arg(n);
+    QTest::newRow("up1 to up60") << sixty;
 }
 
 // Lists near the refused ones still install completely.
