@@ -65,6 +65,19 @@ int UpdateDescription::total() const
     return count;
 }
 
+int UpdateDescription::firstGap() const
+{
+    int missing = 0;
+    for (int n = 1; n <= MaxEntries; ++n) {
+        const bool empty = value(QStringLiteral("updatelist"), QStringLiteral("up%1").arg(n)).isEmpty();
+        if (empty && missing == 0)
+            missing = n;
+        else if (!empty && missing != 0)
+            return missing;
+    }
+    return 0;
+}
+
 QString UpdateDescription::sha256(int n) const
 {
     return value(QStringLiteral("updatelist"), QStringLiteral("up%1sha256").arg(n)).toLower();

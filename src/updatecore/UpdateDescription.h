@@ -34,6 +34,10 @@ public:
     // The number of non-empty entries among up1..up60 (the count the
     // download message names, even where a gap ends the list earlier).
     int total() const;
+    // The number of the first missing or empty entry that a later one among
+    // up1..up60 follows (2 for up1, up3), or 0 when the list has no gap. The
+    // installer refuses a list with a gap rather than install a shorter one.
+    int firstGap() const;
     // The expected SHA-256 of entry n (1-based) as lower-case hex, or empty.
     QString sha256(int n) const;
 

@@ -6,6 +6,12 @@
 
 namespace UpdateEntry {
 
+namespace {
+const QLatin1String PackageSuffix(".rar");
+const QLatin1String DownloadingSuffix(".part");
+const QLatin1String StagedSuffix(".new");
+} // namespace
+
 QString updaterName()
 {
     return Processes::executableName(QStringLiteral("update"));
@@ -51,13 +57,47 @@ QString refusalReason(const QString& name)
         name.compare(QLatin1String("portal.ini"), Qt::CaseInsensitive) == 0 ||
         name.compare(downloadFolderName(), Qt::CaseInsensitive) == 0)
         return QStringLiteral("a file that an update may not replace");
+    // The installer would overwrite or remove such an entry with its own files.
+    if (name.endsWith(StagedSuffix, Qt::CaseInsensitive) ||
+        name.endsWith(QString(PackageSuffix) + DownloadingSuffix, Qt::CaseInsensitive) ||
+        name.compare(backupFolderName(), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("a name the update uses for its temporary files");
+    return {};
+}
+
+QString clashReason(const QString& name, const QStringList& earlier)
+{
+    const QString target = installTarget(name);
+    for (const QString& other : earlier) {
+        if (other == name)
+            return QStringLiteral("it is listed twice");
+        // The download folder holds each entry under its own name; its place is the install target.
+        if (other.compare(name, Qt::CaseInsensitive) == 0 ||
+            installTarget(other).compare(target, Qt::CaseInsensitive) == 0)
+            return QStringLiteral("the same file as \"%1\"").arg(other);
+    }
     return {};
 }
 
 QString packageName(const QString& name)
 {
     const int dot = name.lastIndexOf(QLatin1Char('.'));
-    return (dot > 0 ? name.left(dot) : name) + QStringLiteral(".rar");
+    return (dot > 0 ? name.left(dot) : name) + PackageSuffix;
+}
+
+QString downloadingPackageName(const QString& name)
+{
+    return packageName(name) + DownloadingSuffix;
+}
+
+QString stagedPath(const QString& path)
+{
+    return path + StagedSuffix;
+}
+
+QString backupFolderName()
+{
+    return QStringLiteral("backup");
 }
 
 QString installTarget(const QString& name)

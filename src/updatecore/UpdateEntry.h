@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // One file of an update, named by an entry of the update description.
 namespace UpdateEntry {
@@ -9,12 +10,30 @@ namespace UpdateEntry {
 // Only plain file names are accepted: no folder separator, no "." or "..",
 // no drive or absolute path, no control characters, no device names; and
 // never the remembered-logins file "DUI", "version.txt" (written by the
-// updater itself) or the data folder "Data".
+// updater itself) or the data folder "Data"; nor, in any letter case, a name
+// the installer gives its own files while it works (see stagedPath,
+// downloadingPackageName and backupFolderName).
 QString refusalReason(const QString& name);
+
+// Why a name may not be installed after the earlier names of the same list,
+// or empty when it may. Each entry must be a file of its own, in the download
+// folder and where it is installed, compared without regard to letter case
+// as a case-insensitive file system compares them: "EnDup.txt" and
+// "endup.txt" are one file, and so are "update.exe" and "update1.exe".
+QString clashReason(const QString& name, const QStringList& earlier);
 
 // The address of the entry's package below "Varnelle/Software/": the name
 // without its extension followed by ".rar" ("update.exe" -> "update.rar").
 QString packageName(const QString& name);
+
+// The package while it downloads into the download folder: packageName + ".part".
+QString downloadingPackageName(const QString& name);
+
+// The copy staged beside a file before it is renamed into place: path + ".new".
+QString stagedPath(const QString& path);
+
+// The folder below the download folder where replaced files wait until the update is complete.
+QString backupFolderName();
 
 // Where the entry is installed, relative to the program folder ('/'
 // separators), by its extension, compared with letter case:

@@ -17,7 +17,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSet>
 #include <QThread>
 
 namespace {
@@ -85,11 +84,18 @@ UpdateInstaller::Outcome UpdateInstaller::run()
         return Outcome::UpToDate;
     }
 
+    // A gap would end the list early and leave out the entries after it.
+    const int gap = description.firstGap();
+    if (gap > 0)
+        return fail(QStringLiteral("The update list has a gap: up%1 is missing").arg(gap));
     const QStringList names = description.entries();
-    for (const QString& name : names) {
-        const QString reason = UpdateEntry::refusalReason(name);
+    for (int i = 0; i < names.size(); ++i) {
+        QString reason = UpdateEntry::refusalReason(names[i]);
+        if (reason.isEmpty())
+            reason = UpdateEntry::clashReason(names[i], names.mid(0, i));
         if (!reason.isEmpty())
-            return fail(QStringLiteral("The update lists \"%1\", which may not be installed (%2)").arg(name, reason));
+            return fail(
+                QStringLiteral("The update lists \"%1\", which may not be installed (%2)").arg(names[i], reason));
     }
 
     // Everything is downloaded and checked before anything is installed.
@@ -136,7 +142,7 @@ UpdateInstaller::Outcome UpdateInstaller::run()
 bool UpdateInstaller::download(const QString& name, const QString& sha256)
 {
     // ".part" keeps the package apart from any listed name (an entry "x.rar" is not its own package).
-    const QString package = downloadFolder() + UpdateEntry::packageName(name) + QStringLiteral(".part");
+    const QString package = downloadFolder() + UpdateEntry::downloadingPackageName(name);
     const QString unpacked = downloadFolder() + name;
     {
         QFile file(package);
@@ -197,8 +203,9 @@ bool UpdateInstaller::moveAside(const QString& relative, QList<Replaced>& done)
         fail(QStringLiteral("%1 is in the way: it is not a file").arg(relative));
         return false;
     }
-    // One backup folder per replacement, so that a file listed twice keeps its first backup.
-    const QString backup = downloadFolder() + QStringLiteral("backup/%1/").arg(done.size()) + relative;
+    // One backup folder per replacement, so that no backup can overwrite another.
+    const QString backup =
+        downloadFolder() + UpdateEntry::backupFolderName() + QStringLiteral("/%1/").arg(done.size()) + relative;
     QDir().mkpath(QFileInfo(backup).absolutePath());
     QFile::remove(backup);
     QString why;
@@ -218,7 +225,7 @@ bool UpdateInstaller::replaceOne(const QString& source, const QString& relative,
         return false;
     }
     // Write the new file beside its place first; the old one is moved aside only when that worked.
-    const QString staged = target + QStringLiteral(".new");
+    const QString staged = UpdateEntry::stagedPath(target);
     // A replaced file keeps its permissions; the waiting updater takes the running one's.
     const QString model = relative == UpdateEntry::waitingUpdaterName() && !QFileInfo::exists(target)
                               ? m_settings.programFolder + UpdateEntry::updaterName()
@@ -254,11 +261,7 @@ bool UpdateInstaller::install(const QStringList& names)
     QList<Replaced> done;
     bool ok = true;
     bool adRemoved = false;
-    QSet<QString> seen;
     for (const QString& name : names) {
-        if (seen.contains(name))
-            continue; // listed twice: installed once
-        seen.insert(name);
         const QString relative = UpdateEntry::installTarget(name);
         // A new advertisement picture retires the old one.
         if (!adRemoved && relative.startsWith(QLatin1String("icon/")) && relative.endsWith(QLatin1String(".gif"))) {
@@ -290,7 +293,7 @@ bool UpdateInstaller::install(const QStringList& names)
 bool UpdateInstaller::writeVersion()
 {
     const QString target = m_settings.programFolder + VersionFile;
-    const QString staged = target + QStringLiteral(".new");
+    const QString staged = UpdateEntry::stagedPath(target);
     QFile::remove(staged);
     if (QFileInfo(target).isFile() && !QFile::copy(target, staged)) {
         fail(QStringLiteral("%1 could not be written").arg(VersionFile));

@@ -31,8 +31,12 @@ private Q_SLOTS:
     void installTarget();
     void refusedNames_data();
     void refusedNames();
+    void sameFileListedTwice_data();
+    void sameFileListedTwice();
     void packageName();
     void description();
+    void descriptionGap_data();
+    void descriptionGap();
     void inflate_data();
     void inflate();
     void inflateLimit();
@@ -161,6 +165,17 @@ void TestUpdateCore::refusedNames_data()
     QTest::newRow("trailing dot") << "a." << true;
     QTest::newRow("leading blank") << " a.txt" << true;
     QTest::newRow("empty") << "" << true;
+    QTest::newRow("a staged copy") << "K6.dat.new" << true;
+    QTest::newRow("a staged copy in capitals") << "K6.dat.New" << true;
+    QTest::newRow("the staged version file") << "version.txt.new" << true;
+    QTest::newRow("a package being downloaded") << "K6.rar.part" << true;
+    QTest::newRow("a package in capitals") << "K6.Rar.PART" << true;
+    QTest::newRow("the backup folder") << "backup" << true;
+    QTest::newRow("the backup folder in capitals") << "Backup" << true;
+    QTest::newRow("new inside the name") << "a.new.dat" << false;
+    QTest::newRow("named new") << "new" << false;
+    QTest::newRow("named like the backup folder") << "backup.dat" << false;
+    QTest::newRow("part that is no package") << "x.part" << false;
     QTest::newRow("language file") << "EnLogin.txt" << false;
     QTest::newRow("name with blank") << "EnJoin Us.txt" << false;
     QTest::newRow("program") << "Varnelle.exe" << false;
@@ -173,6 +188,31 @@ void TestUpdateCore::refusedNames()
     QFETCH(QString, name);
     QFETCH(bool, refused);
     QCOMPARE(!UpdateEntry::refusalReason(name).isEmpty(), refused);
+}
+
+void TestUpdateCore::sameFileListedTwice_data()
+{
+    QTest::addColumn<QStringList>("earlier");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("first of the list") << QStringList{} << "EnDup.txt" << false;
+    QTest::newRow("the same name") << QStringList{"EnDup.txt"} << "EnDup.txt" << true;
+    QTest::newRow("the same name in other letters") << QStringList{"EnDup.txt"} << "endup.txt" << true;
+    QTest::newRow("the same name further back") << QStringList{"a.dat", "EnDup.txt", "b.dat"} << "ENDUP.TXT" << true;
+    QTest::newRow("the same installed file") << QStringList{"update.exe"} << "update1.exe" << true;
+    QTest::newRow("the same installed file in other letters") << QStringList{"update.exe"} << "UPDATE1.EXE" << true;
+    QTest::newRow("other names") << QStringList{"a.dat", "b.dat"} << "c.dat" << false;
+    QTest::newRow("one package, two files") << QStringList{"EnDup.txt"} << "EnDup.png" << false;
+    QTest::newRow("a longer name") << QStringList{"a.dat"} << "a.dat2" << false;
+}
+
+void TestUpdateCore::sameFileListedTwice()
+{
+    QFETCH(QStringList, earlier);
+    QFETCH(QString, name);
+    QFETCH(bool, refused);
+    const QString reason = UpdateEntry::clashReason(name, earlier);
+    QVERIFY2(reason.isEmpty() != refused, qPrintable(reason));
 }
 
 void TestUpdateCore::packageName()
@@ -208,6 +248,35 @@ void TestUpdateCore::description()
         many += "up" + QByteArray::number(n) + "=f" + QByteArray::number(n) + ".dat\n";
     QCOMPARE(UpdateDescription::parse(many).entries().size(), 60);
     QCOMPARE(UpdateDescription::parse(many).total(), 60);
+}
+
+void TestUpdateCore::descriptionGap_data()
+{
+    QTest::addColumn<QByteArray>("list"); // the [updatelist] section
+    QTest::addColumn<int>("gap");
+    QByteArray full;
+    for (int n = 1; n <= 60; ++n)
+        full += "up" + QByteArray::number(n) + "=f" + QByteArray::number(n) + ".dat\n";
+    QTest::newRow("no list") << QByteArray() << 0;
+    QTest::newRow("no gap") << QByteArray("up1=a.dat\nup2=b.dat\n") << 0;
+    QTest::newRow("up1 to up60") << full << 0;
+    QTest::newRow("beyond up60 is no part of the list") << full + "up62=g.dat\n" << 0;
+    QTest::newRow("an empty last entry") << QByteArray("up1=a.dat\nup2=\n") << 0;
+    QTest::newRow("a checksum without its entry") << QByteArray("up1=a.dat\nup2sha256=abcd\n") << 0;
+    QTest::newRow("a gap") << QByteArray("up1=a.dat\nup3=c.dat\n") << 2;
+    QTest::newRow("a gap after a valid list") << QByteArray("up1=a.dat\nup2=b.dat\nup3=c.dat\nup5=e.dat\n") << 4;
+    QTest::newRow("a gap before up60") << QByteArray("up1=a.dat\nup60=z.dat\n") << 2;
+    QTest::newRow("no up1") << QByteArray("up2=b.dat\n") << 1;
+    QTest::newRow("an empty entry") << QByteArray("up1=a.dat\nup2=\nup3=c.dat\n") << 2;
+    QTest::newRow("an entry of empty quotes") << QByteArray("up1=a.dat\nup2=\"\"\nup3=c.dat\n") << 2;
+}
+
+void TestUpdateCore::descriptionGap()
+{
+    QFETCH(QByteArray, list);
+    QFETCH(int, gap);
+    const UpdateDescription d = UpdateDescription::parse("[update]\nVersion=2.0\n[updatelist]\n" + list);
+    QCOMPARE(d.firstGap(), gap);
 }
 
 void TestUpdateCore::inflate_data()

@@ -47,6 +47,25 @@ struct Started
     }
     ~Started() { Processes::setStartHandler({}); }
 };
+
+// Publishes version 2.0 with these [updatelist] lines as they stand, and a good
+// package for every name they list (content "new <name>"), so that only the
+// list itself can be refused.
+bool publishList(const QString& portalRoot, const QStringList& lines)
+{
+    QByteArray text = "[update]\r\nVersion=2.0\r\n[updatelist]\r\n";
+    bool ok = true;
+    for (const QString& line : lines) {
+        text += line.toUtf8() + "\r\n";
+        const QString key = line.section(QLatin1Char('='), 0, 0);
+        const QString name = line.section(QLatin1Char('='), 1);
+        if (key.endsWith(QLatin1String("sha256")) || name.isEmpty())
+            continue;
+        const QString package = portalRoot + QStringLiteral("/Varnelle/Software/") + UpdateEntry::packageName(name);
+        ok = FileBytes::write(package, zlibStream("new " + name.toUtf8())) && ok;
+    }
+    return FileBytes::write(portalRoot + QStringLiteral("/Varnelle/Software/update.txt"), text) && ok;
+}
 } // namespace
 
 class TestUpdateInstaller : public QObject
@@ -62,6 +81,10 @@ private Q_SLOTS:
     void badDownloadInstallsNothing_data();
     void badDownloadInstallsNothing();
     void failureOnThirdOfFiveRollsBack();
+    void refusedListDownloadsNothing_data();
+    void refusedListDownloadsNothing();
+    void acceptedListInstalls_data();
+    void acceptedListInstalls();
     void descriptionUnreachable();
     void packageManagedInstallTouchesNothing();
     void waitsForTheMainProgram();
@@ -286,6 +309,102 @@ void TestUpdateInstaller::failureOnThirdOfFiveRollsBack()
     QCOMPARE(FileBytes::read(m_program->filePath(QStringLiteral("version.txt"))),
              QByteArray("[update]\r\nVersion=1.0\r\n"));
     QCOMPARE(started.count, 0);
+}
+
+void TestUpdateInstaller::refusedListDownloadsNothing_data()
+{
+    QTest::addColumn<QStringList>("list"); // the [updatelist] lines
+    QTest::addColumn<QString>("named");    // what the failure must name
+    // Names the installer itself uses while it works: the copy staged beside its
+    // place, a package being downloaded, the backup folder.
+    QTest::newRow("a staged copy's name") << QStringList{"up1=K6.dat.new", "up2=K6.dat"} << "K6.dat.new";
+    QTest::newRow("a staged copy's name in capitals") << QStringList{"up1=K6.dat.NEW", "up2=K6.dat"} << "K6.dat.NEW";
+    QTest::newRow("the staged version file") << QStringList{"up1=version.txt.new"} << "version.txt.new";
+    QTest::newRow("a package being downloaded") << QStringList{"up1=K6.rar.part", "up2=K6.dat"} << "K6.rar.part";
+    QTest::newRow("a package in capitals") << QStringList{"up1=K6.RAR.PART", "up2=K6.dat"} << "K6.RAR.PART";
+    QTest::newRow("the backup folder") << QStringList{"up1=backup", "up2=a.dat"} << "backup";
+    QTest::newRow("the backup folder in capitals") << QStringList{"up1=BACKUP", "up2=a.dat"} << "BACKUP";
+    // One file listed twice: only one of the entries could be the installed file, and its
+    // checksum need not be the one that was checked.
+    const QString checked = QStringLiteral("up1sha256=") + sha256("new EnDup.txt");
+    QTest::newRow("a name listed twice") << QStringList{"up1=EnDup.txt", "up2=EnDup.txt", checked} << "EnDup.txt";
+    QTest::newRow("a name listed twice in other letters")
+        << QStringList{"up1=EnDup.txt", "up2=endup.txt", checked} << "endup.txt";
+    QTest::newRow("listed twice further apart") << QStringList{"up1=a.dat", "up2=b.dat", "up3=A.DAT"} << "A.DAT";
+    QTest::newRow("two names installed as one file")
+        << QStringList{"up1=update.exe", "up2=update1.exe"} << "update1.exe";
+    // A gap would leave out every later entry while the new version is still written.
+    QTest::newRow("a gap") << QStringList{"up1=a.dat", "up3=b.dat"} << "up2 is missing";
+    QTest::newRow("a gap after a valid list")
+        << QStringList{"up1=a.dat", "up2=b.dat", "up3=EnLogin.txt", "up5=c.dat"} << "up4 is missing";
+    QTest::newRow("a gap before up60") << QStringList{"up1=a.dat", "up2=b.dat", "up60=c.dat"} << "up3 is missing";
+    QTest::newRow("no up1") << QStringList{"up2=a.dat"} << "up1 is missing";
+    QTest::newRow("an empty entry") << QStringList{"up1=a.dat", "up2=", "up3=b.dat"} << "up2 is missing";
+}
+
+// A refused list is refused as a whole, before the first download: the portal
+// is asked for nothing but the description and every file stays as it was.
+void TestUpdateInstaller::refusedListDownloadsNothing()
+{
+    QFETCH(QStringList, list);
+    QFETCH(QString, named);
+    QVERIFY(publishList(m_portal->dataFolder(), list));
+    const auto before = snapshot(m_program->path());
+    Started started;
+    int downloads = 0;
+    UpdateInstaller::Events ev;
+    ev.downloading = [&](int, int) { ++downloads; };
+    UpdateInstaller installer(settings(), ev);
+
+    QCOMPARE(installer.run(), UpdateInstaller::Outcome::Failed);
+    QVERIFY2(installer.failure().contains(named), qPrintable(installer.failure()));
+    QCOMPARE(downloads, 0);
+    for (const ReceivedRequest& request : m_portal->server()->requests())
+        QCOMPARE(request.path, QStringLiteral("/Varnelle/Software/update.txt"));
+    // Nothing below the program folder changed, the download folder included.
+    QCOMPARE(snapshot(m_program->path()), before);
+    QCOMPARE(FileBytes::read(m_program->filePath(QStringLiteral("version.txt"))),
+             QByteArray("[update]\r\nVersion=1.0\r\n"));
+    QCOMPARE(started.count, 0);
+}
+
+void TestUpdateInstaller::acceptedListInstalls_data()
+{
+    QTest::addColumn<QStringList>("names"); // up1, up2, ... each with its checksum
+    QTest::newRow("several entries") << QStringList{"EnLogin.txt", "help.png", "admainEn.gif",
+                                                    "a.dat",       "b.dat",    "update.exe"};
+    QTest::newRow("names near the installer's own")
+        << QStringList{"a.new.dat", "new", "backup.dat", "backups", "x.part", "rar.part.dat"};
+    QStringList sixty;
+    for (int n = 1; n <= 60; ++n)
+        sixty << QStringLiteral("f%1.dat").arg(n);
+    QTest::newRow("up1 to up60") << sixty;
+}
+
+// Lists near the refused ones still install completely.
+void TestUpdateInstaller::acceptedListInstalls()
+{
+    QFETCH(QStringList, names);
+    Files files;
+    QStringList checksums;
+    for (const QString& name : names) {
+        files.append({name, "new " + name.toUtf8()});
+        checksums << QStringLiteral("up%1sha256=%2").arg(files.size()).arg(sha256(files.last().second));
+    }
+    QVERIFY(publish(m_portal->dataFolder(), QStringLiteral("2.0"), files, checksums));
+    Started started;
+    UpdateInstaller installer(settings());
+
+    QCOMPARE(installer.run(), UpdateInstaller::Outcome::Installed);
+    QVERIFY2(installer.failure().isEmpty(), qPrintable(installer.failure()));
+    for (const auto& file : files) {
+        const QString target = m_program->filePath(UpdateEntry::installTarget(file.first));
+        QCOMPARE(FileBytes::read(target), file.second);
+    }
+    QCOMPARE(installer.installedFiles().size(), names.size());
+    QCOMPARE(FileBytes::read(m_program->filePath(QStringLiteral("version.txt"))),
+             QByteArray("[update]\r\nVersion=2.0\r\n"));
+    QCOMPARE(started.count, 1);
 }
 
 void TestUpdateInstaller::descriptionUnreachable()
