@@ -120,4 +120,9 @@ QString installTarget(const QString& name)
     return target;
 }
 
+bool isProgramFile(const QString& name)
+{
+    return !installTarget(name).contains(QLatin1Char('/'));
+}
+
 } // namespace UpdateEntry

@@ -45,6 +45,11 @@ QString backupFolderName();
 // in at its next start.
 QString installTarget(const QString& name);
 
+// Whether the entry is part of the program itself: installed into the program
+// folder (see installTarget), as the main program, its libraries and the
+// updater are. Language files and pictures are data files.
+bool isProgramFile(const QString& name);
+
 // The updater's download folder below the program folder: "update" where
 // programs carry an extension; elsewhere the updater itself is the file
 // "update", so its downloads go to "update.files".

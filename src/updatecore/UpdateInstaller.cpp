@@ -9,6 +9,7 @@
 #include "updatecore/UpdateCoreLog.h"
 #include "updatecore/UpdateDescription.h"
 #include "updatecore/UpdateEntry.h"
+#include "updatecore/UpdateSignature.h"
 #include "updatecore/VersionNumber.h"
 #include "updatecore/ZlibInflate.h"
 
@@ -75,7 +76,10 @@ UpdateInstaller::Outcome UpdateInstaller::run()
     const HttpResponse answer = HttpClient::get(QUrl(m_settings.baseUrl + DescriptionPath), options);
     if (!answer.ok())
         return fail(QStringLiteral("The update description could not be fetched: %1").arg(answer.errorText));
+    if (!verify(answer.body))
+        return Outcome::Failed;
     const UpdateDescription description = UpdateDescription::parse(answer.body);
+    const bool verified = !m_settings.publicKeyFile.isEmpty();
 
     m_installed = IniFile(folder + VersionFile).readString(QStringLiteral("update"), QStringLiteral("Version"));
     m_published = description.version();
@@ -98,14 +102,42 @@ UpdateInstaller::Outcome UpdateInstaller::run()
                 QStringLiteral("The update lists \"%1\", which may not be installed (%2)").arg(names[i], reason));
     }
 
-    // Everything is downloaded and checked before anything is installed.
-    const int total = description.total();
+    // A signed description vouches for each file only through its checksum.
+    if (verified) {
+        for (int n = 1; n <= names.size(); ++n) {
+            if (description.sha256(n).isEmpty())
+                return fail(UpdateSignature::refusal(
+                    QStringLiteral("\"%1\" (up%2) carries no SHA-256 checksum").arg(names[n - 1]).arg(n)));
+        }
+    }
+    // Without a key nothing vouches for the program's own files: only data files are installed.
+    QStringList accepted;
+    QStringList checksums;
     for (int n = 1; n <= names.size(); ++n) {
+        if (!verified && UpdateEntry::isProgramFile(names[n - 1])) {
+            m_refusedFiles << names[n - 1];
+            continue;
+        }
+        accepted << names[n - 1];
+        checksums << description.sha256(n);
+    }
+    if (!m_refusedFiles.isEmpty()) {
+        qCWarning(lcUpdateCore).noquote()
+            << "No update key: program files not installed:" << m_refusedFiles.join(QStringLiteral(", "));
+        if (accepted.isEmpty())
+            return fail(UpdateSignature::refusal(
+                QStringLiteral("this installation holds no update key, so its program files are not replaced (%1)")
+                    .arg(m_refusedFiles.join(QStringLiteral(", ")))));
+    }
+
+    // Everything is downloaded and checked before anything is installed.
+    const int total = verified ? description.total() : int(accepted.size());
+    for (int n = 1; n <= accepted.size(); ++n) {
         if (cancelled())
             return fail(QStringLiteral("The update was cancelled"));
         if (m_events.downloading)
             m_events.downloading(total, n);
-        if (!download(names[n - 1], description.sha256(n)))
+        if (!download(accepted[n - 1], checksums[n - 1]))
             return Outcome::Failed;
     }
 
@@ -123,7 +155,8 @@ UpdateInstaller::Outcome UpdateInstaller::run()
     if (m_events.installing)
         m_events.installing();
     pause();
-    if (!install(names))
+    // The installed version is the signed description's; an unverified one never names it.
+    if (!install(accepted, verified))
         return Outcome::Failed;
 
     removeFolder(downloadFolder());
@@ -256,7 +289,27 @@ bool UpdateInstaller::replaceOne(const QString& source, const QString& relative,
     return true;
 }
 
-bool UpdateInstaller::install(const QStringList& names)
+bool UpdateInstaller::verify(const QByteArray& description)
+{
+    if (m_settings.publicKeyFile.isEmpty())
+        return true; // a build without a key: run() installs data files only
+    HttpRequestOptions options;
+    options.timeoutMs = m_settings.timeoutMs;
+    options.bypassCache = true;
+    options.maxBodyBytes = 64 * 1024;
+    options.cancel = m_settings.cancel;
+    const HttpResponse answer = HttpClient::get(
+        QUrl(m_settings.baseUrl + DescriptionPath + QLatin1String(UpdateSignature::SignatureSuffix)), options);
+    // A missing signature is an unsigned description, not a passing one.
+    const QString refusal =
+        UpdateSignature::check(description, answer.ok() ? answer.body : QByteArray(), m_settings.publicKeyFile);
+    if (refusal.isEmpty())
+        return true;
+    fail(refusal);
+    return false;
+}
+
+bool UpdateInstaller::install(const QStringList& names, bool writeVersionFile)
 {
     QList<Replaced> done;
     bool ok = true;
@@ -277,7 +330,7 @@ bool UpdateInstaller::install(const QStringList& names)
         }
         m_installedFiles << relative;
     }
-    if (ok && !writeVersion())
+    if (ok && writeVersionFile && !writeVersion())
         ok = false;
     if (!ok) {
         const QString problems = rollBack(done);

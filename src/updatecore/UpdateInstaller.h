@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +13,8 @@
 // temporary copy renamed into place with a backup of the file it replaces.
 // Any failure while installing puts every backup back. "version.txt" is
 // written last, so it names the new version only when every file is in place.
+// The description is trusted only with the publisher's signature (see
+// UpdateSignature and Settings::publicKeyFile).
 // Then the main program is started again.
 class UpdateInstaller
 {
@@ -38,6 +41,10 @@ public:
         // folder): its files are never replaced here.
         bool programFolderWritable = true;
         const std::atomic_bool* cancel = nullptr; // honoured before the install begins, never during it
+        // The installation's public key file ("update-key.pub"), empty in a build made without one.
+        // With a key the description must carry the publisher's valid signature and every entry its
+        // SHA-256; without one only data files are installed and the version is not written.
+        QByteArray publicKeyFile;
     };
 
     // Reported on the calling thread as the update goes.
@@ -60,6 +67,8 @@ public:
     QString installedVersion() const { return m_installed; } // before the update
     QString publishedVersion() const { return m_published; }
     QStringList installedFiles() const { return m_installedFiles; } // relative paths, on success
+    // Program files left out because the installation holds no key to verify them with.
+    QStringList refusedFiles() const { return m_refusedFiles; }
     bool programStarted() const { return m_programStarted; }
 
     // programFolder + "update/" (see UpdateEntry::downloadFolderName)
@@ -74,7 +83,8 @@ private:
 
     Outcome fail(const QString& why);
     bool download(const QString& name, const QString& sha256);
-    bool install(const QStringList& names);
+    bool verify(const QByteArray& description);
+    bool install(const QStringList& names, bool writeVersionFile);
     bool replaceOne(const QString& source, const QString& relative, QList<Replaced>& done);
     bool moveAside(const QString& relative, QList<Replaced>& done);
     bool writeVersion();
@@ -88,5 +98,6 @@ private:
     QString m_installed;
     QString m_published;
     QStringList m_installedFiles;
+    QStringList m_refusedFiles;
     bool m_programStarted = false;
 };

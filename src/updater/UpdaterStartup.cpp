@@ -5,6 +5,7 @@
 #include "platform/LanguageChoice.h"
 #include "platform/PortalConfig.h"
 #include "platform/ProgramFolder.h"
+#include "updatecore/UpdateSignature.h"
 #include "updater/Tfrmupdate.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@ int UpdaterStartup::run(int& argc, char** argv, const Hooks& hooks)
     settings.programFolder = ProgramFolder::path();
     settings.programFolderWritable = DataLocation::isProgramFolderWritable();
     settings.baseUrl = PortalConfig::baseUrl();
+    settings.publicKeyFile = UpdateSignature::installedKey();
     if (argc >= 3)
         settings.mainProgramPid = QString::fromLocal8Bit(argv[2]).toLongLong();
 

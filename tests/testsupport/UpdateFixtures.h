@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileBytes.h"
+#include "UpdateSigning.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -34,8 +35,10 @@ inline QString sha256(const QByteArray& bytes)
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
-// A published update below portalRoot: Varnelle/Software/update.txt and one
-// package per file. extraLines go into [updatelist] (checksums, gaps).
+// A published update below portalRoot: Varnelle/Software/update.txt, signed
+// by the tests' publisher (update.txt.minisig), and one package per file.
+// extraLines go into [updatelist] (checksums, gaps); every file without an
+// "upNsha256" line among them gets its true checksum, as a signed list needs.
 inline bool publish(const QString& portalRoot, const QString& version, const QList<QPair<QString, QByteArray>>& files,
                     const QStringList& extraLines = {}, bool stoneData = false)
 {
@@ -45,7 +48,16 @@ inline bool publish(const QString& portalRoot, const QString& version, const QLi
         text += "up" + QByteArray::number(i + 1) + "=" + files[i].first.toUtf8() + "\r\n";
     for (const QString& line : extraLines)
         text += line.toUtf8() + "\r\n";
-    bool ok = FileBytes::write(portalRoot + QStringLiteral("/Varnelle/Software/update.txt"), text);
+    for (int i = 0; i < files.size(); ++i) {
+        const QString key = QStringLiteral("up%1sha256=").arg(i + 1);
+        bool given = false;
+        for (const QString& line : extraLines)
+            given = given || line.startsWith(key, Qt::CaseInsensitive);
+        if (!given)
+            text += key.toUtf8() + sha256(files[i].second).toUtf8() + "\r\n";
+    }
+    bool ok = FileBytes::write(portalRoot + QStringLiteral("/Varnelle/Software/update.txt"), text) &&
+              UpdateSigning::signDescription(portalRoot);
     for (const auto& file : files) {
         const int dot = file.first.lastIndexOf(QLatin1Char('.'));
         const QString package = (dot > 0 ? file.first.left(dot) : file.first) + QStringLiteral(".rar");

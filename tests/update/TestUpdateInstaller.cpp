@@ -1,9 +1,13 @@
 // The whole update against the substitute portal: nothing is installed that
 // was not completely downloaded and checked, a failure while installing puts
-// every file back, "version.txt" changes only with a complete install.
+// every file back, "version.txt" changes only with a complete install. Only a
+// description the publisher signed is followed; without a key only data files
+// are installed.
 #include "FileBytes.h"
 #include "LocalPortal.h"
+#include "MinisignSigner.h"
 #include "UpdateFixtures.h"
+#include "UpdateSigning.h"
 
 #include "platform/Processes.h"
 #include "portal/PortalServer.h"
@@ -64,7 +68,20 @@ bool publishList(const QString& portalRoot, const QStringList& lines)
         const QString package = portalRoot + QStringLiteral("/Varnelle/Software/") + UpdateEntry::packageName(name);
         ok = FileBytes::write(package, zlibStream("new " + name.toUtf8())) && ok;
     }
-    return FileBytes::write(portalRoot + QStringLiteral("/Varnelle/Software/update.txt"), text) && ok;
+    return FileBytes::write(portalRoot + QStringLiteral("/Varnelle/Software/update.txt"), text) &&
+           UpdateSigning::signDescription(portalRoot) && ok;
+}
+
+// The requests that fetched something other than the description and its signature.
+QStringList packageRequests(const PortalServer& server)
+{
+    QStringList paths;
+    for (const ReceivedRequest& request : server.requests()) {
+        if (request.path != QLatin1String("/Varnelle/Software/update.txt") &&
+            request.path != QLatin1String("/Varnelle/Software/update.txt.minisig"))
+            paths << request.path;
+    }
+    return paths;
 }
 } // namespace
 
@@ -88,6 +105,10 @@ private Q_SLOTS:
     void descriptionUnreachable();
     void packageManagedInstallTouchesNothing();
     void waitsForTheMainProgram();
+    void hostileDescriptionRefused_data();
+    void hostileDescriptionRefused();
+    void withoutKeyOnlyDataFiles_data();
+    void withoutKeyOnlyDataFiles();
 
 private:
     UpdateInstaller::Settings settings() const;
@@ -130,6 +151,7 @@ UpdateInstaller::Settings TestUpdateInstaller::settings() const
     s.baseUrl = m_portal->baseUrl();
     s.pauseMs = 0;
     s.timeoutMs = 5000;
+    s.publicKeyFile = UpdateSigning::publicKeyFile();
     return s;
 }
 
@@ -359,8 +381,7 @@ void TestUpdateInstaller::refusedListDownloadsNothing()
     QCOMPARE(installer.run(), UpdateInstaller::Outcome::Failed);
     QVERIFY2(installer.failure().contains(named), qPrintable(installer.failure()));
     QCOMPARE(downloads, 0);
-    for (const ReceivedRequest& request : m_portal->server()->requests())
-        QCOMPARE(request.path, QStringLiteral("/Varnelle/Software/update.txt"));
+    QCOMPARE(packageRequests(*m_portal->server()), QStringList());
     // Nothing below the program folder changed, the download folder included.
     QCOMPARE(snapshot(m_program->path()), before);
     QCOMPARE(FileBytes::read(m_program->filePath(QStringLiteral("version.txt"))),
@@ -453,6 +474,147 @@ void TestUpdateInstaller::waitsForTheMainProgram()
         mainProgram.waitForFinished();
     }
     QCOMPARE(started.count, 1);
+}
+
+void TestUpdateInstaller::hostileDescriptionRefused_data()
+{
+    QTest::addColumn<QString>("attack");
+    QTest::addColumn<QString>("reason"); // what the refusal names; empty: the update installs
+    QTest::newRow("signed by the publisher") << "none"
+                                             << "";
+    QTest::newRow("no signature") << "unsigned"
+                                  << "not signed";
+    QTest::newRow("an empty signature") << "empty"
+                                        << "not signed";
+    QTest::newRow("signed with another key") << "stranger"
+                                             << "not with the key";
+    QTest::newRow("a byte changed after signing") << "tampered"
+                                                  << "does not match";
+    QTest::newRow("a line added after signing") << "appended"
+                                                << "does not match";
+    QTest::newRow("the signature of another description") << "other"
+                                                          << "does not match";
+    QTest::newRow("an entry without its checksum") << "nochecksum"
+                                                   << "a.dat";
+}
+
+// A portal that is not the publisher's cannot make the installer fetch a single
+// package: the refusal names why and nothing changes.
+void TestUpdateInstaller::hostileDescriptionRefused()
+{
+    QFETCH(QString, attack);
+    QFETCH(QString, reason);
+    const QString root = m_portal->dataFolder();
+    const QString description = root + QStringLiteral("/Varnelle/Software/update.txt");
+    const QString signature = description + QStringLiteral(".minisig");
+    const Files files{{QStringLiteral("EnLogin.txt"), "new english"}, {QStringLiteral("a.dat"), "new a"}};
+    QVERIFY(publish(root, QStringLiteral("2.0"), files));
+    if (attack == QLatin1String("unsigned"))
+        QVERIFY(QFile::remove(signature));
+    if (attack == QLatin1String("empty"))
+        QVERIFY(FileBytes::write(signature, QByteArray()));
+    if (attack == QLatin1String("stranger"))
+        QVERIFY(UpdateSigning::signDescription(root, UpdateSigning::stranger()));
+    if (attack == QLatin1String("tampered")) {
+        QByteArray text = FileBytes::read(description);
+        text.replace("Version=2.0", "Version=3.0");
+        QVERIFY(FileBytes::write(description, text));
+    }
+    if (attack == QLatin1String("appended"))
+        QVERIFY(FileBytes::write(description, FileBytes::read(description) + "up3=evil.dat\r\n"));
+    if (attack == QLatin1String("other")) {
+        // A signature the publisher really made, for another description.
+        QVERIFY(publish(root, QStringLiteral("1.5"), files));
+        const QByteArray older = FileBytes::read(signature);
+        QVERIFY(publish(root, QStringLiteral("2.0"), files));
+        QVERIFY(FileBytes::write(signature, older));
+    }
+    if (attack == QLatin1String("nochecksum"))
+        QVERIFY(publishList(root, {QStringLiteral("up1=EnLogin.txt"), QStringLiteral("up2=a.dat"),
+                                   QStringLiteral("up1sha256=") + sha256("new EnLogin.txt")}));
+    const auto before = snapshot(m_program->path());
+    Started started;
+    UpdateInstaller installer(settings());
+    const UpdateInstaller::Outcome outcome = installer.run();
+
+    if (reason.isEmpty()) {
+        QCOMPARE(outcome, UpdateInstaller::Outcome::Installed);
+        QCOMPARE(FileBytes::read(m_program->filePath(QStringLiteral("a.dat"))), QByteArray("new a"));
+        QCOMPARE(FileBytes::read(m_program->filePath(QStringLiteral("version.txt"))),
+                 QByteArray("[update]\r\nVersion=2.0\r\n"));
+        return;
+    }
+    QCOMPARE(outcome, UpdateInstaller::Outcome::Failed);
+    QVERIFY2(installer.failure().startsWith(QLatin1String("The update could not be verified: ")),
+             qPrintable(installer.failure()));
+    QVERIFY2(installer.failure().contains(reason), qPrintable(installer.failure()));
+    QCOMPARE(packageRequests(*m_portal->server()), QStringList());
+    auto after = snapshot(m_program->path());
+    for (const QString& file : after.keys()) {
+        if (file.startsWith(UpdateEntry::downloadFolderName() + QLatin1Char('/')))
+            after.remove(file);
+    }
+    QCOMPARE(after, before);
+    QCOMPARE(started.count, 0);
+}
+
+void TestUpdateInstaller::withoutKeyOnlyDataFiles_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("installed"); // where the installed ones went; empty: the update fails
+    QTest::newRow("data and program files")
+        << QStringList{"EnLogin.txt", "a.dat", "help.png", "update.exe", "admainEn.gif"}
+        << QStringList{"Mui/1033/EnLogin.txt", "Mui/2052/help.png", "icon/admainEn.gif"};
+    QTest::newRow("data files only") << QStringList{"EnLogin.txt", "ContectUs.bmp"}
+                                     << QStringList{"Mui/1033/EnLogin.txt", "icon/ContectUs.bmp"};
+    QTest::newRow("the updater") << QStringList{UpdateEntry::updaterName()} << QStringList();
+    QTest::newRow("the main program and a library")
+        << QStringList{Processes::executableName(QStringLiteral("Varnelle")), "libvarnelle.so"} << QStringList();
+}
+
+// A build without a key trusts nothing the portal says about the program itself.
+void TestUpdateInstaller::withoutKeyOnlyDataFiles()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, installed);
+    Files files;
+    for (const QString& name : names)
+        files.append({name, "new " + name.toUtf8()});
+    QVERIFY(publish(m_portal->dataFolder(), QStringLiteral("2.0"), files));
+    Started started;
+    UpdateInstaller::Settings s = settings();
+    s.publicKeyFile.clear();
+    UpdateInstaller installer(s);
+    const UpdateInstaller::Outcome outcome = installer.run();
+
+    QStringList programFiles;
+    for (const QString& name : names) {
+        if (!UpdateEntry::installTarget(name).contains(QLatin1Char('/')))
+            programFiles << name;
+    }
+    if (installed.isEmpty()) {
+        QCOMPARE(outcome, UpdateInstaller::Outcome::Failed);
+        QVERIFY2(installer.failure().startsWith(QLatin1String("The update could not be verified: ")),
+                 qPrintable(installer.failure()));
+        QCOMPARE(packageRequests(*m_portal->server()), QStringList());
+        QCOMPARE(started.count, 0);
+    } else {
+        QCOMPARE(outcome, UpdateInstaller::Outcome::Installed);
+        QCOMPARE(installer.installedFiles(), installed);
+        for (const QString& name : names) {
+            if (!programFiles.contains(name))
+                QCOMPARE(FileBytes::read(m_program->filePath(UpdateEntry::installTarget(name))),
+                         QByteArray("new ") + name.toUtf8());
+        }
+    }
+    QCOMPARE(installer.refusedFiles(), programFiles);
+    for (const QString& name : programFiles) {
+        const QString target = m_program->filePath(UpdateEntry::installTarget(name));
+        QVERIFY2(FileBytes::read(target) != QByteArray("new ") + name.toUtf8(), qPrintable(target));
+    }
+    // Only a verified description names the installed version.
+    QCOMPARE(FileBytes::read(m_program->filePath(QStringLiteral("version.txt"))),
+             QByteArray("[update]\r\nVersion=1.0\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestUpdateInstaller)

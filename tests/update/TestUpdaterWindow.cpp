@@ -2,8 +2,10 @@
 // time, the messages in both languages.
 #include "FileBytes.h"
 #include "LocalPortal.h"
+#include "MinisignSigner.h"
 #include "TempProgramFolder.h"
 #include "UpdateFixtures.h"
+#include "UpdateSigning.h"
 
 #include "platform/LanguageManager.h"
 #include "platform/Processes.h"
@@ -36,6 +38,8 @@ private Q_SLOTS:
     void updateInstallsAndEnds();
     void failureIsShownAndButtonsReturn();
     void upToDateInChinese();
+    void unverifiedUpdateIsRefused_data();
+    void unverifiedUpdateIsRefused();
     void doItLaterRemovesDownloadFolder();
 
 private:
@@ -74,6 +78,7 @@ UpdateInstaller::Settings TestUpdaterWindow::settings() const
     s.baseUrl = m_portal->baseUrl();
     s.pauseMs = 0;
     s.timeoutMs = 5000;
+    s.publicKeyFile = UpdateSigning::publicKeyFile();
     return s;
 }
 
@@ -182,6 +187,38 @@ void TestUpdaterWindow::upToDateInChinese()
     QCOMPARE(w.lb_info->text(), QStringLiteral("当前软件已是最新版本……"));
     QVERIFY(w.isVisible()); // the window stays open
     QVERIFY(!QFileInfo::exists(m_folder->file(UpdateEntry::downloadFolderName())));
+}
+
+void TestUpdaterWindow::unverifiedUpdateIsRefused_data()
+{
+    QTest::addColumn<bool>("signedByStranger"); // false: no signature at all
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no signature") << false << "The update could not be verified: The update description is not signed";
+    QTest::newRow("another key") << true << "The update could not be verified: The signature was made with the key";
+}
+
+// The window names why an update was refused; nothing is downloaded or installed.
+void TestUpdaterWindow::unverifiedUpdateIsRefused()
+{
+    QFETCH(bool, signedByStranger);
+    QFETCH(QString, reason);
+    QVERIFY(publish(m_portal->dataFolder(), QStringLiteral("1.1"), {{QStringLiteral("a.dat"), "a"}}));
+    const QString signature = m_portal->dataFolder() + QStringLiteral("/Varnelle/Software/update.txt.minisig");
+    if (signedByStranger)
+        QVERIFY(UpdateSigning::signDescription(m_portal->dataFolder(), UpdateSigning::stranger()));
+    else
+        QVERIFY(QFile::remove(signature));
+    Tfrmupdate w(0, settings());
+    w.show();
+    QSignalSpy finished(&w, &Tfrmupdate::updateFinished);
+    w.btn_okClick();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+    QCOMPARE(finished.at(0).at(0).toInt(), int(UpdateInstaller::Outcome::Failed));
+    QVERIFY2(w.lb_info->text().contains(reason), qPrintable(w.lb_info->text()));
+    for (const ReceivedRequest& r : m_portal->server()->requests())
+        QVERIFY2(!r.path.endsWith(QLatin1String(".rar")), qPrintable(r.path));
+    QCOMPARE(m_started, 0);
+    QCOMPARE(FileBytes::read(m_folder->file(QStringLiteral("version.txt"))), QByteArray("[update]\r\nVersion=1.0\r\n"));
 }
 
 void TestUpdaterWindow::doItLaterRemovesDownloadFolder()

@@ -6,6 +6,7 @@
 #include "FileBytes.h"
 #include "LocalPortal.h"
 #include "UpdateFixtures.h"
+#include "UpdateSigning.h"
 
 #include "platform/Processes.h"
 #include "portal/PortalServer.h"
@@ -66,10 +67,12 @@ void TestUpgradeEndToEnd::upgradeWithRealProcesses()
     QVERIFY(FileBytes::write(p + QStringLiteral("version.txt"), "[update]\r\nVersion=1.0\r\n"));
     QVERIFY(FileBytes::write(p + QStringLiteral("icon/ContectUs.bmp"), "old picture"));
     QVERIFY(FileBytes::write(p + QStringLiteral("DUI"), "remembered logins"));
+    // The publisher's key, as the installation ships it: the update is signed with it.
+    QVERIFY(UpdateSigning::installKey(p));
 
     const LocalPortal portal(program.path());
     QVERIFY(portal.started());
-    // The published update: a language file, a picture and a new updater (checked by its SHA-256).
+    // The published update, signed: a language file, a picture and a new updater (checked by its SHA-256).
     const QByteArray newUpdater = FileBytes::read(QStringLiteral(UPDATER_HARNESS)) + QByteArray(16, '\0');
     QVERIFY(publish(portal.dataFolder(), QStringLiteral("1.1"),
                     {{QStringLiteral("EnUpgradeNotes.txt"), "Notes=What is new"},

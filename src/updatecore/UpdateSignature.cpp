@@ -1,0 +1,37 @@
+#include "updatecore/UpdateSignature.h"
+
+#include "platform/DataLocation.h"
+#include "updatecore/MinisignVerifier.h"
+
+#include <QFile>
+
+namespace UpdateSignature {
+
+QString refusal(const QString& reason)
+{
+    return QStringLiteral("The update could not be verified: ") + reason;
+}
+
+QByteArray installedKey()
+{
+    QFile file(DataLocation::readFile(QLatin1String(KeyFileName)));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+QString check(const QByteArray& description, const QByteArray& signatureFile, const QByteArray& publicKeyFile)
+{
+    const MinisignVerifier verifier(publicKeyFile);
+    if (!verifier.hasKey())
+        return refusal(QStringLiteral("The installation's key %1 cannot be read (%2)")
+                           .arg(QLatin1String(KeyFileName), verifier.keyError()));
+    if (signatureFile.isEmpty())
+        return refusal(QStringLiteral("The update description is not signed"));
+    const MinisignVerifier::Verification verification = verifier.verify(description, signatureFile);
+    if (!verification.ok)
+        return refusal(verification.reason);
+    return {};
+}
+
+} // namespace UpdateSignature
