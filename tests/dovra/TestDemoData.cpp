@@ -19,6 +19,8 @@ private Q_SLOTS:
     void dictionary();
     void portalFiles();
     void packageHoldsTheDatabase();
+    void updateIsSigned_data();
+    void updateIsSigned();
     void windowQueriesRun_data();
     void windowQueriesRun();
 
@@ -159,6 +161,47 @@ void TestDemoData::portalFiles()
     QVERIFY(text.contains("up1=EnUpdateNotes.txt") && text.contains("up1sha256="));
     QVERIFY(QFileInfo(portal.filePath("Varnelle/Software/EnUpdateNotes.rar")).size() > 0);
     QVERIFY(QFileInfo(portal.filePath("Varnelle/Software/ContectUs.rar")).size() > 0);
+}
+
+void TestDemoData::updateIsSigned_data()
+{
+    QTest::addColumn<QByteArray>("appended"); // added to update.txt after signing
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("as published") << QByteArray() << true;
+    QTest::newRow("a line added") << QByteArray("up9=evil.dat\r\n") << false;
+}
+
+// The demo's update description carries a signature that minisign itself
+// accepts with the public key put into the program folder; the secret key
+// stays beside the portal folder, out of what the portal serves.
+void TestDemoData::updateIsSigned()
+{
+    QFETCH(QByteArray, appended);
+    QFETCH(bool, accepted);
+    const QString minisign = QStandardPaths::findExecutable(QStringLiteral("minisign"));
+    if (minisign.isEmpty())
+        QSKIP("minisign is not installed (scripts/install-deps.sh installs it)");
+    const QDir portal(m_portal);
+    QFile original(portal.filePath("Varnelle/Software/update.txt"));
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    QTemporaryDir work;
+    QFile copy(work.filePath("update.txt"));
+    QVERIFY(copy.open(QIODevice::WriteOnly));
+    copy.write(original.readAll() + appended);
+    copy.close();
+    QVERIFY(QFile::copy(portal.filePath("Varnelle/Software/update.txt.minisig"), work.filePath("update.txt.minisig")));
+
+    QProcess check;
+    check.start(minisign, {"-V", "-q", "-p", QDir(m_program).filePath("update-key.pub"), "-m", copy.fileName()});
+    QVERIFY(check.waitForFinished(30000));
+    QCOMPARE(check.exitStatus(), QProcess::NormalExit);
+    QVERIFY2((check.exitCode() == 0) == accepted, check.readAllStandardError().constData());
+
+    QVERIFY(QFileInfo::exists(m_dir.filePath("update-signing.key")));
+    QDirIterator served(m_portal, QDir::Files, QDirIterator::Subdirectories);
+    while (served.hasNext())
+        QVERIFY2(!served.next().endsWith(QLatin1String(".key")), qPrintable(served.filePath()));
+    QVERIFY(!QFileInfo::exists(QDir(m_program).filePath("update-signing.key")));
 }
 
 void TestDemoData::packageHoldsTheDatabase()

@@ -1,5 +1,8 @@
 #include "UpdatePublisher.h"
 
+#include "MinisignSigner.h"
+#include "updatecore/UpdateSignature.h"
+
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
@@ -30,11 +33,29 @@ QByteArray contactPicture()
     image.save(&buffer, "BMP");
     return bytes;
 }
+
+// The demo's signing key: the one kept beside the portal folder, or a new one stored there.
+MinisignSigner demoKey(const QString& portalRoot)
+{
+    const QString path = QFileInfo(QDir(portalRoot).absolutePath()).absolutePath() + QLatin1Char('/') +
+                         QLatin1String(UpdatePublisher::SecretKeyFileName);
+    QFile kept(path);
+    if (kept.open(QIODevice::ReadOnly)) {
+        const MinisignSigner signer = MinisignSigner::fromSecretKeyFile(kept.readAll());
+        if (signer.isValid())
+            return signer;
+    }
+    const MinisignSigner signer = MinisignSigner::generate();
+    if (!signer.isValid() || !write(path, signer.secretKeyFile()))
+        return {};
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return signer;
+}
 } // namespace
 
 namespace UpdatePublisher {
 
-bool publish(const QString& portalRoot, const QString& updaterExecutable)
+bool publish(const QString& portalRoot, const QString& programFolder, const QString& updaterExecutable)
 {
     QList<QPair<QString, QByteArray>> files;
     files.append(
@@ -63,7 +84,17 @@ bool publish(const QString& portalRoot, const QString& updaterExecutable)
         // qCompress prefixes a big-endian length; an update package is the bare zlib stream.
         ok = write(software + package, qCompress(content, 9).mid(4)) && ok;
     }
-    return write(software + QStringLiteral("update.txt"), description) && ok;
+    const MinisignSigner signer = demoKey(portalRoot);
+    const QByteArray signature =
+        signer.sign(description, QStringLiteral("Varnelle update.txt version %1").arg(QLatin1String(PublishedVersion)));
+    if (signature.isEmpty())
+        return false;
+    return write(software + QStringLiteral("update.txt"), description) &&
+           write(software + QStringLiteral("update.txt") + QLatin1String(UpdateSignature::SignatureSuffix),
+                 signature) &&
+           write(QDir(programFolder).absoluteFilePath(QLatin1String(UpdateSignature::KeyFileName)),
+                 signer.publicKeyFile()) &&
+           ok;
 }
 
 } // namespace UpdatePublisher

@@ -5,11 +5,14 @@
 //   varnelle-demodata --program-dir DIR --portal-dir DIR [--synthetic N] [--dictionary N] [--updater FILE]
 //
 // Program folder:  Data/StoneData.db (the user's Data/UserData.db is left alone)
+//                  update-key.pub (the demo's public key for the signed update)
 // Portal web root: Picture/Stone/<name>-<id>B.jpg and ...S.jpg  (the Pic references)
 //                  Picture/Nophoto.jpg
 //                  Images/Country/<0..237>.jpg
 //                  Varnelle/Data/Stones.rar  (length + zlib stream of the stone database)
-//                  Varnelle/Software/update.txt and its packages (a newer version: see UpdatePublisher)
+//                  Varnelle/Software/update.txt, update.txt.minisig and the packages (a newer version:
+//                  see UpdatePublisher)
+// Beside the portal web root: update-signing.key (the demo's secret signing key, never served)
 // --synthetic N writes a catalogue of N stones for measurements, without stone pictures.
 // --dictionary N fills the dictionary to N entries for measurements.
 // With either of them the portal folder may be left out.
@@ -171,7 +174,8 @@ int main(int argc, char** argv)
                      }) &&
                  ok;
             ok = writePackage(database, portal.absoluteFilePath(QStringLiteral("Varnelle/Data/Stones.rar"))) && ok;
-            ok = UpdatePublisher::publish(portal.absolutePath(), parser.value(updaterFile)) && ok;
+            ok = UpdatePublisher::publish(portal.absolutePath(), parser.value(programDir), parser.value(updaterFile)) &&
+                 ok;
         }
         if (!ok) {
             std::fprintf(stderr, "Some portal files could not be written below %s\n",
