@@ -3,15 +3,19 @@
 #include "platform/PortalConfig.h"
 #include "platform/ProgramFolder.h"
 #include "ui/StatusPane.h"
+#include "update/UpdateLog.h"
+#include "updatecore/UpdateSignature.h"
 
 #include <QLabel>
+#include <QLoggingCategory>
 
 Tcheckversion_thread::Tcheckversion_thread(const QString& AURL, const QString& ASavePath, const QString& FieldName,
                                            const QString& Fcn1, StatusPane* rzstspnversion1, QLabel* lbdata1,
                                            const QString& versioncn, const QString& versioncn1, QObject* parent)
     : QThread(parent), FURL(AURL), FSavePath(ASavePath), FFileName(FieldName), s_version(versioncn),
       s_version1(versioncn1), lbdata(lbdata1), rzstspnversion(rzstspnversion1), Fcn(Fcn1),
-      m_programFolder(ProgramFolder::path()), m_baseUrl(PortalConfig::baseUrl())
+      m_programFolder(ProgramFolder::path()), m_baseUrl(PortalConfig::baseUrl()),
+      m_publicKeyFile(UpdateSignature::installedKey())
 {
 }
 
@@ -23,7 +27,7 @@ Tcheckversion_thread::~Tcheckversion_thread()
 
 void Tcheckversion_thread::run()
 {
-    const VersionCheckResult result = VersionCheck::check(m_programFolder, m_baseUrl, &m_cancel);
+    const VersionCheckResult result = VersionCheck::check(m_programFolder, m_baseUrl, &m_cancel, m_publicKeyFile);
     if (m_cancel)
         return;
     // Widgets change on the main thread only; a destroyed thread object drops the call.
@@ -35,6 +39,8 @@ void Tcheckversion_thread::deliver(const VersionCheckResult& result)
 {
     m_result = result;
     m_delivered = true;
+    if (!result.refusal.isEmpty())
+        qCWarning(lcUpdate).noquote() << result.refusal;
     if (lbdata)
         lbdata->setVisible(result.stoneData);
     if (rzstspnversion) {
@@ -45,6 +51,9 @@ void Tcheckversion_thread::deliver(const VersionCheckResult& result)
             rzstspnversion->setCursor(Qt::PointingHandCursor);
         }
         rzstspnversion->setText(VersionCheck::paneText(result, Fcn, s_version, s_version1));
+        // The pane says why no newer version is offered when the portal's description was refused.
+        if (!result.refusal.isEmpty())
+            rzstspnversion->setToolTip(result.refusal);
     }
     Q_EMIT checked();
 }

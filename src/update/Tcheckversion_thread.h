@@ -53,6 +53,7 @@ private:
 
     QString m_programFolder;
     QString m_baseUrl;
+    QByteArray m_publicKeyFile; // the installation's update key, empty in a build without one
     std::atomic_bool m_cancel{false};
     VersionCheckResult m_result;
     bool m_delivered = false;

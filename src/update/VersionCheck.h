@@ -15,6 +15,9 @@ struct VersionCheckResult
     QString published;      // the description's [update] Version
     bool newer = false;     // published is a newer version (dotted numbers)
     bool stoneData = false; // [StoneData] Exits=1
+    // Why the description was not believed ("The update could not be verified: ..."), or empty.
+    // A refused description offers neither a newer version nor stone data.
+    QString refusal;
 };
 
 namespace VersionCheck {
@@ -27,9 +30,17 @@ QString installedVersion(const QString& programFolder);
 // Decides from a fetched description (empty when none arrived).
 VersionCheckResult evaluate(const QByteArray& description, bool fetched, const QString& installed);
 
-// Fetches the description below baseUrl and decides. Never throws.
-VersionCheckResult check(const QString& programFolder, const QString& baseUrl,
-                         const std::atomic_bool* cancel = nullptr);
+// As evaluate, for a description that must carry the publisher's signature:
+// signatureFile is the fetched "update.txt.minisig" (empty when none arrived),
+// publicKeyFile the installation's key. An unverified description is refused.
+VersionCheckResult evaluateSigned(const QByteArray& description, const QByteArray& signatureFile,
+                                  const QByteArray& publicKeyFile, const QString& installed);
+
+// Fetches the description below baseUrl and decides. With the installation's
+// key (publicKeyFile not empty) the signature is fetched and checked too; a
+// build without a key reads the description as it comes. Never throws.
+VersionCheckResult check(const QString& programFolder, const QString& baseUrl, const std::atomic_bool* cancel = nullptr,
+                         const QByteArray& publicKeyFile = {});
 
 // The version pane's caption: the "newversion" text (Chinese) or "There is a
 // latest version" for a newer version; otherwise the "curversion" text

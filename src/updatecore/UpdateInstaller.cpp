@@ -104,11 +104,9 @@ UpdateInstaller::Outcome UpdateInstaller::run()
 
     // A signed description vouches for each file only through its checksum.
     if (verified) {
-        for (int n = 1; n <= names.size(); ++n) {
-            if (description.sha256(n).isEmpty())
-                return fail(UpdateSignature::refusal(
-                    QStringLiteral("\"%1\" (up%2) carries no SHA-256 checksum").arg(names[n - 1]).arg(n)));
-        }
+        const QString refusal = UpdateSignature::missingChecksum(description);
+        if (!refusal.isEmpty())
+            return fail(refusal);
     }
     // Without a key nothing vouches for the program's own files: only data files are installed.
     QStringList accepted;

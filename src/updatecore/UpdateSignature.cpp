@@ -2,6 +2,7 @@
 
 #include "platform/DataLocation.h"
 #include "updatecore/MinisignVerifier.h"
+#include "updatecore/UpdateDescription.h"
 
 #include <QFile>
 
@@ -31,6 +32,16 @@ QString check(const QByteArray& description, const QByteArray& signatureFile, co
     const MinisignVerifier::Verification verification = verifier.verify(description, signatureFile);
     if (!verification.ok)
         return refusal(verification.reason);
+    return {};
+}
+
+QString missingChecksum(const UpdateDescription& description)
+{
+    const QStringList names = description.entries();
+    for (int n = 1; n <= names.size(); ++n) {
+        if (description.sha256(n).isEmpty())
+            return refusal(QStringLiteral("\"%1\" (up%2) carries no SHA-256 checksum").arg(names[n - 1]).arg(n));
+    }
     return {};
 }
 

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class UpdateDescription;
+
 // The publisher's signature over the portal's update description: the
 // minisign file "update.txt.minisig" beside "update.txt", checked over the
 // exact bytes of the description against the public key the installation
@@ -23,5 +25,9 @@ QByteArray installedKey();
 // Empty when signatureFile is the key's valid signature of description,
 // otherwise the refusal ("The update could not be verified: " and why).
 QString check(const QByteArray& description, const QByteArray& signatureFile, const QByteArray& publicKeyFile);
+
+// Empty when every entry of a signed description carries its SHA-256 (the
+// signature vouches for the files only through them), otherwise the refusal.
+QString missingChecksum(const UpdateDescription& description);
 
 } // namespace UpdateSignature

@@ -1,9 +1,12 @@
 // The main program's side: the version check at first show, the version
-// pane and the stone data link, the swap of a waiting updater.
+// pane and the stone data link, the swap of a waiting updater. The program
+// folder holds the tests' publisher key, so only a signed description counts.
 #include "FileBytes.h"
 #include "LocalPortal.h"
+#include "MinisignSigner.h"
 #include "TempProgramFolder.h"
 #include "UpdateFixtures.h"
+#include "UpdateSigning.h"
 #include "WindowTestWorld.h"
 
 #include "app/TfrmTamsker.h"
@@ -41,6 +44,8 @@ private Q_SLOTS:
     void portalDownShowsCurrentVersion();
     void waitingUpdaterSwapped();
     void closingWhileCheckingIsSafe();
+    void unverifiedDescriptionOffersNothing_data();
+    void unverifiedDescriptionOffersNothing();
 
 private:
     std::unique_ptr<WindowTestWorld> m_world;
@@ -53,6 +58,7 @@ void TestVersionCheck::init()
     m_world = std::make_unique<WindowTestWorld>();
     m_folder = std::make_unique<TempProgramFolder>();
     m_folder->copyDeliveredData();
+    QVERIFY(UpdateSigning::installKey(m_folder->path()));
     m_world->setConnected(true);
     m_portal = std::make_unique<LocalPortal>(*m_folder);
     QVERIFY(m_portal->started());
@@ -217,6 +223,67 @@ void TestVersionCheck::closingWhileCheckingIsSafe()
     timer.start();
     delete window;
     QVERIFY(timer.elapsed() < 5000);
+}
+
+void TestVersionCheck::unverifiedDescriptionOffersNothing_data()
+{
+    QTest::addColumn<QString>("attack");
+    QTest::addColumn<bool>("withKey");    // the program folder holds the publisher's key
+    QTest::addColumn<QString>("refusal"); // what the refusal names; empty: the newer version is offered
+    QTest::newRow("signed") << "none" << true << "";
+    QTest::newRow("no signature") << "unsigned" << true << "not signed";
+    QTest::newRow("signed with another key") << "stranger" << true << "not with the key";
+    QTest::newRow("a byte changed after signing") << "tampered" << true << "does not match";
+    QTest::newRow("an entry without its checksum") << "nochecksum" << true << "carries no SHA-256";
+    QTest::newRow("no key, no signature") << "unsigned" << false << "";
+}
+
+// A description the publisher did not sign offers neither a newer version nor
+// stone data; the pane shows the installed version and says why in its tip.
+void TestVersionCheck::unverifiedDescriptionOffersNothing()
+{
+    QFETCH(QString, attack);
+    QFETCH(bool, withKey);
+    QFETCH(QString, refusal);
+    if (!withKey)
+        QVERIFY(QFile::remove(m_folder->file(QStringLiteral("update-key.pub"))));
+    QVERIFY(m_folder->write(QStringLiteral("version.txt"), "[update]\r\nVersion=2.0\r\n"));
+    const QString root = m_portal->dataFolder();
+    const QString description = root + QStringLiteral("/Varnelle/Software/update.txt");
+    QVERIFY(publish(root, QStringLiteral("2.1"), {{QStringLiteral("a.dat"), "a"}}, {}, true));
+    if (attack == QLatin1String("unsigned"))
+        QVERIFY(QFile::remove(description + QStringLiteral(".minisig")));
+    if (attack == QLatin1String("stranger"))
+        QVERIFY(UpdateSigning::signDescription(root, UpdateSigning::stranger()));
+    if (attack == QLatin1String("tampered")) {
+        QByteArray text = FileBytes::read(description);
+        text.replace("Version=2.1", "Version=2.2");
+        QVERIFY(FileBytes::write(description, text));
+    }
+    if (attack == QLatin1String("nochecksum")) {
+        QVERIFY(FileBytes::write(description, "[update]\r\nVersion=2.1\r\n[StoneData]\r\nExits=1\r\n"
+                                              "[updatelist]\r\nup1=a.dat\r\n"));
+        QVERIFY(UpdateSigning::signDescription(root));
+    }
+
+    TfrmTamsker window;
+    window.show();
+    auto* check = window.findChild<Tcheckversion_thread*>();
+    QVERIFY(check);
+    QTRY_VERIFY(check->isDelivered());
+    const bool offered = refusal.isEmpty();
+    QCOMPARE(check->result().newer, offered);
+    QCOMPARE(window.rzstspnversion->text(),
+             offered ? QStringLiteral("There is a latest version") : QStringLiteral("Current Version:2.0"));
+    QCOMPARE(window.frmNaturalStones->sWebLabel24->isVisibleTo(window.frmNaturalStones), offered);
+    if (offered) {
+        QVERIFY(check->result().refusal.isEmpty());
+        return;
+    }
+    QVERIFY2(check->result().refusal.startsWith(QLatin1String("The update could not be verified: ")),
+             qPrintable(check->result().refusal));
+    QVERIFY2(check->result().refusal.contains(refusal), qPrintable(check->result().refusal));
+    QCOMPARE(window.rzstspnversion->toolTip(), check->result().refusal);
 }
 
 QTEST_MAIN(TestVersionCheck)
