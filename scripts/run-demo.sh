@@ -16,9 +16,11 @@ demo=$root/build/demo
 mkdir -p "$demo"
 
 # Demo catalogue, dictionary, pictures and portal files (made once).
-# The portal also publishes a newer version (with this build's updater) and the stone data package.
+# The portal also publishes a newer version (with this build's updater) and the stone data package,
+# signed with the demo's key (its public half in the program folder, its secret one in $demo).
 if [[ -x $bin/varnelle-demodata && ( ! -f $demo/.complete || ! -f $bin/Data/StoneData.db ||
-      ! -f $demo/portal/Varnelle/Software/update.txt ) ]]; then
+      ! -f $demo/portal/Varnelle/Software/update.txt ||
+      ! -f $demo/portal/Varnelle/Software/update.txt.minisig || ! -f $bin/update-key.pub ) ]]; then
     echo "Generating the demo data..."
     "$bin/varnelle-demodata" --program-dir "$bin" --portal-dir "$demo/portal" --updater "$bin/update"
     touch "$demo/.complete"
