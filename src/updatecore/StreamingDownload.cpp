@@ -40,6 +40,11 @@ Result get(const QUrl& url, QIODevice& out, const Options& options)
             failure = why;
         reply->abort();
     };
+    const QString where = url.toDisplayString(QUrl::RemoveQuery);
+    auto tooLarge = [&] {
+        result.tooLarge = true;
+        fail(QStringLiteral("The file at %1 is larger than %2 bytes").arg(where).arg(options.maxBytes));
+    };
     auto begin = [&] {
         if (begun)
             return;
@@ -57,9 +62,7 @@ Result get(const QUrl& url, QIODevice& out, const Options& options)
         }
         const qint64 total = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
         if (total > options.maxBytes) {
-            fail(QStringLiteral("The file at %1 is larger than %2 bytes")
-                     .arg(url.toDisplayString(QUrl::RemoveQuery))
-                     .arg(options.maxBytes));
+            tooLarge();
             return;
         }
         if (options.workBegin)
@@ -72,9 +75,7 @@ Result get(const QUrl& url, QIODevice& out, const Options& options)
         while (reply->bytesAvailable() > 0) {
             const QByteArray piece = reply->read(256 * 1024);
             if (result.bytes + piece.size() > options.maxBytes) {
-                fail(QStringLiteral("The file at %1 is larger than %2 bytes")
-                         .arg(url.toDisplayString(QUrl::RemoveQuery))
-                         .arg(options.maxBytes));
+                tooLarge();
                 return;
             }
             if (out.write(piece) != piece.size()) {
@@ -97,9 +98,38 @@ Result get(const QUrl& url, QIODevice& out, const Options& options)
         });
         cancelPoll.start(50);
     }
+    // The transfer time-out only sees silence; these count what arrives.
+    QTimer rateCheck;
+    qint64 atWindowStart = 0;
+    if (options.minBytesPerSecond > 0 && options.rateWindowMs > 0) {
+        QObject::connect(&rateCheck, &QTimer::timeout, &loop, [&] {
+            const qint64 needed = options.minBytesPerSecond * options.rateWindowMs / 1000;
+            if (result.bytes - atWindowStart < needed)
+                fail(QStringLiteral("The download from %1 was too slow: %2 bytes in %3 ms, less than %4 bytes per "
+                                    "second")
+                         .arg(where)
+                         .arg(result.bytes - atWindowStart)
+                         .arg(options.rateWindowMs)
+                         .arg(options.minBytesPerSecond));
+            atWindowStart = result.bytes;
+        });
+        rateCheck.start(options.rateWindowMs);
+    }
+    QTimer totalTime;
+    if (options.totalTimeMs > 0) {
+        totalTime.setSingleShot(true);
+        QObject::connect(&totalTime, &QTimer::timeout, &loop, [&] {
+            fail(QStringLiteral("The download from %1 took longer than %2 seconds")
+                     .arg(where)
+                     .arg(options.totalTimeMs / 1000.0));
+        });
+        totalTime.start(options.totalTimeMs);
+    }
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     cancelPoll.stop();
+    rateCheck.stop();
+    totalTime.stop();
     if (failure.isEmpty() && reply->error() == QNetworkReply::NoError)
         drain(); // what arrived with the end
 

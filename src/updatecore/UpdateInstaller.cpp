@@ -1,6 +1,5 @@
 #include "updatecore/UpdateInstaller.h"
 
-#include "platform/HttpClient.h"
 #include "platform/IniFile.h"
 #include "platform/Processes.h"
 #include "updatecore/FileReplace.h"
@@ -13,11 +12,13 @@
 #include "updatecore/VersionNumber.h"
 #include "updatecore/ZlibInflate.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QStorageInfo>
 #include <QThread>
 
 namespace {
@@ -30,6 +31,18 @@ void removeFolder(const QString& path)
     QDir dir(path);
     if (dir.exists())
         dir.removeRecursively();
+}
+
+StreamingDownload::Options downloadOptions(const UpdateInstaller::Settings& settings, qint64 maxBytes, int timeMs)
+{
+    StreamingDownload::Options options;
+    options.timeoutMs = settings.timeoutMs;
+    options.maxBytes = maxBytes;
+    options.minBytesPerSecond = settings.minBytesPerSecond;
+    options.rateWindowMs = settings.rateWindowMs;
+    options.totalTimeMs = timeMs;
+    options.cancel = settings.cancel;
+    return options;
 }
 } // namespace
 
@@ -60,6 +73,15 @@ void UpdateInstaller::pause() const
 
 UpdateInstaller::Outcome UpdateInstaller::run()
 {
+    const Outcome outcome = runSteps();
+    // Nothing of a failed update stays on the disk, unless it holds a file the rollback could not restore.
+    if (outcome == Outcome::Failed && !m_keepDownloads)
+        removeFolder(downloadFolder());
+    return outcome;
+}
+
+UpdateInstaller::Outcome UpdateInstaller::runSteps()
+{
     const QString folder = m_settings.programFolder;
     if (!m_settings.programFolderWritable)
         return Outcome::PackageManaged;
@@ -68,17 +90,17 @@ UpdateInstaller::Outcome UpdateInstaller::run()
         return fail(QStringLiteral("The download folder %1 could not be created").arg(downloadFolder()));
 
     // The description is read in memory; only the files it lists are written.
-    HttpRequestOptions options;
-    options.timeoutMs = m_settings.timeoutMs;
-    options.bypassCache = true;
-    options.maxBodyBytes = 1024 * 1024;
-    options.cancel = m_settings.cancel;
-    const HttpResponse answer = HttpClient::get(QUrl(m_settings.baseUrl + DescriptionPath), options);
-    if (!answer.ok())
-        return fail(QStringLiteral("The update description could not be fetched: %1").arg(answer.errorText));
-    if (!verify(answer.body))
+    QByteArray body;
+    QBuffer buffer(&body);
+    buffer.open(QIODevice::WriteOnly);
+    const StreamingDownload::Result answer =
+        StreamingDownload::get(QUrl(m_settings.baseUrl + DescriptionPath), buffer,
+                               downloadOptions(m_settings, 1024 * 1024, m_settings.descriptionTimeMs));
+    if (!answer.ok)
+        return fail(QStringLiteral("The update description could not be fetched: %1").arg(answer.error));
+    if (!verify(body))
         return Outcome::Failed;
-    const UpdateDescription description = UpdateDescription::parse(answer.body);
+    const UpdateDescription description = UpdateDescription::parse(body);
     const bool verified = !m_settings.publicKeyFile.isEmpty();
 
     m_installed = IniFile(folder + VersionFile).readString(QStringLiteral("update"), QStringLiteral("Version"));
@@ -175,26 +197,46 @@ bool UpdateInstaller::download(const QString& name, const QString& sha256)
     // ".part" keeps the package apart from any listed name (an entry "x.rar" is not its own package).
     const QString package = downloadFolder() + UpdateEntry::downloadingPackageName(name);
     const QString unpacked = downloadFolder() + name;
+    // What is left of the update's share of the disk, and no more than the disk has free.
+    const qint64 allowed = m_settings.maxUpdateBytes - m_downloadedBytes;
+    const qint64 free = QStorageInfo(downloadFolder()).bytesAvailable(); // -1 when unknown
+    const qint64 room = free >= 0 ? qMin(allowed, free) : allowed;
+    const qint64 limit = qMin(m_settings.maxFileBytes, room);
+    // Which limit stopped a file that grew too large, in words.
+    auto refuseSize = [&] {
+        if (free >= 0 && free < allowed && free < m_settings.maxFileBytes)
+            return fail(QStringLiteral("Not enough free disk space for the update: %1 bytes free in %2")
+                            .arg(free)
+                            .arg(downloadFolder()));
+        return fail(QStringLiteral("The update is larger than the %1 bytes it may take on the disk")
+                        .arg(m_settings.maxUpdateBytes));
+    };
+    if (limit <= 0) {
+        refuseSize();
+        return false;
+    }
     {
         QFile file(package);
         if (!file.open(QIODevice::WriteOnly)) {
             fail(QStringLiteral("%1 could not be written: %2").arg(package, file.errorString()));
             return false;
         }
-        StreamingDownload::Options options;
-        options.timeoutMs = m_settings.timeoutMs;
-        options.maxBytes = m_settings.maxFileBytes;
-        options.cancel = m_settings.cancel;
+        StreamingDownload::Options options = downloadOptions(m_settings, limit, m_settings.packageTimeMs);
         options.workBegin = m_events.workBegin;
         options.work = m_events.work;
         options.workEnd = m_events.workEnd;
         const StreamingDownload::Result got = StreamingDownload::get(
             QUrl(m_settings.baseUrl + SoftwarePath + UpdateEntry::packageName(name)), file, options);
+        if (got.tooLarge && limit < m_settings.maxFileBytes) {
+            refuseSize();
+            return false;
+        }
         if (!got.ok || !file.flush()) {
             fail(QStringLiteral("%1 could not be downloaded: %2").arg(name, got.ok ? file.errorString() : got.error));
             return false;
         }
     }
+    const qint64 packageBytes = QFileInfo(package).size();
 
     if (m_events.unzipping)
         m_events.unzipping(name);
@@ -208,8 +250,14 @@ bool UpdateInstaller::download(const QString& name, const QString& sha256)
         }
         // The checksum is taken from the content as it is unpacked.
         QCryptographicHash digest(QCryptographicHash::Sha256);
-        const ZlibInflate::Result inflated =
-            ZlibInflate::inflate(in, out, m_settings.maxFileBytes, sha256.isEmpty() ? nullptr : &digest);
+        // The package stays on the disk while it is unpacked.
+        const qint64 unpackRoom = room - packageBytes;
+        const ZlibInflate::Result inflated = ZlibInflate::inflate(
+            in, out, qMax<qint64>(0, qMin(m_settings.maxFileBytes, unpackRoom)), sha256.isEmpty() ? nullptr : &digest);
+        if (inflated.tooLarge && unpackRoom < m_settings.maxFileBytes) {
+            refuseSize();
+            return false;
+        }
         if (!inflated.ok || !out.flush()) {
             fail(QStringLiteral("%1 could not be unpacked: %2")
                      .arg(name, inflated.ok ? out.errorString() : inflated.error));
@@ -221,6 +269,7 @@ bool UpdateInstaller::download(const QString& name, const QString& sha256)
         }
     }
     QFile::remove(package);
+    m_downloadedBytes += QFileInfo(unpacked).size();
     return true;
 }
 
@@ -291,16 +340,16 @@ bool UpdateInstaller::verify(const QByteArray& description)
 {
     if (m_settings.publicKeyFile.isEmpty())
         return true; // a build without a key: run() installs data files only
-    HttpRequestOptions options;
-    options.timeoutMs = m_settings.timeoutMs;
-    options.bypassCache = true;
-    options.maxBodyBytes = 64 * 1024;
-    options.cancel = m_settings.cancel;
-    const HttpResponse answer = HttpClient::get(
-        QUrl(m_settings.baseUrl + DescriptionPath + QLatin1String(UpdateSignature::SignatureSuffix)), options);
+    // Fetched under the same limits as the description itself.
+    QByteArray signature;
+    QBuffer buffer(&signature);
+    buffer.open(QIODevice::WriteOnly);
+    const StreamingDownload::Result answer = StreamingDownload::get(
+        QUrl(m_settings.baseUrl + DescriptionPath + QLatin1String(UpdateSignature::SignatureSuffix)), buffer,
+        downloadOptions(m_settings, 64 * 1024, m_settings.descriptionTimeMs));
     // A missing signature is an unsigned description, not a passing one.
     const QString refusal =
-        UpdateSignature::check(description, answer.ok() ? answer.body : QByteArray(), m_settings.publicKeyFile);
+        UpdateSignature::check(description, answer.ok ? signature : QByteArray(), m_settings.publicKeyFile);
     if (refusal.isEmpty())
         return true;
     fail(refusal);
@@ -313,6 +362,11 @@ bool UpdateInstaller::install(const QStringList& names, bool writeVersionFile)
     bool ok = true;
     bool adRemoved = false;
     for (const QString& name : names) {
+        if (cancelled()) {
+            fail(QStringLiteral("The update was cancelled"));
+            ok = false;
+            break;
+        }
         const QString relative = UpdateEntry::installTarget(name);
         // A new advertisement picture retires the old one.
         if (!adRemoved && relative.startsWith(QLatin1String("icon/")) && relative.endsWith(QLatin1String(".gif"))) {
@@ -333,8 +387,10 @@ bool UpdateInstaller::install(const QStringList& names, bool writeVersionFile)
     if (!ok) {
         const QString problems = rollBack(done);
         m_installedFiles.clear();
-        if (!problems.isEmpty())
+        if (!problems.isEmpty()) {
             m_failure += QStringLiteral(". Not every file could be put back: ") + problems;
+            m_keepDownloads = true;
+        }
         qCWarning(lcUpdateCore).noquote() << "Update rolled back:" << m_failure;
         return false;
     }

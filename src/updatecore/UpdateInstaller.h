@@ -15,7 +15,9 @@
 // written last, so it names the new version only when every file is in place.
 // The description is trusted only with the publisher's signature (see
 // UpdateSignature and Settings::publicKeyFile).
-// Then the main program is started again.
+// Then the main program is started again. A failed or cancelled update removes
+// the download folder; what it downloads is capped in total and must fit the
+// free space of the disk.
 class UpdateInstaller
 {
 public:
@@ -33,14 +35,22 @@ public:
         QString baseUrl;           // the portal's web root, ending in '/'
         qint64 mainProgramPid = 0; // the main program that started us; installing waits for its end
         int waitForMainProgramMs = 60000;
-        int timeoutMs = 30000;                            // per request, without progress
-        qint64 maxFileBytes = qint64(1024) * 1024 * 1024; // per file, packed and unpacked
-        int pauseMs = 1000;                               // the pauses before installing and before the restart
-        bool startProgram = true;                         // start the main program after installing
+        int timeoutMs = 30000;                             // per request, without progress
+        qint64 maxFileBytes = qint64(1024) * 1024 * 1024;  // per file, packed and unpacked
+        qint64 maxUpdateBytes = qint64(512) * 1024 * 1024; // the whole download folder
+        // A download slower than this on average over rateWindowMs is abandoned (0 = no minimum),
+        // and so is one that takes longer than its total time.
+        qint64 minBytesPerSecond = 1024;
+        int rateWindowMs = 30000;
+        int descriptionTimeMs = 60000;
+        int packageTimeMs = 30 * 60 * 1000;
+        int pauseMs = 1000;       // the pauses before installing and before the restart
+        bool startProgram = true; // start the main program after installing
         // False in an installation the system's package tool owns (a read-only program
         // folder): its files are never replaced here.
         bool programFolderWritable = true;
-        const std::atomic_bool* cancel = nullptr; // honoured before the install begins, never during it
+        // Stops the download at once; while installing, between two files, putting back what was installed.
+        const std::atomic_bool* cancel = nullptr;
         // The installation's public key file ("update-key.pub"), empty in a build made without one.
         // With a key the description must carry the publisher's valid signature and every entry its
         // SHA-256; without one only data files are installed and the version is not written.
@@ -81,6 +91,7 @@ private:
         QString backup; // where the previous file waits; empty when there was none
     };
 
+    Outcome runSteps();
     Outcome fail(const QString& why);
     bool download(const QString& name, const QString& sha256);
     bool verify(const QByteArray& description);
@@ -100,4 +111,6 @@ private:
     QStringList m_installedFiles;
     QStringList m_refusedFiles;
     bool m_programStarted = false;
+    bool m_keepDownloads = false; // a backup that could not be put back still lies there
+    qint64 m_downloadedBytes = 0; // what the download folder holds, against maxUpdateBytes
 };

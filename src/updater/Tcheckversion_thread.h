@@ -11,7 +11,8 @@ namespace Updater {
 // The updater's worker: runs the whole update (UpdateInstaller) off the main
 // thread and reports each step through queued signals, which the window turns
 // into its label text and progress bar. Owned by the window; its destructor
-// asks the update to stop (never in the middle of installing) and waits.
+// asks the update to stop and waits. A stopped update puts back what it had
+// installed and removes its downloads, then reports "done" as a failure.
 class Tcheckversion_thread final : public QThread
 {
     Q_OBJECT
@@ -22,6 +23,9 @@ public:
     ~Tcheckversion_thread() override;
 
     QString FSavePath; // the download folder, program folder + "update/"
+
+    // Asks the running update to stop; it ends soon after with "done".
+    void cancel() { m_cancel = true; }
 
 Q_SIGNALS:
     void downloading(int total, int n);

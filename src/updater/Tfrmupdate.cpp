@@ -78,8 +78,11 @@ void Tfrmupdate::showEvent(QShowEvent* event)
 
 void Tfrmupdate::closeEvent(QCloseEvent* event)
 {
-    // No update is left half-way by closing the window.
+    // Closing stops the update: it puts back what it installed and removes its downloads,
+    // and the window closes when the thread reports that it has ended.
     if (isUpdating()) {
+        m_closeWhenDone = true;
+        m_thread->cancel();
         event->ignore();
         return;
     }
@@ -150,6 +153,12 @@ void Tfrmupdate::updateDone(int outcome, const QString& failure, bool programSta
     // "done" is the thread's last word; let it end, so that the window counts as idle (and may close).
     if (m_thread)
         m_thread->wait();
+    if (m_closeWhenDone) {
+        m_closeWhenDone = false;
+        Q_EMIT updateFinished(outcome);
+        close();
+        return;
+    }
     const UpdateMessages messages(lmBrisovaManager.currentLanguageIndex(), &lmBrisovaManager);
     btn_ok->setEnabled(true);
     btn_cancel->setEnabled(true);

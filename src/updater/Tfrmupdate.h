@@ -17,7 +17,8 @@ class Tcheckversion_thread;
 // The updater's only window, "Software updates": a label for the progress
 // and result messages, the byte progress of the current download, and the
 // two buttons "Update immediately" and "Do it later". Thin: the update itself
-// is UpdateInstaller on a worker thread.
+// is UpdateInstaller on a worker thread. The window can always be closed:
+// during an update, closing cancels it and the window closes once it stopped.
 class Tfrmupdate final : public QWidget
 {
     Q_OBJECT
@@ -55,7 +56,8 @@ private:
     LanguageManager lmBrisovaManager;
     UpdateInstaller::Settings m_settings;
     QPointer<Updater::Tcheckversion_thread> m_thread;
-    int m_scale = 0; // progress values are bytes >> m_scale, so that they fit the bar
+    int m_scale = 0;              // progress values are bytes >> m_scale, so that they fit the bar
+    bool m_closeWhenDone = false; // closing was asked during the update: close once it has stopped
 };
 
 extern QPointer<Tfrmupdate> frmupdate;

@@ -116,6 +116,8 @@ private Q_SLOTS:
     void faults();
     void delayDoesNotHoldUpOtherRequests();
     void hangLastsUntilServerStops();
+    void dripSendsTheBodyInPieces_data();
+    void dripSendsTheBodyInPieces();
     void limitedBehaviourThenNormalAnswer();
     void clearBehavioursRestoresNormalAnswers();
     void behaviourKeys_data();
@@ -420,6 +422,15 @@ void TestPortalServer::faults_data()
                                    << QByteArray("<root><unclosed>") << QByteArray("text/xml");
     QTest::newRow("empty body") << PortalBehaviour::replaceBody(QByteArray(), {}) << false << 200 << QByteArray()
                                 << QByteArray("text/plain; charset=utf-8");
+    QTest::newRow("drip") << PortalBehaviour::drip(4, 5) << false << 200 << JpegBytes << QByteArray("image/jpeg");
+    QTest::newRow("drip of a replaced body") <<
+        [] {
+            PortalBehaviour b = PortalBehaviour::replaceBody("<root>slow</root>", "text/xml");
+            b.dripBytes = 3;
+            b.dripMs = 5;
+            return b;
+        }() << false << 200 << QByteArray("<root>slow</root>")
+                                             << QByteArray("text/xml");
 }
 
 void TestPortalServer::faults()
@@ -466,6 +477,36 @@ void TestPortalServer::delayDoesNotHoldUpOtherRequests()
     QCOMPARE(slow->readAll(), JpegBytes);
     QVERIFY(clock.elapsed() >= 2500); // loosely: the answer waited
     delete slow;
+}
+
+void TestPortalServer::dripSendsTheBodyInPieces_data()
+{
+    QTest::addColumn<QString>("json"); // empty: set in code
+    QTest::newRow("set in code") << QString();
+    QTest::newRow("set on the control path") << R"({"path": "Images/", "dripBytes": 1, "dripMs": 20})";
+}
+
+void TestPortalServer::dripSendsTheBodyInPieces()
+{
+    QFETCH(QString, json);
+    if (json.isEmpty())
+        m_server->setBehaviour(QStringLiteral("Images/"), PortalBehaviour::drip(1, 20));
+    else
+        QCOMPARE(fetch(QStringLiteral("__control/behaviour"), "POST", json.toUtf8()).status, 200);
+
+    QNetworkReply* reply = m_nam->get(QNetworkRequest(QUrl(url(QStringLiteral("Images/Country/3.jpg")))));
+    QByteArray received;
+    int pieces = 0;
+    connect(reply, &QIODevice::readyRead, this, [&] {
+        received += reply->readAll();
+        ++pieces;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 15000);
+    received += reply->readAll();
+    QCOMPARE(reply->error(), QNetworkReply::NoError);
+    QCOMPARE(received, JpegBytes);
+    QVERIFY2(pieces > 1, "the body came at once");
+    delete reply;
 }
 
 void TestPortalServer::hangLastsUntilServerStops()
@@ -634,6 +675,8 @@ void TestPortalServer::controlPathRejects_data()
                                     << QByteArray(R"({"path": "x", "delayMs": -5})") << 400;
     QTest::newRow("drop not a flag") << "__control/behaviour" << QByteArray("POST")
                                      << QByteArray(R"({"path": "x", "drop": "yes"})") << 400;
+    QTest::newRow("negative drip") << "__control/behaviour" << QByteArray("POST")
+                                   << QByteArray(R"({"path": "x", "dripBytes": -1, "dripMs": 10})") << 400;
     QTest::newRow("GET") << "__control/behaviour" << QByteArray("GET") << QByteArray() << 405;
     QTest::newRow("unknown command") << "__control/explode" << QByteArray("POST") << QByteArray() << 404;
 }

@@ -17,8 +17,11 @@
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <atomic>
 
 using namespace UpdateFixtures;
 
@@ -83,6 +86,16 @@ QStringList packageRequests(const PortalServer& server)
     }
     return paths;
 }
+
+// Bytes that do not compress: their package is as large as they are.
+QByteArray noise(int size, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QByteArray bytes(size, '\0');
+    for (char& c : bytes)
+        c = char(random.bounded(256));
+    return bytes;
+}
 } // namespace
 
 class TestUpdateInstaller : public QObject
@@ -109,6 +122,14 @@ private Q_SLOTS:
     void hostileDescriptionRefused();
     void withoutKeyOnlyDataFiles_data();
     void withoutKeyOnlyDataFiles();
+    void slowDownloadIsAbandoned_data();
+    void slowDownloadIsAbandoned();
+    void updateOverTheCapIsRefused_data();
+    void updateOverTheCapIsRefused();
+    void failureRemovesTheDownloads_data();
+    void failureRemovesTheDownloads();
+    void cancelPutsEverythingBack_data();
+    void cancelPutsEverythingBack();
 
 private:
     UpdateInstaller::Settings settings() const;
@@ -615,6 +636,155 @@ void TestUpdateInstaller::withoutKeyOnlyDataFiles()
     // Only a verified description names the installed version.
     QCOMPARE(FileBytes::read(m_program->filePath(QStringLiteral("version.txt"))),
              QByteArray("[update]\r\nVersion=1.0\r\n"));
+}
+
+void TestUpdateInstaller::slowDownloadIsAbandoned_data()
+{
+    QTest::addColumn<QString>("path");   // what the portal drips, a byte every 100 ms
+    QTest::addColumn<bool>("rateLimit"); // else the total time
+    QTest::addColumn<QString>("message");
+    const QString description = QStringLiteral("Varnelle/Software/update.txt");
+    const QString package = QStringLiteral("Varnelle/Software/c.rar");
+    QTest::newRow("description too slow") << description << true << "was too slow";
+    QTest::newRow("package too slow") << package << true << "was too slow";
+    QTest::newRow("description over its time") << description << false << "took longer than";
+    QTest::newRow("package over its time") << package << false << "took longer than";
+}
+
+void TestUpdateInstaller::slowDownloadIsAbandoned()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, rateLimit);
+    QFETCH(QString, message);
+    QVERIFY(publish(m_portal->dataFolder(), QStringLiteral("2.0"),
+                    {{QStringLiteral("a.dat"), "new a"}, {QStringLiteral("c.dat"), QByteArray(100000, 'c')}}));
+    m_portal->server()->setBehaviour(path, PortalBehaviour::drip(1, 100));
+    UpdateInstaller::Settings s = settings();
+    // Small limits make the behaviour happen quickly; what is not tested here is off.
+    s.rateWindowMs = 2000;
+    s.minBytesPerSecond = rateLimit ? 1000 : 0;
+    if (!rateLimit) {
+        s.descriptionTimeMs = path.endsWith(QLatin1String("update.txt")) ? 2000 : 0;
+        s.packageTimeMs = path.endsWith(QLatin1String(".rar")) ? 2000 : 0;
+    }
+    const auto before = snapshot(m_program->path());
+    Started started;
+    UpdateInstaller installer(s);
+    QCOMPARE(installer.run(), UpdateInstaller::Outcome::Failed);
+    QVERIFY2(installer.failure().contains(message), qPrintable(installer.failure()));
+    QVERIFY2(installer.failure().contains(path.section(QLatin1Char('/'), -1)), qPrintable(installer.failure()));
+    QCOMPARE(snapshot(m_program->path()), before);
+    QVERIFY(!QFileInfo::exists(installer.downloadFolder()));
+    QCOMPARE(started.count, 0);
+}
+
+void TestUpdateInstaller::updateOverTheCapIsRefused_data()
+{
+    QTest::addColumn<int>("firstSize"); // two files of noise, the cap 1000 bytes
+    QTest::addColumn<int>("secondSize");
+    QTest::newRow("one file over the cap") << 5000 << 10;
+    QTest::newRow("a package within, unpacked over") << 600 << 10;
+    QTest::newRow("together over the cap") << 400 << 400;
+}
+
+void TestUpdateInstaller::updateOverTheCapIsRefused()
+{
+    QFETCH(int, firstSize);
+    QFETCH(int, secondSize);
+    QVERIFY(publish(m_portal->dataFolder(), QStringLiteral("2.0"),
+                    {{QStringLiteral("a.dat"), noise(firstSize, 1)}, {QStringLiteral("c.dat"), noise(secondSize, 2)}}));
+    UpdateInstaller::Settings s = settings();
+    s.maxUpdateBytes = 1000;
+    const auto before = snapshot(m_program->path());
+    Started started;
+    UpdateInstaller installer(s);
+    QCOMPARE(installer.run(), UpdateInstaller::Outcome::Failed);
+    QVERIFY2(installer.failure().contains(QLatin1String("larger than the 1000 bytes it may take on the disk")),
+             qPrintable(installer.failure()));
+    QCOMPARE(snapshot(m_program->path()), before);
+    QVERIFY(!QFileInfo::exists(installer.downloadFolder()));
+    QCOMPARE(started.count, 0);
+
+    // The same update within the cap installs.
+    s.maxUpdateBytes = 100000;
+    UpdateInstaller within(s);
+    QCOMPARE(within.run(), UpdateInstaller::Outcome::Installed);
+    QCOMPARE(FileBytes::read(m_program->filePath(QStringLiteral("a.dat"))), noise(firstSize, 1));
+}
+
+void TestUpdateInstaller::failureRemovesTheDownloads_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("checksum of the last file") << "sha256";
+    QTest::newRow("installing the second file") << "in the way";
+    QTest::newRow("last package missing") << "missing";
+}
+
+void TestUpdateInstaller::failureRemovesTheDownloads()
+{
+    QFETCH(QString, fault);
+    QStringList extra;
+    if (fault == QLatin1String("sha256"))
+        extra << QStringLiteral("up3sha256=") + sha256("something else");
+    QVERIFY(publish(m_portal->dataFolder(), QStringLiteral("2.0"),
+                    {{QStringLiteral("a.dat"), QByteArray(300000, 'a')},
+                     {QStringLiteral("c.dat"), "new c"},
+                     {QStringLiteral("EnLogin.txt"), "new english"}},
+                    extra));
+    if (fault == QLatin1String("in the way"))
+        QVERIFY(QDir().mkpath(m_program->filePath(QStringLiteral("c.dat/inside"))));
+    if (fault == QLatin1String("missing"))
+        QVERIFY(QFile::remove(m_portal->dataFolder() + QStringLiteral("/Varnelle/Software/EnLogin.rar")));
+    const auto before = snapshot(m_program->path());
+    Started started;
+    UpdateInstaller installer(settings());
+    QCOMPARE(installer.run(), UpdateInstaller::Outcome::Failed);
+    QVERIFY(!installer.failure().isEmpty());
+    QVERIFY(!QFileInfo::exists(installer.downloadFolder()));
+    QCOMPARE(snapshot(m_program->path()), before);
+    QCOMPARE(started.count, 0);
+}
+
+void TestUpdateInstaller::cancelPutsEverythingBack_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::newRow("while a package downloads") << "downloading";
+    QTest::newRow("as the install begins") << "installing";
+}
+
+void TestUpdateInstaller::cancelPutsEverythingBack()
+{
+    QFETCH(QString, when);
+    QVERIFY(publish(m_portal->dataFolder(), QStringLiteral("2.0"),
+                    {{QStringLiteral("a.dat"), "new a"},
+                     {QStringLiteral("c.dat"), QByteArray(100000, 'c')},
+                     {QStringLiteral("EnLogin.txt"), "new english"}}));
+    // The second package trickles, so that a cancel finds its download running.
+    if (when == QLatin1String("downloading"))
+        m_portal->server()->setBehaviour(QStringLiteral("Varnelle/Software/c.rar"), PortalBehaviour::drip(1, 100));
+    std::atomic_bool cancel{false};
+    UpdateInstaller::Settings s = settings();
+    s.cancel = &cancel;
+    UpdateInstaller::Events events;
+    int current = 0;
+    events.downloading = [&](int, int n) { current = n; };
+    events.work = [&](qint64 received) {
+        if (when == QLatin1String("downloading") && current == 2 && received > 0)
+            cancel = true;
+    };
+    events.installing = [&] {
+        if (when == QLatin1String("installing"))
+            cancel = true;
+    };
+    const auto before = snapshot(m_program->path());
+    Started started;
+    UpdateInstaller installer(s, events);
+    QCOMPARE(installer.run(), UpdateInstaller::Outcome::Failed);
+    QVERIFY2(installer.failure().contains(QLatin1String("cancelled"), Qt::CaseInsensitive),
+             qPrintable(installer.failure()));
+    QCOMPARE(snapshot(m_program->path()), before);
+    QVERIFY(!QFileInfo::exists(installer.downloadFolder()));
+    QCOMPARE(started.count, 0);
 }
 
 QTEST_GUILESS_MAIN(TestUpdateInstaller)

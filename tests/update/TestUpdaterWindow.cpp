@@ -41,6 +41,8 @@ private Q_SLOTS:
     void unverifiedUpdateIsRefused_data();
     void unverifiedUpdateIsRefused();
     void doItLaterRemovesDownloadFolder();
+    void closingCancelsTheUpdate_data();
+    void closingCancelsTheUpdate();
 
 private:
     UpdateInstaller::Settings settings() const;
@@ -142,7 +144,6 @@ void TestUpdaterWindow::updateInstallsAndEnds()
     QVERIFY(!w->btn_cancel->isEnabled());
     w->btn_okClick();     // a second click starts nothing
     w->btn_cancelClick(); // "Do it later" is refused while it runs
-    w->close();           // and so is closing
     QVERIFY(guard && guard->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
     QCOMPARE(finished.at(0).at(0).toInt(), int(UpdateInstaller::Outcome::Installed));
@@ -232,6 +233,46 @@ void TestUpdaterWindow::doItLaterRemovesDownloadFolder()
     QTRY_VERIFY(!guard);
     QVERIFY(!QFileInfo::exists(m_folder->file(UpdateEntry::downloadFolderName())));
     QCOMPARE(m_started, 0);
+}
+
+void TestUpdaterWindow::closingCancelsTheUpdate_data()
+{
+    QTest::addColumn<QString>("trickling"); // the download that runs when the window is closed
+    QTest::newRow("the description") << "Varnelle/Software/update.txt";
+    QTest::newRow("the first package") << "Varnelle/Software/EnNew.rar";
+    QTest::newRow("the second package") << "Varnelle/Software/a.rar";
+}
+
+void TestUpdaterWindow::closingCancelsTheUpdate()
+{
+    QFETCH(QString, trickling);
+    QVERIFY(publish(m_portal->dataFolder(), QStringLiteral("1.1"),
+                    {{QStringLiteral("EnNew.txt"), QByteArray(100000, 'e')}, {QStringLiteral("a.dat"), "new a"}}));
+    // A portal that would keep the update running for minutes.
+    m_portal->server()->setBehaviour(trickling, PortalBehaviour::drip(1, 200));
+    auto* w = new Tfrmupdate(0, settings());
+    QPointer<Tfrmupdate> guard(w);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+    QSignalSpy finished(w, &Tfrmupdate::updateFinished);
+    w->btn_okClick();
+    auto asked = [this, &trickling] {
+        for (const ReceivedRequest& r : m_portal->server()->requests()) {
+            if (r.path.endsWith(trickling.section(QLatin1Char('/'), -1)))
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY(asked());
+    QVERIFY(w->isUpdating());
+    w->close();
+    QTRY_VERIFY(!guard); // cancelled, then closed and freed
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.at(0).at(0).toInt(), int(UpdateInstaller::Outcome::Failed));
+    QCOMPARE(m_started, 0);
+    QVERIFY(!QFileInfo::exists(m_folder->file(QStringLiteral("Mui/1033/EnNew.txt"))));
+    QCOMPARE(FileBytes::read(m_folder->file(QStringLiteral("version.txt"))), QByteArray("[update]\r\nVersion=1.0\r\n"));
+    QVERIFY(!QFileInfo::exists(m_folder->file(UpdateEntry::downloadFolderName())));
 }
 
 QTEST_MAIN(TestUpdaterWindow)

@@ -10,6 +10,14 @@ PortalBehaviour PortalBehaviour::delayed(int ms)
     return b;
 }
 
+PortalBehaviour PortalBehaviour::drip(int bytes, int everyMs)
+{
+    PortalBehaviour b;
+    b.dripBytes = bytes;
+    b.dripMs = everyMs;
+    return b;
+}
+
 PortalBehaviour PortalBehaviour::hangUp()
 {
     PortalBehaviour b;
@@ -43,9 +51,10 @@ PortalBehaviour PortalBehaviour::replaceBody(QByteArray body, QByteArray content
 
 std::optional<PortalBehaviour> PortalBehaviour::fromJson(const QJsonObject& json, QString* error)
 {
-    static const QSet<QString> known{QStringLiteral("path"),        QStringLiteral("delayMs"), QStringLiteral("hang"),
-                                     QStringLiteral("drop"),        QStringLiteral("status"),  QStringLiteral("body"),
-                                     QStringLiteral("contentType"), QStringLiteral("times")};
+    static const QSet<QString> known{
+        QStringLiteral("path"),      QStringLiteral("delayMs"), QStringLiteral("hang"),        QStringLiteral("drop"),
+        QStringLiteral("status"),    QStringLiteral("body"),    QStringLiteral("contentType"), QStringLiteral("times"),
+        QStringLiteral("dripBytes"), QStringLiteral("dripMs")};
     auto fail = [error](const QString& message) {
         if (error)
             *error = message;
@@ -81,6 +90,8 @@ std::optional<PortalBehaviour> PortalBehaviour::fromJson(const QJsonObject& json
         return fail(QStringLiteral("status must be 0 or an HTTP status 100..599"));
     if (!intValue("times", &b.times))
         return fail(QStringLiteral("times must be a whole number >= 0"));
+    if (!intValue("dripBytes", &b.dripBytes) || !intValue("dripMs", &b.dripMs))
+        return fail(QStringLiteral("dripBytes and dripMs must be whole numbers >= 0"));
     if (!boolValue("hang", &b.hang) || !boolValue("drop", &b.drop))
         return fail(QStringLiteral("hang and drop must be true or false"));
     const QJsonValue body = json.value(QLatin1String("body"));
@@ -110,5 +121,7 @@ QJsonObject PortalBehaviour::toJson() const
     if (!contentType.isEmpty())
         json.insert(QLatin1String("contentType"), QString::fromUtf8(contentType));
     json.insert(QLatin1String("times"), times);
+    json.insert(QLatin1String("dripBytes"), dripBytes);
+    json.insert(QLatin1String("dripMs"), dripMs);
     return json;
 }

@@ -14,6 +14,8 @@
 //   4. status and/or body: answer with them instead of the normal answer
 //      (status 0 = 200; no body = a short text naming the status);
 //   5. otherwise the normal answer, only later.
+// dripBytes > 0 sends the body of the answer (from step 4 or 5) dripBytes at a
+// time, one piece every dripMs, as a slow link or a hostile server would.
 // times > 0 limits the behaviour to that many requests; 0 = every request.
 struct PortalBehaviour
 {
@@ -24,8 +26,11 @@ struct PortalBehaviour
     std::optional<QByteArray> body;
     QByteArray contentType; // for body; empty = "text/plain; charset=utf-8"
     int times = 0;
+    int dripBytes = 0; // 0 = the body at once
+    int dripMs = 0;
 
     static PortalBehaviour delayed(int ms);
+    static PortalBehaviour drip(int bytes, int everyMs);
     static PortalBehaviour hangUp();
     static PortalBehaviour dropConnection();
     static PortalBehaviour httpStatus(int status, std::optional<QByteArray> body = std::nullopt,
@@ -37,7 +42,8 @@ struct PortalBehaviour
 
     // The control path's JSON form:
     // {"path": "...", "delayMs": 0, "hang": false, "drop": false, "status": 0,
-    //  "body": "text", "contentType": "...", "times": 0}; unknown keys are refused.
+    //  "body": "text", "contentType": "...", "times": 0, "dripBytes": 0, "dripMs": 0};
+    // unknown keys are refused.
     static std::optional<PortalBehaviour> fromJson(const QJsonObject& json, QString* error);
     QJsonObject toJson() const;
 };

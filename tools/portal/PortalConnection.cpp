@@ -3,7 +3,10 @@
 #include "portal/PortalLogging.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
+
+#include <memory>
 
 namespace {
 
@@ -177,10 +180,8 @@ bool PortalConnection::takeChunkedBody()
     return true;
 }
 
-void PortalConnection::respond(const PortalResponse& response)
+QByteArray PortalConnection::headFor(const PortalResponse& response) const
 {
-    if (!m_awaitingAnswer || m_socket->state() != QAbstractSocket::ConnectedState)
-        return;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
                       PortalResponse::reasonPhrase(response.status) + "\r\n";
     if (!response.contentType.isEmpty())
@@ -189,9 +190,51 @@ void PortalConnection::respond(const PortalResponse& response)
     for (const auto& h : response.headers)
         head += h.first + ": " + h.second + "\r\n";
     head += m_closeAfterAnswer ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";
-    m_socket->write(head);
+    return head;
+}
+
+void PortalConnection::respond(const PortalResponse& response)
+{
+    if (!m_awaitingAnswer || m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    m_socket->write(headFor(response));
     if (!m_answeringHead && !response.body.isEmpty())
         m_socket->write(response.body);
+    answered();
+}
+
+void PortalConnection::respondDripping(const PortalResponse& response, int bytes, int intervalMs)
+{
+    if (!m_awaitingAnswer || m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    m_socket->write(headFor(response));
+    if (m_answeringHead || response.body.isEmpty() || bytes <= 0) {
+        if (!m_answeringHead)
+            m_socket->write(response.body);
+        answered();
+        return;
+    }
+    // The timer is a child: it ends with the connection when the client goes away.
+    auto* timer = new QTimer(this);
+    auto sent = std::make_shared<qsizetype>(0);
+    connect(timer, &QTimer::timeout, this, [this, timer, sent, body = response.body, bytes] {
+        if (m_socket->state() != QAbstractSocket::ConnectedState) {
+            timer->deleteLater();
+            return;
+        }
+        const QByteArray piece = body.mid(*sent, bytes);
+        m_socket->write(piece);
+        *sent += piece.size();
+        if (*sent >= body.size()) {
+            timer->deleteLater();
+            answered();
+        }
+    });
+    timer->start(intervalMs);
+}
+
+void PortalConnection::answered()
+{
     m_awaitingAnswer = false;
     if (m_closeAfterAnswer) {
         m_socket->disconnectFromHost(); // after the answer is written

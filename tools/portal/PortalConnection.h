@@ -30,6 +30,8 @@ public:
     ~PortalConnection() override;
 
     void respond(const PortalResponse& response);
+    // The same answer, its body sent `bytes` at a time, one piece every intervalMs.
+    void respondDripping(const PortalResponse& response, int bytes, int intervalMs);
     void drop(); // close at once, without an answer
 
 private:
@@ -39,6 +41,8 @@ private:
     bool takeBody();
     bool takeChunkedBody();
     void fail(int status); // answer a malformed request and close
+    QByteArray headFor(const PortalResponse& response) const;
+    void answered();
 
     QTcpSocket* m_socket;
     Callback m_callback;

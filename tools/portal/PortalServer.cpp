@@ -193,7 +193,10 @@ void PortalServer::finish(const ReceivedRequest& request, const QPointer<PortalC
         response = normalAnswer(request);
     }
     qCDebug(lcPortal).noquote() << request.method << request.path << "->" << response.status;
-    connection->respond(response);
+    if (behaviour && behaviour->dripBytes > 0)
+        connection->respondDripping(response, behaviour->dripBytes, behaviour->dripMs);
+    else
+        connection->respond(response);
 }
 
 PortalResponse PortalServer::normalAnswer(const ReceivedRequest& request)
