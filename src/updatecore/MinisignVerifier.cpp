@@ -133,12 +133,16 @@ QByteArray blake2b512(const QByteArray& message)
     return QByteArray(reinterpret_cast<const char*>(digest), qsizetype(length));
 }
 
-// minisign prints a key id as the little-endian number its 8 bytes make, in hex.
+// minisign prints a key id as the little-endian number its 8 bytes make, in
+// upper-case hex without leading zeros.
 QString keyIdText(const QByteArray& keyId)
 {
     QByteArray bigEndian = keyId;
     std::reverse(bigEndian.begin(), bigEndian.end());
-    return QString::fromLatin1(bigEndian.toHex().toUpper());
+    QByteArray hex = bigEndian.toHex().toUpper();
+    while (hex.size() > 1 && hex.startsWith('0'))
+        hex.remove(0, 1);
+    return QString::fromLatin1(hex);
 }
 
 MinisignVerifier::Verification refusal(MinisignVerifier::Failure failure, const QString& reason)

@@ -42,7 +42,7 @@ public:
 
     bool hasKey() const { return m_keyError.isEmpty(); }
     QString keyError() const { return m_keyError; }
-    // The key id as minisign prints it: 16 upper-case hex digits.
+    // The key id as minisign prints it: up to 16 upper-case hex digits, no leading zeros.
     QString keyId() const;
 
     Verification verify(const QByteArray& message, const QByteArray& signatureFile) const;

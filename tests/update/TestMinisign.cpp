@@ -57,6 +57,8 @@ class TestMinisign : public QObject
 private Q_SLOTS:
     void initTestCase();
     void keyIdAsMinisignPrintsIt();
+    void keyIdText_data();
+    void keyIdText();
     void verify_data();
     void verify();
     void malformedSignature_data();
@@ -159,13 +161,36 @@ void TestMinisign::initTestCase()
     QCOMPARE(QByteArray::fromBase64(lines(m_signatures.value("publisher legacy"))[1]).left(2), QByteArray("Ed"));
 }
 
+void TestMinisign::keyIdText_data()
+{
+    // The 8 id bytes as the key file stores them (little-endian), and the id minisign prints.
+    QTest::addColumn<QByteArray>("idBytes");
+    QTest::addColumn<QString>("printed");
+    QTest::newRow("all digits") << QByteArray::fromHex("efcdab8967452381") << QStringLiteral("8123456789ABCDEF");
+    QTest::newRow("leading zero") << QByteArray::fromHex("efcdab8967452301") << QStringLiteral("123456789ABCDEF");
+    QTest::newRow("leading zero byte") << QByteArray::fromHex("efcdab8967452300") << QStringLiteral("23456789ABCDEF");
+    QTest::newRow("zero") << QByteArray(8, '\0') << QStringLiteral("0");
+}
+
+void TestMinisign::keyIdText()
+{
+    QFETCH(QByteArray, idBytes);
+    QFETCH(QString, printed);
+    // Any 32 bytes make a key the parser accepts; only the id matters here.
+    const QByteArray key =
+        "untrusted comment: test key\n" + ("Ed" + idBytes + QByteArray(32, '\x07')).toBase64() + "\n";
+    const MinisignVerifier verifier(key);
+    QVERIFY2(verifier.hasKey(), qPrintable(verifier.keyError()));
+    QCOMPARE(verifier.keyId(), printed);
+}
+
 void TestMinisign::keyIdAsMinisignPrintsIt()
 {
     // minisign names the key id in the public key file's comment.
     for (const QByteArray& keyFile : {m_publisherKey, m_strangerKey}) {
         const MinisignVerifier verifier(keyFile);
         QVERIFY2(verifier.hasKey(), qPrintable(verifier.keyError()));
-        QCOMPARE(verifier.keyId().size(), 16);
+        QVERIFY(!verifier.keyId().isEmpty() && verifier.keyId().size() <= 16);
         QCOMPARE(lines(keyFile)[0], "untrusted comment: minisign public key " + verifier.keyId().toLatin1());
     }
     QVERIFY(MinisignVerifier(m_publisherKey).keyId() != MinisignVerifier(m_strangerKey).keyId());
