@@ -70,7 +70,13 @@ Downloaded download(const QUrl& url, const QString& programFolder, const Progres
             return d;
         }
     }
-    d.stones = StoneCatalogueCheck::countStones(d.unpackedFile, &d.notCatalogueReason);
+    d.stones = StoneCatalogueCheck::countStones(d.unpackedFile, &d.notCatalogueReason, cancel);
+    if (cancel && cancel->load()) {
+        // A check cut short says nothing about the file: it is not kept as "Stones" either.
+        QFile::remove(d.unpackedFile);
+        d.error = QStringLiteral("The stone data download was cancelled.");
+        return d;
+    }
     d.isCatalogue = d.stones >= 0;
     d.ok = true;
     return d;

@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <memory>
 
 using namespace UpdateFixtures;
@@ -43,6 +44,24 @@ QByteArray catalogue(int count)
     }
     return FileBytes::read(path);
 }
+
+// A catalogue as the program builds it, then changed by sql; its path in dir.
+QString changedCatalogue(const QTemporaryDir& dir, const QString& sql)
+{
+    const QString path = dir.filePath(QStringLiteral("changed.db"));
+    SqliteDatabase db;
+    db.open(path, SqliteDatabase::Mode::ReadWriteCreate);
+    DatabaseSchema::createStoneTables(db);
+    db.exec(QStringLiteral("insert into StoneInfo_View (MaterialName) values ('Stone');"
+                           "insert into Sys_Country (countryname) values ('Spain');"));
+    // Every column of StoneInfo_View as null, for a view that passes the column check.
+    QStringList nulls;
+    for (const QString& column : db.tableColumns(QStringLiteral("StoneInfo_View")))
+        nulls.append(QStringLiteral("null as ") + column);
+    QString text = sql;
+    db.exec(text.replace(QLatin1String("%nulls"), nulls.join(QLatin1Char(','))));
+    return path;
+}
 } // namespace
 
 class TestStoneData : public QObject
@@ -58,6 +77,10 @@ private Q_SLOTS:
     void badPackageChangesNothing_data();
     void badPackageChangesNothing();
     void linkInMainWindow();
+    void packageSchemaRefused_data();
+    void packageSchemaRefused();
+    void cancelledCheckEnds_data();
+    void cancelledCheckEnds();
 
 private:
     QString packagePath() const { return m_portal->dataFolder() + QStringLiteral("/Varnelle/Data/Stones.rar"); }
@@ -218,6 +241,95 @@ void TestStoneData::linkInMainWindow()
         QVERIFY(window.frmNaturalStones);
         QCOMPARE(FileBytes::read(cataloguePath() + QStringLiteral(".backup")), m_oldCatalogue);
     }
+}
+
+void TestStoneData::packageSchemaRefused_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("StoneInfo_View is a view")
+        << "create table Stones as select * from StoneInfo_View; drop table StoneInfo_View;"
+           "create view StoneInfo_View as select * from Stones;"
+        << "StoneInfo_View is a view";
+    QTest::newRow("Country_View is a view")
+        << "drop table Country_View;"
+           "create view Country_View as select countryname, countryname_en, 1 as InfoCenterMaterialTotal "
+           "from Sys_Country;"
+        << "Country_View is a view";
+    QTest::newRow("StoneInfo_View is a recursive view")
+        << "drop table StoneInfo_View; create view StoneInfo_View as with recursive r(n) as "
+           "(select 1 union all select n + 1 from r) select %nulls from r;"
+        << "StoneInfo_View is a view";
+    QTest::newRow("a view beside the tables") << "create view Extra as select * from Sys_Country;"
+                                              << "Extra is a view";
+    QTest::newRow("a trigger") << "create trigger Wipe after update on Sys_Country begin "
+                                  "delete from StoneInfo_View; end;"
+                               << "the trigger Wipe";
+    QTest::newRow("a trigger on a view")
+        << "create table Stones as select * from StoneInfo_View; drop table StoneInfo_View;"
+           "create view StoneInfo_View as select * from Stones;"
+           "create trigger Wipe instead of delete on StoneInfo_View begin delete from Stones; end;"
+        << "the trigger Wipe";
+}
+
+// The package's schema is compared with the program's before anything of it runs.
+void TestStoneData::packageSchemaRefused()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = changedCatalogue(dir, sql);
+    QString why;
+    const std::atomic_bool cancel{false};
+    QCOMPARE(StoneCatalogueCheck::countStones(path, &why, &cancel), qint64(-1));
+    QVERIFY2(why.contains(reason), qPrintable(why));
+
+    // Through the download: kept as "Stones", the catalogue untouched.
+    QVERIFY(FileBytes::write(packagePath(), stonePackage(FileBytes::read(path))));
+    const StoneDataUpdate::Downloaded d = StoneDataUpdate::download(packageUrl(), m_folder->path());
+    QVERIFY2(d.ok, qPrintable(d.error));
+    QVERIFY(!d.isCatalogue);
+    QVERIFY2(d.notCatalogueReason.contains(reason), qPrintable(d.notCatalogueReason));
+    const StoneDataUpdate::Installed installed = StoneDataUpdate::install(d, m_folder->path());
+    QVERIFY(!installed.replacedCatalogue);
+    QCOMPARE(FileBytes::read(cataloguePath()), m_oldCatalogue);
+}
+
+void TestStoneData::cancelledCheckEnds_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<qint64>("uncancelled"); // the answer while the flag is clear
+    QTest::newRow("a genuine catalogue") << "" << qint64(1);
+    // Refused by name already; were it not, the cancel would still end its count.
+    QTest::newRow("a recursive view as StoneInfo_View")
+        << "drop table StoneInfo_View; create view StoneInfo_View as with recursive r(n) as "
+           "(select 1 union all select n + 1 from r) select %nulls from r;"
+        << qint64(-1);
+}
+
+// A check whose download was cancelled answers at once, without a count.
+void TestStoneData::cancelledCheckEnds()
+{
+    QFETCH(QString, sql);
+    QFETCH(qint64, uncancelled);
+    QTemporaryDir dir;
+    const QString path = changedCatalogue(dir, sql);
+    {
+        // Enough rows and indexes that the integrity check takes many SQLite steps.
+        SqliteDatabase db;
+        db.open(path, SqliteDatabase::Mode::ReadWrite);
+        db.exec(QStringLiteral("with recursive r(n) as (select 1 union all select n + 1 from r where n < 3000) "
+                               "insert into Sys_Country (countryname, countryname_en) "
+                               "select 'c' || n, 'C' || n from r;"
+                               "create index Country_Names on Sys_Country (countryname, countryname_en);"));
+    }
+    const std::atomic_bool running{false};
+    QString why;
+    QCOMPARE(StoneCatalogueCheck::countStones(path, &why, &running), uncancelled);
+    const std::atomic_bool cancelled{true};
+    why.clear();
+    QCOMPARE(StoneCatalogueCheck::countStones(path, &why, &cancelled), qint64(-1));
+    QCOMPARE(why, QStringLiteral("the check was cancelled"));
 }
 
 QTEST_MAIN(TestStoneData)
