@@ -17,9 +17,12 @@
 #include "ui/MessageBox.h"
 #include "update/StoneCatalogueCheck.h"
 #include "update/StoneDataUpdate.h"
+#include "update/TStoneDownLoadThread.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -81,6 +84,8 @@ private Q_SLOTS:
     void packageSchemaRefused();
     void cancelledCheckEnds_data();
     void cancelledCheckEnds();
+    void stopEndsDownload_data();
+    void stopEndsDownload();
 
 private:
     QString packagePath() const { return m_portal->dataFolder() + QStringLiteral("/Varnelle/Data/Stones.rar"); }
@@ -330,6 +335,30 @@ void TestStoneData::cancelledCheckEnds()
     why.clear();
     QCOMPARE(StoneCatalogueCheck::countStones(path, &why, &cancelled), qint64(-1));
     QCOMPARE(why, QStringLiteral("the check was cancelled"));
+}
+
+void TestStoneData::stopEndsDownload_data()
+{
+    QTest::addColumn<bool>("hang");
+    QTest::newRow("the portal never answers") << true;
+    QTest::newRow("the portal answers in a minute") << false;
+}
+
+// The end of the program cancels a running download and joins it; nothing is installed.
+void TestStoneData::stopEndsDownload()
+{
+    QFETCH(bool, hang);
+    QVERIFY(FileBytes::write(packagePath(), stonePackage(catalogue(12))));
+    m_portal->server()->setBehaviour(QStringLiteral("Varnelle/Data/Stones.rar"),
+                                     hang ? PortalBehaviour::hangUp() : PortalBehaviour::delayed(60000));
+    QProgressBar bar;
+    StartStoneDownLoad(&bar, packageUrl().toString(), m_folder->path(), QStringLiteral("Stone"));
+    QVERIFY(StopStoneDownloads(30000));
+    QCoreApplication::processEvents(); // a finish queued by the thread would run here
+    QCOMPARE(FileBytes::read(cataloguePath()), m_oldCatalogue);
+    QVERIFY(!QFileInfo::exists(m_folder->file(QStringLiteral("Stones"))));
+    QVERIFY(!QFileInfo::exists(cataloguePath() + QStringLiteral(".download")));
+    QVERIFY(StopStoneDownloads(0)); // none left
 }
 
 QTEST_MAIN(TestStoneData)
