@@ -20,7 +20,9 @@
 #include "update/TStoneDownLoadThread.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
 #include <QTemporaryDir>
@@ -84,6 +86,8 @@ private Q_SLOTS:
     void packageSchemaRefused();
     void cancelledCheckEnds_data();
     void cancelledCheckEnds();
+    void swapWaitsForModalDialog_data();
+    void swapWaitsForModalDialog();
     void stopEndsDownload_data();
     void stopEndsDownload();
 
@@ -335,6 +339,69 @@ void TestStoneData::cancelledCheckEnds()
     why.clear();
     QCOMPARE(StoneCatalogueCheck::countStones(path, &why, &cancelled), qint64(-1));
     QCOMPARE(why, QStringLiteral("the check was cancelled"));
+}
+
+void TestStoneData::swapWaitsForModalDialog_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("a message box over the catalogue") << "message box";
+    QTest::newRow("a file dialog over the catalogue") << "file dialog";
+    QTest::newRow("one of our message boxes") << "our box";
+}
+
+// A new catalogue arriving while a dialog over the catalogue window is open
+// waits for it: the window is swapped after the dialog has closed.
+void TestStoneData::swapWaitsForModalDialog()
+{
+    QFETCH(QString, dialog);
+    WindowTestWorld world;
+    world.setConnected(true);
+    const QList<MessageBox::Shown>& boxes = world.boxes();
+    m_folder->copyDeliveredData();
+    QVERIFY(FileBytes::write(packagePath(), stonePackage(catalogue(12))));
+    const StoneDataUpdate::Downloaded d = StoneDataUpdate::download(packageUrl(), m_folder->path());
+    QVERIFY(d.isCatalogue);
+    TfrmTamsker window;
+    window.show();
+    QPointer<TfrmNaturalStones> before = window.frmNaturalStones;
+    QVERIFY(before);
+    if (dialog == QLatin1String("our box")) {
+        bool keptWhileOpen = false;
+        world.messageBoxes().answerWith([&](const MessageBox::Shown& box) {
+            if (box.text == QLatin1String("probe")) {
+                StoneDataUpdate::finishInMainWindow(d);
+                QCoreApplication::processEvents();
+                keptWhileOpen = before && FileBytes::read(cataloguePath()) == m_oldCatalogue;
+            }
+            return true;
+        });
+        MessageBox::information(before, QStringLiteral("probe"));
+        QVERIFY(keptWhileOpen);
+    } else {
+        QPointer<QDialog> open;
+        if (dialog == QLatin1String("message box")) {
+            open = new QMessageBox(QMessageBox::Information, QStringLiteral("Stone"), QStringLiteral("probe"),
+                                   QMessageBox::Ok, before);
+        } else {
+            auto* files = new QFileDialog(before);
+            files->setOption(QFileDialog::DontUseNativeDialog);
+            open = files;
+        }
+        open->setAttribute(Qt::WA_DeleteOnClose);
+        open->open();
+        QVERIFY(QApplication::activeModalWidget());
+        StoneDataUpdate::finishInMainWindow(d);
+        QTest::qWait(3 * StoneDataUpdate::SwapRetryMs); // several retries come and go
+        QVERIFY(before);
+        QVERIFY(open);
+        QCOMPARE(FileBytes::read(cataloguePath()), m_oldCatalogue);
+        QVERIFY(boxes.isEmpty());
+        open->reject();
+    }
+    QTRY_VERIFY(!before);
+    QVERIFY(window.frmNaturalStones);
+    QCOMPARE(boxes.last().text, QStringLiteral("The stone catalogue was updated: 5 stones before, 12 stones now."));
+    QCOMPARE(FileBytes::read(cataloguePath() + QStringLiteral(".backup")), m_oldCatalogue);
 }
 
 void TestStoneData::stopEndsDownload_data()
