@@ -82,6 +82,8 @@ private Q_SLOTS:
     void badPackageChangesNothing_data();
     void badPackageChangesNothing();
     void linkInMainWindow();
+    void genuinePackageAccepted_data();
+    void genuinePackageAccepted();
     void packageSchemaRefused_data();
     void packageSchemaRefused();
     void cancelledCheckEnds_data();
@@ -250,6 +252,33 @@ void TestStoneData::linkInMainWindow()
         QVERIFY(window.frmNaturalStones);
         QCOMPARE(FileBytes::read(cataloguePath() + QStringLiteral(".backup")), m_oldCatalogue);
     }
+}
+
+void TestStoneData::genuinePackageAccepted_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("indexes");
+    QTest::newRow("as the program builds it") << "" << false;
+    QTest::newRow("with the catalogue's indexes and statistics") << "" << true;
+    QTest::newRow("with a table the program does not read") << "create table Notes (text TEXT);" << false;
+}
+
+// What the schema comparison lets through: the catalogue as the demo data and the portal build it.
+void TestStoneData::genuinePackageAccepted()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, indexes);
+    QTemporaryDir dir;
+    const QString path = changedCatalogue(dir, sql);
+    if (indexes) {
+        SqliteDatabase db;
+        db.open(path, SqliteDatabase::Mode::ReadWrite);
+        DatabaseSchema::createStoneIndexes(db);
+    }
+    QString why;
+    const std::atomic_bool cancel{false};
+    QCOMPARE(StoneCatalogueCheck::countStones(path, &why, &cancel), qint64(1));
+    QVERIFY2(why.isEmpty(), qPrintable(why));
 }
 
 void TestStoneData::packageSchemaRefused_data()
