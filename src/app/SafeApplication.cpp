@@ -7,6 +7,7 @@
 #include "services/PortalCall.h"
 #include "ui/CommonMethod.h"
 #include "ui/MessageBox.h"
+#include "update/TStoneDownLoadThread.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -50,6 +51,8 @@ bool SafeApplication::stopBackgroundWork(int waitMs)
     const bool callsEnded = PortalCall::stopAll(int(deadline.remainingTime()));
     const bool picturesEnded = Imbrel::stopAll(int(qMax<qint64>(deadline.remainingTime(), 0)));
     const bool loadsEnded = CommonMethod::StopPictureLoads(int(qMax<qint64>(deadline.remainingTime(), 0)));
+    // The catalogue check stops at its next SQLite steps once cancelled.
+    const bool stoneDataEnded = StopStoneDownloads(int(qMax<qint64>(deadline.remainingTime(), 0)));
     StoneNameIndex::instance().stop(); // a build checks for the stop between rows
-    return callsEnded && picturesEnded && loadsEnded;
+    return callsEnded && picturesEnded && loadsEnded && stoneDataEnded;
 }

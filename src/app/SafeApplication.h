@@ -20,8 +20,8 @@ public:
     // Logs and shows a failure of an event handler; what notify() does with one.
     static void reportHandlerFailure(const QString& message);
 
-    // The end of the program: picture sets and portal calls still running are
-    // stopped and joined, within waitMs, so that a hanging portal never keeps
-    // the program alive. True when every thread has ended.
+    // The end of the program: picture sets, portal calls and stone data
+    // downloads still running are stopped and joined, within waitMs, so that a
+    // hanging portal never keeps the program alive. True when every thread has ended.
     static bool stopBackgroundWork(int waitMs);
 };

@@ -49,6 +49,8 @@ void openStoneData(SqliteDatabase& db, const QString& path)
         throw DovraError(QStringLiteral("The stone database %1 is missing.").arg(QDir::toNativeSeparators(path)));
     try {
         db.open(path, SqliteDatabase::Mode::ReadOnly);
+        // The catalogue comes from the portal: its schema is not trusted to run code in every search.
+        db.distrustSchema();
         // Opening is lazy in SQLite: the first read finds a file that is no database.
         for (const QString& table : DatabaseSchema::stoneTables()) {
             if (!db.hasTable(table))
@@ -414,6 +416,13 @@ void closeDatabases()
     s.databases[0].close();
     s.databases[1].close();
     s.lastRead = LastRead{};
+}
+
+bool stoneDataDistrustsSchema()
+{
+    State& s = state();
+    QMutexLocker lock(&s.mutex);
+    return s.databases[0].schemaDistrusted();
 }
 
 } // namespace Dovra

@@ -71,5 +71,8 @@ DOVRA_EXPORT int activeDatabase();
 DOVRA_EXPORT QString databasePath(int index);
 // Closes both databases and forgets the last table read (tests; before files are replaced).
 DOVRA_EXPORT void closeDatabases();
+// The stone data connection is open with defensive mode on and trusted_schema
+// off (see SqliteDatabase::distrustSchema()); false while it is closed.
+DOVRA_EXPORT bool stoneDataDistrustsSchema();
 
 } // namespace Dovra

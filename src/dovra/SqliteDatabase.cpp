@@ -418,6 +418,37 @@ QVariant SqliteDatabase::scalar(const QString& sql, const QVariantList& params)
     return statement.step() ? statement.column(0) : QVariant();
 }
 
+void SqliteDatabase::distrustSchema()
+{
+    int defensive = 0;
+    const int rc = sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, &defensive);
+    if (rc != SQLITE_OK || defensive != 1)
+        throw DovraError(QStringLiteral("defensive mode cannot be set"), rc);
+    exec(QStringLiteral("pragma trusted_schema=off"));
+}
+
+bool SqliteDatabase::schemaDistrusted() const
+{
+    if (!m_db)
+        return false;
+    int defensive = 0;
+    if (sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, -1, &defensive) != SQLITE_OK || defensive != 1)
+        return false;
+    SqliteStatement statement(m_db, QStringLiteral("pragma trusted_schema"));
+    return statement.step() && statement.column(0).toLongLong() == 0;
+}
+
+void SqliteDatabase::cancelWhen(const std::atomic_bool* cancel)
+{
+    if (!cancel) {
+        sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+        return;
+    }
+    sqlite3_progress_handler(
+        m_db, 100, [](void* flag) { return static_cast<const std::atomic_bool*>(flag)->load() ? 1 : 0; },
+        const_cast<std::atomic_bool*>(cancel));
+}
+
 QStringList SqliteDatabase::tableColumns(const QString& table)
 {
     SqliteStatement statement(m_db, QStringLiteral("select name from pragma_table_info(?)"));

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <atomic>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -69,6 +71,18 @@ public:
     int execute(const QString& sql, const QVariantList& params = {}); // one statement; rows changed
     void query(DataPacket& packet, const QString& sql, const QVariantList& params = {});
     QVariant scalar(const QString& sql, const QVariantList& params = {}); // first column of the first row
+
+    // For a file this program did not write (the catalogue, a downloaded
+    // package): defensive mode on and trusted_schema off, so that the file's
+    // own views and triggers cannot call functions with side effects or
+    // change the schema. Raises when SQLite refuses either.
+    void distrustSchema();
+    // Both of the above hold on this connection.
+    bool schemaDistrusted() const;
+    // While *cancel is set, every statement of this connection stops within a
+    // hundred SQLite steps with SQLITE_INTERRUPT (raised as a DovraError).
+    // The flag must outlive the connection; nullptr removes the handler.
+    void cancelWhen(const std::atomic_bool* cancel);
 
     QStringList tableColumns(const QString& table); // empty when there is no such table
     bool hasTable(const QString& table);

@@ -235,6 +235,7 @@ void StoneNameIndex::build(const QString& catalogue, const QString& indexFile, c
         // the search's own condition on the picture, with the same functions.
         SqliteDatabase source;
         source.open(catalogue, SqliteDatabase::Mode::ReadOnly);
+        source.distrustSchema(); // the catalogue comes from the portal
         // Sorting a large catalogue takes a while before the first row: stop is checked meanwhile too.
         sqlite3_progress_handler(
             source.handle(), 10000,

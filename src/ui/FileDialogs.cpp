@@ -1,5 +1,7 @@
 #include "ui/FileDialogs.h"
 
+#include "ui/ModalDialogs.h"
+
 #include <QFileDialog>
 
 namespace {
@@ -24,6 +26,7 @@ namespace FileDialogs {
 
 QString savePictureFileName(QWidget* parent, const QString& suggestedName)
 {
+    const ModalDialogs::Open open;
     if (chooser())
         return chooser()(parent, suggestedName);
     return QFileDialog::getSaveFileName(parent, QStringLiteral("Save as"), suggestedName + QStringLiteral(".jpg"),
@@ -37,6 +40,7 @@ void setSavePictureChooser(Chooser c)
 
 QString saveCalendarFileName(QWidget* parent, const QString& suggestedName)
 {
+    const ModalDialogs::Open open;
     if (calendarChooser())
         return calendarChooser()(parent, suggestedName);
     return QFileDialog::getSaveFileName(parent, QStringLiteral("Save as"), suggestedName,
@@ -50,6 +54,7 @@ void setSaveCalendarChooser(Chooser c)
 
 QString listFileName(QWidget* parent, ListFile purpose, const QString& suggestedName)
 {
+    const ModalDialogs::Open open;
     if (listChooser())
         return listChooser()(parent, purpose, suggestedName);
     const QString filter = QStringLiteral("CSV (*.csv);;All files (*)");

@@ -1,5 +1,7 @@
 #include "ui/MessageBox.h"
 
+#include "ui/ModalDialogs.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -13,6 +15,7 @@ MessageBox::Interceptor& interceptor()
 bool show(QWidget* parent, MessageBox::Kind kind, const QString& text, const QString& caption)
 {
     const QString title = caption.isEmpty() ? QApplication::applicationDisplayName() : caption;
+    const ModalDialogs::Open open;
     if (interceptor())
         return interceptor()(MessageBox::Shown{kind, title, text});
     switch (kind) {

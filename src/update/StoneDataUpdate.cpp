@@ -5,6 +5,7 @@
 #include "platform/DataLocation.h"
 #include "platform/ProgramFolder.h"
 #include "ui/MessageBox.h"
+#include "ui/ModalDialogs.h"
 #include "ui/WindowLinks.h"
 #include "update/StoneCatalogueCheck.h"
 #include "update/UpdateLog.h"
@@ -12,10 +13,12 @@
 #include "updatecore/StonePackage.h"
 #include "updatecore/StreamingDownload.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QTimer>
 
 namespace StoneDataUpdate {
 
@@ -70,7 +73,13 @@ Downloaded download(const QUrl& url, const QString& programFolder, const Progres
             return d;
         }
     }
-    d.stones = StoneCatalogueCheck::countStones(d.unpackedFile, &d.notCatalogueReason);
+    d.stones = StoneCatalogueCheck::countStones(d.unpackedFile, &d.notCatalogueReason, cancel);
+    if (cancel && cancel->load()) {
+        // A check cut short says nothing about the file: it is not kept as "Stones" either.
+        QFile::remove(d.unpackedFile);
+        d.error = QStringLiteral("The stone data download was cancelled.");
+        return d;
+    }
     d.isCatalogue = d.stones >= 0;
     d.ok = true;
     return d;
@@ -122,6 +131,13 @@ Installed install(const Downloaded& downloaded, const QString& programFolder)
 
 void finishInMainWindow(const Downloaded& downloaded)
 {
+    // The catalogue window is the parent of the product windows and their
+    // dialogs: while a modal dialog is open, deleting it would pull the window
+    // from under the dialog's event loop. The swap waits for the dialog.
+    if (downloaded.ok && downloaded.isCatalogue && ModalDialogs::anyOpen()) {
+        QTimer::singleShot(SwapRetryMs, qApp, [downloaded] { finishInMainWindow(downloaded); });
+        return;
+    }
     const WindowLinks& links = WindowLinks::instance();
     QWidget* parent = links.mainWindow.data();
     if (!downloaded.ok) {

@@ -49,8 +49,13 @@ struct Installed
 // moves the downloaded file into place.
 Installed install(const Downloaded& downloaded, const QString& programFolder);
 
+// How often a swap kept waiting by an open modal dialog looks again.
+inline constexpr int SwapRetryMs = 200;
+
 // The main program's whole finish: closes the catalogue window and the
-// databases, installs, reopens the catalogue window and tells the user.
+// databases, installs, reopens the catalogue window and tells the user. While
+// a modal dialog is open (ModalDialogs::anyOpen()) a new catalogue waits, and
+// the finish runs once the dialog has closed.
 void finishInMainWindow(const Downloaded& downloaded);
 
 } // namespace StoneDataUpdate

@@ -5,7 +5,9 @@
 #include "update/StoneDataUpdate.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QList>
 #include <QProgressBar>
 
 #include <limits>
@@ -84,12 +86,48 @@ void TStoneDownLoadThread::run()
         qApp, [downloaded] { StoneDataUpdate::finishInMainWindow(downloaded); }, Qt::QueuedConnection);
 }
 
+namespace {
+QList<QPointer<TStoneDownLoadThread>>& stoneDownloads()
+{
+    static QList<QPointer<TStoneDownLoadThread>> downloads;
+    return downloads;
+}
+} // namespace
+
 void StartStoneDownLoad(QProgressBar* Bar, const QString& Url, const QString& SavePath, const QString& SaveFileName)
 {
-    // Owned by the gauge's top-level window, which waits for it when it closes.
-    auto* thread = new TStoneDownLoadThread(Bar, Url, SavePath, SaveFileName, Bar ? Bar->window() : nullptr);
+    // Not owned by the gauge's window: a window's destructor must not wait for
+    // a check that may take long. Closing the window only cancels.
+    auto* thread = new TStoneDownLoadThread(Bar, Url, SavePath, SaveFileName);
+    if (Bar)
+        QObject::connect(Bar->window(), &QObject::destroyed, thread, &TStoneDownLoadThread::cancel);
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    QList<QPointer<TStoneDownLoadThread>>& downloads = stoneDownloads();
+    downloads.removeAll(nullptr);
+    downloads.append(thread);
     thread->start();
+}
+
+bool StopStoneDownloads(int waitMs)
+{
+    QList<QPointer<TStoneDownLoadThread>> downloads = stoneDownloads();
+    stoneDownloads().clear();
+    for (const QPointer<TStoneDownLoadThread>& download : downloads) {
+        if (download)
+            download->cancel();
+    }
+    QDeadlineTimer deadline(waitMs);
+    bool allEnded = true;
+    for (const QPointer<TStoneDownLoadThread>& download : downloads) {
+        if (!download)
+            continue;
+        if (!download->wait(deadline)) {
+            allEnded = false;
+            continue;
+        }
+        delete download.data();
+    }
+    return allEnded;
 }
 
 void StartStoneDataDownload(QProgressBar* bar)

@@ -29,6 +29,8 @@ private Q_SLOTS:
     void boundParameters();
     void declaredTypes_data();
     void declaredTypes();
+    void stoneDataDistrustsItsSchema_data();
+    void stoneDataDistrustsItsSchema();
 
 private:
     std::unique_ptr<TempProgramFolder> m_folder;
@@ -402,6 +404,33 @@ void TestDovraQueries::declaredTypes()
     QCOMPARE(fieldTypeOf(declared, &ok, &actualSize), type);
     QCOMPARE(ok, known);
     QCOMPARE(actualSize, size);
+}
+
+void TestDovraQueries::stoneDataDistrustsItsSchema_data()
+{
+    QTest::addColumn<bool>("reopen");
+    QTest::newRow("first opened") << false;
+    QTest::newRow("opened again after closing") << true;
+}
+
+// The catalogue comes from the portal: its views and triggers must not run
+// functions with side effects, nor change the schema, in any search.
+void TestDovraQueries::stoneDataDistrustsItsSchema()
+{
+    QFETCH(bool, reopen);
+    Dovra::closeDatabases();
+    QVERIFY(!Dovra::stoneDataDistrustsSchema());
+    SetActiveDB(0);
+    DataPacket data;
+    GetAccessDataSetBySQL(data, "select count(*) from Sys_Country");
+    if (reopen) {
+        Dovra::closeDatabases();
+        GetAccessDataSetBySQL(data, "select count(*) from Sys_Country");
+    }
+    GetAccessDataSetBySQL(data, "PRAGMA trusted_schema");
+    QCOMPARE(data.records.size(), 1);
+    QCOMPARE(data.records.first().values.value(0).toInt(), 0);
+    QVERIFY(Dovra::stoneDataDistrustsSchema());
 }
 
 QTEST_GUILESS_MAIN(TestDovraQueries)

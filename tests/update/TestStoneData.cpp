@@ -17,12 +17,18 @@
 #include "ui/MessageBox.h"
 #include "update/StoneCatalogueCheck.h"
 #include "update/StoneDataUpdate.h"
+#include "update/TStoneDownLoadThread.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <memory>
 
 using namespace UpdateFixtures;
@@ -43,6 +49,24 @@ QByteArray catalogue(int count)
     }
     return FileBytes::read(path);
 }
+
+// A catalogue as the program builds it, then changed by sql; its path in dir.
+QString changedCatalogue(const QTemporaryDir& dir, const QString& sql)
+{
+    const QString path = dir.filePath(QStringLiteral("changed.db"));
+    SqliteDatabase db;
+    db.open(path, SqliteDatabase::Mode::ReadWriteCreate);
+    DatabaseSchema::createStoneTables(db);
+    db.exec(QStringLiteral("insert into StoneInfo_View (MaterialName) values ('Stone');"
+                           "insert into Sys_Country (countryname) values ('Spain');"));
+    // Every column of StoneInfo_View as null, for a view that passes the column check.
+    QStringList nulls;
+    for (const QString& column : db.tableColumns(QStringLiteral("StoneInfo_View")))
+        nulls.append(QStringLiteral("null as ") + column);
+    QString text = sql;
+    db.exec(text.replace(QLatin1String("%nulls"), nulls.join(QLatin1Char(','))));
+    return path;
+}
 } // namespace
 
 class TestStoneData : public QObject
@@ -58,6 +82,16 @@ private Q_SLOTS:
     void badPackageChangesNothing_data();
     void badPackageChangesNothing();
     void linkInMainWindow();
+    void genuinePackageAccepted_data();
+    void genuinePackageAccepted();
+    void packageSchemaRefused_data();
+    void packageSchemaRefused();
+    void cancelledCheckEnds_data();
+    void cancelledCheckEnds();
+    void swapWaitsForModalDialog_data();
+    void swapWaitsForModalDialog();
+    void stopEndsDownload_data();
+    void stopEndsDownload();
 
 private:
     QString packagePath() const { return m_portal->dataFolder() + QStringLiteral("/Varnelle/Data/Stones.rar"); }
@@ -218,6 +252,209 @@ void TestStoneData::linkInMainWindow()
         QVERIFY(window.frmNaturalStones);
         QCOMPARE(FileBytes::read(cataloguePath() + QStringLiteral(".backup")), m_oldCatalogue);
     }
+}
+
+void TestStoneData::genuinePackageAccepted_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("indexes");
+    QTest::newRow("as the program builds it") << "" << false;
+    QTest::newRow("with the catalogue's indexes and statistics") << "" << true;
+    QTest::newRow("with a table the program does not read") << "create table Notes (text TEXT);" << false;
+}
+
+// What the schema comparison lets through: the catalogue as the demo data and the portal build it.
+void TestStoneData::genuinePackageAccepted()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, indexes);
+    QTemporaryDir dir;
+    const QString path = changedCatalogue(dir, sql);
+    if (indexes) {
+        SqliteDatabase db;
+        db.open(path, SqliteDatabase::Mode::ReadWrite);
+        DatabaseSchema::createStoneIndexes(db);
+    }
+    QString why;
+    const std::atomic_bool cancel{false};
+    QCOMPARE(StoneCatalogueCheck::countStones(path, &why, &cancel), qint64(1));
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+}
+
+void TestStoneData::packageSchemaRefused_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("StoneInfo_View is a view")
+        << "create table Stones as select * from StoneInfo_View; drop table StoneInfo_View;"
+           "create view StoneInfo_View as select * from Stones;"
+        << "StoneInfo_View is a view";
+    QTest::newRow("Country_View is a view")
+        << "drop table Country_View;"
+           "create view Country_View as select countryname, countryname_en, 1 as InfoCenterMaterialTotal "
+           "from Sys_Country;"
+        << "Country_View is a view";
+    QTest::newRow("StoneInfo_View is a recursive view")
+        << "drop table StoneInfo_View; create view StoneInfo_View as with recursive r(n) as "
+           "(select 1 union all select n + 1 from r) select %nulls from r;"
+        << "StoneInfo_View is a view";
+    QTest::newRow("a view beside the tables") << "create view Extra as select * from Sys_Country;"
+                                              << "Extra is a view";
+    QTest::newRow("a trigger") << "create trigger Wipe after update on Sys_Country begin "
+                                  "delete from StoneInfo_View; end;"
+                               << "the trigger Wipe";
+    QTest::newRow("a trigger on a view")
+        << "create table Stones as select * from StoneInfo_View; drop table StoneInfo_View;"
+           "create view StoneInfo_View as select * from Stones;"
+           "create trigger Wipe instead of delete on StoneInfo_View begin delete from Stones; end;"
+        << "the trigger Wipe";
+}
+
+// The package's schema is compared with the program's before anything of it runs.
+void TestStoneData::packageSchemaRefused()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = changedCatalogue(dir, sql);
+    QString why;
+    const std::atomic_bool cancel{false};
+    QCOMPARE(StoneCatalogueCheck::countStones(path, &why, &cancel), qint64(-1));
+    QVERIFY2(why.contains(reason), qPrintable(why));
+
+    // Through the download: kept as "Stones", the catalogue untouched.
+    QVERIFY(FileBytes::write(packagePath(), stonePackage(FileBytes::read(path))));
+    const StoneDataUpdate::Downloaded d = StoneDataUpdate::download(packageUrl(), m_folder->path());
+    QVERIFY2(d.ok, qPrintable(d.error));
+    QVERIFY(!d.isCatalogue);
+    QVERIFY2(d.notCatalogueReason.contains(reason), qPrintable(d.notCatalogueReason));
+    const StoneDataUpdate::Installed installed = StoneDataUpdate::install(d, m_folder->path());
+    QVERIFY(!installed.replacedCatalogue);
+    QCOMPARE(FileBytes::read(cataloguePath()), m_oldCatalogue);
+}
+
+void TestStoneData::cancelledCheckEnds_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<qint64>("uncancelled"); // the answer while the flag is clear
+    QTest::newRow("a genuine catalogue") << "" << qint64(1);
+    // Refused by name already; were it not, the cancel would still end its count.
+    QTest::newRow("a recursive view as StoneInfo_View")
+        << "drop table StoneInfo_View; create view StoneInfo_View as with recursive r(n) as "
+           "(select 1 union all select n + 1 from r) select %nulls from r;"
+        << qint64(-1);
+}
+
+// A check whose download was cancelled answers at once, without a count.
+void TestStoneData::cancelledCheckEnds()
+{
+    QFETCH(QString, sql);
+    QFETCH(qint64, uncancelled);
+    QTemporaryDir dir;
+    const QString path = changedCatalogue(dir, sql);
+    {
+        // Enough rows and indexes that the integrity check takes many SQLite steps.
+        SqliteDatabase db;
+        db.open(path, SqliteDatabase::Mode::ReadWrite);
+        db.exec(QStringLiteral("with recursive r(n) as (select 1 union all select n + 1 from r where n < 3000) "
+                               "insert into Sys_Country (countryname, countryname_en) "
+                               "select 'c' || n, 'C' || n from r;"
+                               "create index Country_Names on Sys_Country (countryname, countryname_en);"));
+    }
+    const std::atomic_bool running{false};
+    QString why;
+    QCOMPARE(StoneCatalogueCheck::countStones(path, &why, &running), uncancelled);
+    const std::atomic_bool cancelled{true};
+    why.clear();
+    QCOMPARE(StoneCatalogueCheck::countStones(path, &why, &cancelled), qint64(-1));
+    QCOMPARE(why, QStringLiteral("the check was cancelled"));
+}
+
+void TestStoneData::swapWaitsForModalDialog_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("a message box over the catalogue") << "message box";
+    QTest::newRow("a file dialog over the catalogue") << "file dialog";
+    QTest::newRow("one of our message boxes") << "our box";
+}
+
+// A new catalogue arriving while a dialog over the catalogue window is open
+// waits for it: the window is swapped after the dialog has closed.
+void TestStoneData::swapWaitsForModalDialog()
+{
+    QFETCH(QString, dialog);
+    WindowTestWorld world;
+    world.setConnected(true);
+    const QList<MessageBox::Shown>& boxes = world.boxes();
+    m_folder->copyDeliveredData();
+    QVERIFY(FileBytes::write(packagePath(), stonePackage(catalogue(12))));
+    const StoneDataUpdate::Downloaded d = StoneDataUpdate::download(packageUrl(), m_folder->path());
+    QVERIFY(d.isCatalogue);
+    TfrmTamsker window;
+    window.show();
+    QPointer<TfrmNaturalStones> before = window.frmNaturalStones;
+    QVERIFY(before);
+    if (dialog == QLatin1String("our box")) {
+        bool keptWhileOpen = false;
+        world.messageBoxes().answerWith([&](const MessageBox::Shown& box) {
+            if (box.text == QLatin1String("probe")) {
+                StoneDataUpdate::finishInMainWindow(d);
+                QCoreApplication::processEvents();
+                keptWhileOpen = before && FileBytes::read(cataloguePath()) == m_oldCatalogue;
+            }
+            return true;
+        });
+        MessageBox::information(before, QStringLiteral("probe"));
+        QVERIFY(keptWhileOpen);
+    } else {
+        QPointer<QDialog> open;
+        if (dialog == QLatin1String("message box")) {
+            open = new QMessageBox(QMessageBox::Information, QStringLiteral("Stone"), QStringLiteral("probe"),
+                                   QMessageBox::Ok, before);
+        } else {
+            auto* files = new QFileDialog(before);
+            files->setOption(QFileDialog::DontUseNativeDialog);
+            open = files;
+        }
+        open->setAttribute(Qt::WA_DeleteOnClose);
+        open->open();
+        QVERIFY(QApplication::activeModalWidget());
+        StoneDataUpdate::finishInMainWindow(d);
+        QTest::qWait(3 * StoneDataUpdate::SwapRetryMs); // several retries come and go
+        QVERIFY(before);
+        QVERIFY(open);
+        QCOMPARE(FileBytes::read(cataloguePath()), m_oldCatalogue);
+        QVERIFY(boxes.isEmpty());
+        open->reject();
+    }
+    QTRY_VERIFY(!before);
+    QVERIFY(window.frmNaturalStones);
+    QCOMPARE(boxes.last().text, QStringLiteral("The stone catalogue was updated: 5 stones before, 12 stones now."));
+    QCOMPARE(FileBytes::read(cataloguePath() + QStringLiteral(".backup")), m_oldCatalogue);
+}
+
+void TestStoneData::stopEndsDownload_data()
+{
+    QTest::addColumn<bool>("hang");
+    QTest::newRow("the portal never answers") << true;
+    QTest::newRow("the portal answers in a minute") << false;
+}
+
+// The end of the program cancels a running download and joins it; nothing is installed.
+void TestStoneData::stopEndsDownload()
+{
+    QFETCH(bool, hang);
+    QVERIFY(FileBytes::write(packagePath(), stonePackage(catalogue(12))));
+    m_portal->server()->setBehaviour(QStringLiteral("Varnelle/Data/Stones.rar"),
+                                     hang ? PortalBehaviour::hangUp() : PortalBehaviour::delayed(60000));
+    QProgressBar bar;
+    StartStoneDownLoad(&bar, packageUrl().toString(), m_folder->path(), QStringLiteral("Stone"));
+    QVERIFY(StopStoneDownloads(30000));
+    QCoreApplication::processEvents(); // a finish queued by the thread would run here
+    QCOMPARE(FileBytes::read(cataloguePath()), m_oldCatalogue);
+    QVERIFY(!QFileInfo::exists(m_folder->file(QStringLiteral("Stones"))));
+    QVERIFY(!QFileInfo::exists(cataloguePath() + QStringLiteral(".download")));
+    QVERIFY(StopStoneDownloads(0)); // none left
 }
 
 QTEST_MAIN(TestStoneData)
