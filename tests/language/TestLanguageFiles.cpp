@@ -124,7 +124,7 @@ QList<WindowRow> windowTable()
         {"main window",
          "Mui\\1033\\EnBrisova",
          "Mui\\2052\\Tamsker",
-         {"src/shell/TfrmTamsker.cpp"},
+         {"src/app/TfrmTamsker.cpp"},
          {},
          // The hosted windows have rows of their own; the clock, the version and the member's name are data.
          "^(mainPanel|RzClockStatus1|rzstspnversion|rzstspnUser)$",
@@ -347,6 +347,10 @@ void TestLanguageFiles::everyMessageKeyIsTranslated()
     QFETCH(int, row);
     QFETCH(int, language);
     const WindowRow window = windowTable().at(row);
+    // A source that moved would silently take its keys out of the check.
+    for (const QString& source : window.sources)
+        QVERIFY2(QFileInfo::exists(QStringLiteral(VARNELLE_SOURCE_DIR) + QLatin1Char('/') + source),
+                 qPrintable(source + QStringLiteral(" is not in the source tree")));
     const QStringList keys =
         WindowTexts::messageKeys(QStringLiteral(VARNELLE_SOURCE_DIR), window.sources) + window.extraKeys;
     LanguageManager manager(window.englishFile, window.chineseFile);
