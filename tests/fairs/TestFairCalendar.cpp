@@ -1,6 +1,7 @@
 // The calendar file of the stone fairs, the fairs' links and their display
 // texts: the plain classes under the stone fairs window.
 
+#include "DataSets.h"
 #include "TempProgramFolder.h"
 
 #include "fairs/FairCalendar.h"
@@ -36,18 +37,7 @@ QJsonObject parseWithIcalendar(const QString& fileName, QString* error)
 
 std::unique_ptr<ClientDataSet> recentFairs(const QList<QStringList>& rows)
 {
-    auto ds = std::make_unique<ClientDataSet>();
-    for (const char* f : {"Title", "BeginDate", "EndDate", "Content", "TradeShowUrl", "CountryID"})
-        ds->addField(QLatin1String(f), FieldType::String);
-    ds->createDataSet();
-    for (const QStringList& row : rows) {
-        ds->append();
-        for (int i = 0; i < row.size(); ++i)
-            ds->setValue(i, row.at(i));
-        ds->post();
-    }
-    ds->mergeChangeLog();
-    return ds;
+    return table({"Title", "BeginDate", "EndDate", "Content", "TradeShowUrl", "CountryID"}, rows);
 }
 
 } // namespace
