@@ -44,6 +44,8 @@ int Startup::run(int& argc, char** argv, const Hooks& hooks)
     QApplication::setFont(programFont());
     QApplication::setApplicationDisplayName(QStringLiteral("Varnelle"));
 
+    if (hooks.beforeMainWindow)
+        hooks.beforeMainWindow();
     // An update killed half-way is undone before the program uses its files, whatever the portal offers now.
     QString why;
     const InstallJournal::Recovery recovery = InstallJournal::recover(ProgramFolder::path(), &why);
@@ -54,9 +56,6 @@ int Startup::run(int& argc, char** argv, const Hooks& hooks)
     } else if (recovery != InstallJournal::Recovery::Nothing) {
         qWarning().noquote() << "The last update did not finish and could not be undone:" << why;
     }
-
-    if (hooks.beforeMainWindow)
-        hooks.beforeMainWindow();
     auto* window = new TfrmTamsker;
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
