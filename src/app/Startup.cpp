@@ -7,8 +7,11 @@
 #include "platform/LanguageChoice.h"
 #include "platform/ProgramFolder.h"
 #include "services/RegisterServices.h"
+#include "ui/MessageBox.h"
 #include "ui/SharedState.h"
+#include "updatecore/InstallJournal.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFont>
 
@@ -43,6 +46,16 @@ int Startup::run(int& argc, char** argv, const Hooks& hooks)
 
     if (hooks.beforeMainWindow)
         hooks.beforeMainWindow();
+    // An update killed half-way is undone before the program uses its files, whatever the portal offers now.
+    QString why;
+    const InstallJournal::Recovery recovery = InstallJournal::recover(ProgramFolder::path(), &why);
+    if (recovery == InstallJournal::Recovery::Restored) {
+        const QString text = QStringLiteral("The last update did not finish; the previous version was restored.");
+        qWarning().noquote() << text;
+        MessageBox::information(nullptr, text);
+    } else if (recovery != InstallJournal::Recovery::Nothing) {
+        qWarning().noquote() << "The last update did not finish and could not be undone:" << why;
+    }
     auto* window = new TfrmTamsker;
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();

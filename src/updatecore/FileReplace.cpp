@@ -3,6 +3,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
 #include <filesystem>
 #include <system_error>
 
@@ -50,13 +57,33 @@ bool copyOver(const QString& source, const QString& target, QString* error, cons
     const QFileInfo model(permissionsFrom);
     out.setPermissions((model.isFile() ? model.permissions() : in.permissions()) | QFileDevice::ReadOwner |
                        QFileDevice::WriteOwner);
-    if (!out.flush())
+    if (!flushToDisk(out))
         return fail(QStringLiteral("%1 could not be written: %2").arg(temporary, out.errorString()));
     out.close();
     QString why;
     if (!replace(temporary, target, &why))
         return fail(why);
     return true;
+}
+
+bool flushToDisk(QFile& file)
+{
+    if (!file.flush())
+        return false;
+#ifdef Q_OS_WIN
+    return FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(file.handle()))) != 0;
+#else
+    return ::fsync(file.handle()) == 0;
+#endif
+}
+
+bool syncFile(const QString& path)
+{
+    QFile file(path);
+    // Windows flushes only a file open for writing.
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    return flushToDisk(file);
 }
 
 } // namespace FileReplace

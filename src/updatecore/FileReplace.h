@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QFile;
+
 // Moving a file over another in one step: the target is either the old file
 // or the new one, never missing and never half-written (rename within one
 // folder tree; MoveFileEx with replace on Windows, rename(2) elsewhere).
@@ -18,5 +20,12 @@ bool replace(const QString& from, const QString& to, QString* error = nullptr);
 // temporary file is left.
 bool copyOver(const QString& source, const QString& target, QString* error = nullptr,
               const QString& permissionsFrom = {});
+
+// Flushes an open file's buffers and then the system's to the disk (fsync), so
+// that a rename that depends on its content never lands before it.
+bool flushToDisk(QFile& file);
+
+// flushToDisk for a closed file, by its path.
+bool syncFile(const QString& path);
 
 } // namespace FileReplace

@@ -47,7 +47,7 @@ StreamingDownload::Options downloadOptions(const UpdateInstaller::Settings& sett
 } // namespace
 
 UpdateInstaller::UpdateInstaller(Settings settings, Events events)
-    : m_settings(std::move(settings)), m_events(std::move(events))
+    : m_settings(std::move(settings)), m_events(std::move(events)), m_journal(m_settings.programFolder)
 {
     if (!m_settings.programFolder.endsWith(QLatin1Char('/')))
         m_settings.programFolder += QLatin1Char('/');
@@ -71,8 +71,46 @@ void UpdateInstaller::pause() const
         QThread::msleep(ulong(m_settings.pauseMs));
 }
 
+bool UpdateInstaller::recover()
+{
+    QString why;
+    switch (InstallJournal::recover(m_settings.programFolder, &why)) {
+    case InstallJournal::Recovery::Nothing:
+        return true;
+    case InstallJournal::Recovery::Restored:
+        qCWarning(lcUpdateCore).noquote() << "The last update did not finish; the previous version was restored";
+        if (m_events.restored)
+            m_events.restored();
+        return true;
+    case InstallJournal::Recovery::Refused:
+    case InstallJournal::Recovery::Failed:
+        break;
+    }
+    fail(QStringLiteral("The last update did not finish and could not be undone: %1").arg(why));
+    return false;
+}
+
+bool UpdateInstaller::saveJournal()
+{
+    QString why;
+    if (m_journal.save(&why))
+        return true;
+    fail(QStringLiteral("The install journal could not be written: %1").arg(why));
+    return false;
+}
+
+void UpdateInstaller::renamed()
+{
+    ++m_renames;
+    if (m_settings.afterRename)
+        m_settings.afterRename(m_renames);
+}
+
 UpdateInstaller::Outcome UpdateInstaller::run()
 {
+    // What a killed install left behind is undone first, whatever the portal answers now.
+    if (m_settings.programFolderWritable && !recover())
+        return Outcome::Failed;
     const Outcome outcome = runSteps();
     // Nothing of a failed update stays on the disk, unless it holds a file the rollback could not restore.
     if (outcome == Outcome::Failed && !m_keepDownloads)
@@ -284,15 +322,19 @@ bool UpdateInstaller::moveAside(const QString& relative, QList<Replaced>& done)
         return false;
     }
     // One backup folder per replacement, so that no backup can overwrite another.
-    const QString backup =
-        downloadFolder() + UpdateEntry::backupFolderName() + QStringLiteral("/%1/").arg(done.size()) + relative;
+    const QString backup = m_journal.backupFolder() + QStringLiteral("%1/").arg(done.size()) + relative;
     QDir().mkpath(QFileInfo(backup).absolutePath());
     QFile::remove(backup);
+    // The journal names the backup before the file leaves its place.
+    m_journal.addBackup(target, backup);
+    if (!saveJournal())
+        return false;
     QString why;
     if (!FileReplace::replace(target, backup, &why)) {
         fail(QStringLiteral("%1 could not be replaced: %2").arg(relative, why));
         return false;
     }
+    renamed();
     done.append({target, backup});
     return true;
 }
@@ -311,6 +353,12 @@ bool UpdateInstaller::replaceOne(const QString& source, const QString& relative,
                               ? m_settings.programFolder + UpdateEntry::updaterName()
                               : target;
     QString why;
+    // The journal names the staged copy, and a file that was not there, before either appears.
+    m_journal.addStaged(staged);
+    if (!QFileInfo::exists(target) && !QFileInfo(target).isSymLink())
+        m_journal.addNew(target);
+    if (!saveJournal())
+        return false;
     // The checked file moves beside its place when it can (same disk); otherwise it is copied there.
     QFile::remove(staged);
     if (FileReplace::replace(source, staged)) {
@@ -319,6 +367,13 @@ bool UpdateInstaller::replaceOne(const QString& source, const QString& relative,
             QFile::setPermissions(staged, modelInfo.permissions() | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     } else if (!FileReplace::copyOver(source, staged, &why, model)) {
         fail(QStringLiteral("%1 could not be installed: %2").arg(relative, why));
+        return false;
+    }
+    renamed();
+    // Its content is on the disk before it takes the old file's place.
+    if (!FileReplace::syncFile(staged)) {
+        QFile::remove(staged);
+        fail(QStringLiteral("%1 could not be written to the disk").arg(relative));
         return false;
     }
     const int before = done.size();
@@ -331,6 +386,7 @@ bool UpdateInstaller::replaceOne(const QString& source, const QString& relative,
         fail(QStringLiteral("%1 could not be installed: %2").arg(relative, why));
         return false;
     }
+    renamed();
     if (done.size() == before)
         done.append({target, QString()}); // nothing was there: rolling back removes the new file
     return true;
@@ -361,6 +417,8 @@ bool UpdateInstaller::install(const QStringList& names, bool writeVersionFile)
     QList<Replaced> done;
     bool ok = true;
     bool adRemoved = false;
+    // No journal names what a backup folder without one holds: it is left from a finished install.
+    m_journal.finish();
     for (const QString& name : names) {
         if (cancelled()) {
             fail(QStringLiteral("The update was cancelled"));
@@ -382,25 +440,35 @@ bool UpdateInstaller::install(const QStringList& names, bool writeVersionFile)
         }
         m_installedFiles << relative;
     }
-    if (ok && writeVersionFile && !writeVersion())
+    if (ok && writeVersionFile && !writeVersion(done))
         ok = false;
     if (!ok) {
         const QString problems = rollBack(done);
         m_installedFiles.clear();
         if (!problems.isEmpty()) {
+            // The journal stays: the next start tries again to put everything back.
             m_failure += QStringLiteral(". Not every file could be put back: ") + problems;
             m_keepDownloads = true;
+        } else {
+            m_journal.finish();
         }
         qCWarning(lcUpdateCore).noquote() << "Update rolled back:" << m_failure;
         return false;
     }
+    // Every file and the version are in place: the journal goes, then the backups.
+    m_journal.finish();
     return true;
 }
 
-bool UpdateInstaller::writeVersion()
+bool UpdateInstaller::writeVersion(QList<Replaced>& done)
 {
     const QString target = m_settings.programFolder + VersionFile;
     const QString staged = UpdateEntry::stagedPath(target);
+    m_journal.addStaged(staged);
+    if (!QFileInfo::exists(target))
+        m_journal.addNew(target);
+    if (!saveJournal())
+        return false;
     QFile::remove(staged);
     if (QFileInfo(target).isFile() && !QFile::copy(target, staged)) {
         fail(QStringLiteral("%1 could not be written").arg(VersionFile));
@@ -409,11 +477,22 @@ bool UpdateInstaller::writeVersion()
     IniFile version(staged);
     QString why;
     if (!version.writeString(QStringLiteral("update"), QStringLiteral("Version"), m_published) ||
-        !FileReplace::replace(staged, target, &why)) {
+        !FileReplace::syncFile(staged)) {
+        QFile::remove(staged);
+        fail(QStringLiteral("%1 could not be written").arg(VersionFile));
+        return false;
+    }
+    // The old version waits in the backups like every replaced file.
+    if (!moveAside(VersionFile, done)) {
+        QFile::remove(staged);
+        return false;
+    }
+    if (!FileReplace::replace(staged, target, &why)) {
         QFile::remove(staged);
         fail(QStringLiteral("%1 could not be written %2").arg(VersionFile, why));
         return false;
     }
+    renamed();
     return true;
 }
 

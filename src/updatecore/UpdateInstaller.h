@@ -1,5 +1,7 @@
 #pragma once
 
+#include "updatecore/InstallJournal.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -13,6 +15,9 @@
 // temporary copy renamed into place with a backup of the file it replaces.
 // Any failure while installing puts every backup back. "version.txt" is
 // written last, so it names the new version only when every file is in place.
+// An install journal (see InstallJournal) names every rename before it is
+// made; a run first undoes what a killed install left behind, before it asks
+// the portal anything.
 // The description is trusted only with the publisher's signature (see
 // UpdateSignature and Settings::publicKeyFile).
 // Then the main program is started again. A failed or cancelled update removes
@@ -55,6 +60,9 @@ public:
         // With a key the description must carry the publisher's valid signature and every entry its
         // SHA-256; without one only data files are installed and the version is not written.
         QByteArray publicKeyFile;
+        // Called after each rename in the program folder while installing, numbered from 1: a test
+        // stops the process there to leave an install half-done.
+        std::function<void(int rename)> afterRename;
     };
 
     // Reported on the calling thread as the update goes.
@@ -67,6 +75,7 @@ public:
         std::function<void(qint64 total)> workBegin;
         std::function<void(qint64 received)> work;
         std::function<void()> workEnd;
+        std::function<void()> restored; // an earlier install left half-done was undone
     };
 
     UpdateInstaller(Settings settings, Events events = {});
@@ -98,13 +107,18 @@ private:
     bool install(const QStringList& names, bool writeVersionFile);
     bool replaceOne(const QString& source, const QString& relative, QList<Replaced>& done);
     bool moveAside(const QString& relative, QList<Replaced>& done);
-    bool writeVersion();
+    bool writeVersion(QList<Replaced>& done);
+    bool recover();
+    bool saveJournal();
+    void renamed();
     QString rollBack(const QList<Replaced>& done);
     bool cancelled() const { return m_settings.cancel && m_settings.cancel->load(); }
     void pause() const;
 
     Settings m_settings;
     Events m_events;
+    InstallJournal m_journal;
+    int m_renames = 0;
     QString m_failure;
     QString m_installed;
     QString m_published;

@@ -73,7 +73,13 @@ bool Tfrmupdate::isUpdating() const
 void Tfrmupdate::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    lb_info->clear();
+    lb_info->setText(m_status);
+}
+
+void Tfrmupdate::showStatus(const QString& text)
+{
+    m_status = text;
+    lb_info->setText(text);
 }
 
 void Tfrmupdate::closeEvent(QCloseEvent* event)

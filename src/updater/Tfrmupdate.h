@@ -35,6 +35,8 @@ public:
     QPushButton* btn_cancel = nullptr;
 
     bool isUpdating() const;
+    // A line the label shows from the start (the undoing of an earlier, unfinished install).
+    void showStatus(const QString& text);
 
     void btn_okClick();
     void btn_cancelClick();
@@ -56,6 +58,7 @@ private:
     LanguageManager lmBrisovaManager;
     UpdateInstaller::Settings m_settings;
     QPointer<Updater::Tcheckversion_thread> m_thread;
+    QString m_status;             // shown when the window appears
     int m_scale = 0;              // progress values are bytes >> m_scale, so that they fit the bar
     bool m_closeWhenDone = false; // closing was asked during the update: close once it has stopped
 };

@@ -5,10 +5,12 @@
 #include "platform/LanguageChoice.h"
 #include "platform/PortalConfig.h"
 #include "platform/ProgramFolder.h"
+#include "updatecore/InstallJournal.h"
 #include "updatecore/UpdateSignature.h"
 #include "updater/Tfrmupdate.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QDir>
 
 int UpdaterStartup::run(int& argc, char** argv, const Hooks& hooks)
@@ -31,8 +33,23 @@ int UpdaterStartup::run(int& argc, char** argv, const Hooks& hooks)
     if (argc >= 3)
         settings.mainProgramPid = QString::fromLocal8Bit(argv[2]).toLongLong();
 
+    // An install killed half-way is undone before anything else, whatever the portal offers now.
+    QString status;
+    if (settings.programFolderWritable) {
+        QString why;
+        const InstallJournal::Recovery recovery = InstallJournal::recover(settings.programFolder, &why);
+        if (recovery == InstallJournal::Recovery::Restored)
+            status = QStringLiteral("The last update did not finish; the previous version was restored.");
+        else if (recovery != InstallJournal::Recovery::Nothing)
+            status = QStringLiteral("The last update did not finish and could not be undone: ") + why;
+        if (!status.isEmpty())
+            qWarning().noquote() << status;
+    }
+
     auto* window = new Tfrmupdate(LanguageChoice::fromSettingsStore(), settings);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    if (!status.isEmpty())
+        window->showStatus(status);
     window->show();
     if (hooks.windowShown)
         hooks.windowShown(*window);

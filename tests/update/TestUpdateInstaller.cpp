@@ -11,6 +11,7 @@
 
 #include "platform/Processes.h"
 #include "portal/PortalServer.h"
+#include "updatecore/InstallJournal.h"
 #include "updatecore/UpdateEntry.h"
 #include "updatecore/UpdateInstaller.h"
 
@@ -130,6 +131,10 @@ private Q_SLOTS:
     void failureRemovesTheDownloads();
     void cancelPutsEverythingBack_data();
     void cancelPutsEverythingBack();
+    void killedInstallIsUndone_data();
+    void killedInstallIsUndone();
+    void hostileJournalRefused_data();
+    void hostileJournalRefused();
 
 private:
     UpdateInstaller::Settings settings() const;
@@ -220,6 +225,9 @@ void TestUpdateInstaller::installsEverything()
     QCOMPARE(started.count, 1);
     QCOMPARE(started.program, p + Processes::executableName(QStringLiteral("Varnelle")));
     QVERIFY(installer.programStarted());
+    // Neither the install journal nor the backups outlive a finished install.
+    QVERIFY(!QFileInfo::exists(p + InstallJournal::fileName()));
+    QVERIFY(!QFileInfo::exists(p + UpdateEntry::backupFolderName()));
     // No temporary or backup file is left beside the installed ones.
     for (const QString& file : snapshot(p).keys())
         QVERIFY2(!file.endsWith(QLatin1String(".new")) && !file.endsWith(QLatin1String(".updating")), qPrintable(file));
@@ -784,6 +792,121 @@ void TestUpdateInstaller::cancelPutsEverythingBack()
              qPrintable(installer.failure()));
     QCOMPARE(snapshot(m_program->path()), before);
     QVERIFY(!QFileInfo::exists(installer.downloadFolder()));
+    QCOMPARE(started.count, 0);
+}
+
+// The renames of the install below, numbered as the installer counts them: a.dat staged (1), moved
+// aside (2), renamed in (3); Mui/1033/EnLogin.txt staged (4), moved aside (5), renamed in (6); the new
+// b.dat staged (7), renamed in (8); version.txt moved aside (9), the new one renamed in (10).
+void TestUpdateInstaller::killedInstallIsUndone_data()
+{
+    QTest::addColumn<int>("stopAt");
+    QTest::addColumn<bool>("mainProgram"); // whose start puts it right: the main program's or the updater's
+    const QList<QPair<int, const char*>> steps{{1, "a file staged"},
+                                               {2, "a file moved aside"},
+                                               {3, "a new copy renamed in"},
+                                               {5, "the second file moved aside"},
+                                               {8, "a file that was not there renamed in"},
+                                               {9, "the old version.txt moved aside"},
+                                               {10, "version.txt written"}};
+    for (const auto& step : steps) {
+        QTest::addRow("updater, killed after %s", step.second) << step.first << false;
+        QTest::addRow("main program, killed after %s", step.second) << step.first << true;
+    }
+}
+
+void TestUpdateInstaller::killedInstallIsUndone()
+{
+    QFETCH(int, stopAt);
+    QFETCH(bool, mainProgram);
+    const Files files{{QStringLiteral("a.dat"), "new a"},
+                      {QStringLiteral("EnLogin.txt"), "new english"},
+                      {QStringLiteral("b.dat"), "brand new"}};
+    QVERIFY(publish(m_portal->dataFolder(), QStringLiteral("2.0"), files));
+    const QString p = m_program->path() + QLatin1Char('/');
+    const auto before = snapshot(p);
+
+    QTemporaryDir keyFolder;
+    const QString key = keyFolder.filePath(QStringLiteral("update-key.pub"));
+    QVERIFY(FileBytes::write(key, UpdateSigning::publicKeyFile()));
+    QProcess child;
+    child.start(QStringLiteral(INSTALL_CHILD), {p, m_portal->baseUrl(), QString::number(stopAt), key});
+    QVERIFY(child.waitForFinished(60000));
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 3,
+             qPrintable(QString::fromLocal8Bit(child.readAllStandardOutput() + child.readAllStandardError())));
+    // The install stopped half-way, with its journal behind it.
+    QVERIFY(QFileInfo::exists(p + InstallJournal::fileName()));
+    QVERIFY(snapshot(p) != before);
+
+    // The portal no longer offers the update.
+    QVERIFY(QFile::remove(m_portal->dataFile(QStringLiteral("Varnelle/Software/update.txt"))));
+    auto after = snapshot(p);
+    if (mainProgram) {
+        QCOMPARE(InstallJournal::recover(p), InstallJournal::Recovery::Restored);
+        // The downloads are the updater's to remove; everything else is as before.
+        after = snapshot(p);
+        for (const QString& file : after.keys()) {
+            if (file.startsWith(UpdateEntry::downloadFolderName() + QLatin1Char('/')))
+                after.remove(file);
+        }
+        QCOMPARE(InstallJournal::recover(p), InstallJournal::Recovery::Nothing);
+    } else {
+        bool restored = false;
+        UpdateInstaller::Events events;
+        events.restored = [&] { restored = true; };
+        UpdateInstaller installer(settings(), events);
+        QCOMPARE(installer.run(), UpdateInstaller::Outcome::Failed);
+        QVERIFY2(installer.failure().contains(QLatin1String("description")), qPrintable(installer.failure()));
+        QVERIFY(restored);
+        after = snapshot(p);
+    }
+    QCOMPARE(after, before);
+    QVERIFY(!QFileInfo::exists(p + UpdateEntry::backupFolderName()));
+}
+
+// A journal that names anything outside the program folder, or in a way no
+// install writes it, is refused: nothing is moved or removed, inside the
+// folder or out of it, and the updater installs nothing over it.
+void TestUpdateInstaller::hostileJournalRefused_data()
+{
+    QTest::addColumn<QString>("journal"); // %1 stands for the outside file's absolute path, %2 its folder's name
+    QTest::addRow("a target above the folder") << QStringLiteral("backup\t../%2/victim\tbackup/0/a.dat\n");
+    QTest::addRow("a backup above the folder") << QStringLiteral("backup\ta.dat\tbackup/../../%2/victim\n");
+    QTest::addRow("an absolute new file") << QStringLiteral("new\t%1\n");
+    QTest::addRow("an absolute staged file") << QStringLiteral("staged\t%1.new\n");
+    QTest::addRow("a backup outside the backup folder") << QStringLiteral("backup\ta.dat\tMui/1033/EnLogin.txt\n");
+    QTest::addRow("a staged file that is not staged") << QStringLiteral("staged\tDUI\n");
+    QTest::addRow("an unknown line") << QStringLiteral("new\tb.dat\nremove\tDUI\n");
+    QTest::addRow("a damaged line") << QStringLiteral("backup\ta.dat\n");
+}
+
+void TestUpdateInstaller::hostileJournalRefused()
+{
+    QFETCH(QString, journal);
+    QTemporaryDir outside;
+    const QString victim = outside.filePath(QStringLiteral("victim"));
+    QVERIFY(FileBytes::write(victim, "not the program's"));
+    QVERIFY(FileBytes::write(victim + QStringLiteral(".new"), "not the program's either"));
+    const QString p = m_program->path() + QLatin1Char('/');
+    QVERIFY(FileBytes::write(p + QStringLiteral("backup/0/a.dat"), "a backup"));
+    QVERIFY(FileBytes::write(p + InstallJournal::fileName(),
+                             journal.arg(victim, QFileInfo(outside.path()).fileName()).toUtf8()));
+    QVERIFY(publish(m_portal->dataFolder(), QStringLiteral("2.0"), {{QStringLiteral("a.dat"), "new a"}}));
+    const auto before = snapshot(p);
+    const auto outsideBefore = snapshot(outside.path());
+
+    QString why;
+    QCOMPARE(InstallJournal::recover(p, &why), InstallJournal::Recovery::Refused);
+    QVERIFY(!why.isEmpty());
+    QCOMPARE(snapshot(p), before);
+    QCOMPARE(snapshot(outside.path()), outsideBefore);
+
+    Started started;
+    UpdateInstaller installer(settings());
+    QCOMPARE(installer.run(), UpdateInstaller::Outcome::Failed);
+    QVERIFY2(installer.failure().contains(InstallJournal::fileName()), qPrintable(installer.failure()));
+    QCOMPARE(snapshot(p), before);
+    QCOMPARE(snapshot(outside.path()), outsideBefore);
     QCOMPARE(started.count, 0);
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/Processes.h"
 #include "portal/PortalServer.h"
+#include "updatecore/InstallJournal.h"
 #include "updatecore/UpdateEntry.h"
 
 #include <QCoreApplication>
@@ -53,6 +54,7 @@ class TestUpgradeEndToEnd : public QObject
 
 private Q_SLOTS:
     void upgradeWithRealProcesses();
+    void killedInstallUndoneAtProgramStart();
 };
 
 void TestUpgradeEndToEnd::upgradeWithRealProcesses()
@@ -139,6 +141,75 @@ void TestUpgradeEndToEnd::upgradeWithRealProcesses()
     for (const ReceivedRequest& r : portal.server()->requests())
         fetched << r.path;
     QVERIFY(fetched.contains(QStringLiteral("/Varnelle/Software/ContectUs.rar")));
+}
+
+// An install killed after the new picture took the old one's place: the main
+// program's next start puts the previous version back and says so, though the
+// portal no longer offers the update.
+void TestUpgradeEndToEnd::killedInstallUndoneAtProgramStart()
+{
+    QTemporaryDir program, config, keyFolder;
+    const QString p = program.path() + QLatin1Char('/');
+    const QString varnelle = p + Processes::executableName(QStringLiteral("Varnelle"));
+    QVERIFY(QFile::copy(QStringLiteral(VARNELLE_HARNESS), varnelle));
+    QVERIFY(FileBytes::write(p + QStringLiteral("version.txt"), "[update]\r\nVersion=1.0\r\n"));
+    QVERIFY(FileBytes::write(p + QStringLiteral("icon/ContectUs.bmp"), "old picture"));
+    QVERIFY(FileBytes::write(p + QStringLiteral("DUI"), "remembered logins"));
+    QVERIFY(UpdateSigning::installKey(p));
+    const QString key = keyFolder.filePath(QStringLiteral("update-key.pub"));
+    QVERIFY(FileBytes::write(key, UpdateSigning::publicKeyFile()));
+
+    const LocalPortal portal(program.path());
+    QVERIFY(portal.started());
+    QVERIFY(publish(portal.dataFolder(), QStringLiteral("1.1"),
+                    {{QStringLiteral("EnUpgradeNotes.txt"), "Notes=What is new"},
+                     {QStringLiteral("ContectUs.bmp"), "new picture"}}));
+    QMap<QString, QByteArray> before;
+    for (const QString& file : {QStringLiteral("version.txt"), QStringLiteral("icon/ContectUs.bmp"),
+                                QStringLiteral("DUI"), QStringLiteral("portal.ini"), QStringLiteral("update-key.pub")})
+        before.insert(file, FileBytes::read(p + file));
+
+    // The notes staged (1) and renamed in (2), the picture staged (3), moved aside (4), renamed in (5).
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QStringLiteral(INSTALL_CHILD), {p, portal.baseUrl(), QStringLiteral("5"), key});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitCode(), 3);
+    QCOMPARE(FileBytes::read(p + QStringLiteral("icon/ContectUs.bmp")), QByteArray("new picture"));
+    QVERIFY(QFileInfo::exists(p + InstallJournal::fileName()));
+    QVERIFY(QFile::remove(portal.dataFile(QStringLiteral("Varnelle/Software/update.txt"))));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    env.remove(QStringLiteral("VARNELLE_PROGRAM_DIR"));
+    const QString libraries = env.value(QStringLiteral("LD_LIBRARY_PATH"));
+    env.insert(QStringLiteral("LD_LIBRARY_PATH"), QCoreApplication::applicationDirPath() +
+                                                      (libraries.isEmpty() ? QString() : QLatin1Char(':') + libraries));
+    QProcess main;
+    main.setProcessEnvironment(env);
+    main.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    main.start(varnelle, {});
+    QVERIFY(main.waitForStarted());
+    // It closes by itself once the version pane is written.
+    if (!main.waitForFinished(60000)) {
+        main.kill();
+        main.waitForFinished();
+        QFAIL("the main program did not end");
+    }
+    QCOMPARE(main.exitStatus(), QProcess::NormalExit);
+
+    // The first box of the start says so (the missing stone database of this bare folder follows).
+    const QStringList boxes =
+        QString::fromUtf8(FileBytes::read(p + QStringLiteral("message-boxes.txt"))).split(QLatin1Char('\n'));
+    QCOMPARE(boxes.value(0), QStringLiteral("The last update did not finish; the previous version was restored."));
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        QCOMPARE(FileBytes::read(p + it.key()), it.value());
+    QVERIFY(!QFileInfo::exists(p + QStringLiteral("Mui/1033/EnUpgradeNotes.txt")));
+    QVERIFY(!QFileInfo::exists(p + QStringLiteral("Mui/1033/EnUpgradeNotes.txt.new")));
+    QVERIFY(!QFileInfo::exists(p + QStringLiteral("icon/ContectUs.bmp.new")));
+    QVERIFY(!QFileInfo::exists(p + InstallJournal::fileName()));
+    QVERIFY(!QFileInfo::exists(p + UpdateEntry::backupFolderName()));
 }
 
 QTEST_GUILESS_MAIN(TestUpgradeEndToEnd)

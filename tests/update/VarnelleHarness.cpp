@@ -1,6 +1,6 @@
 // The main program for the end-to-end upgrade test: the program's own start
 // (Startup::run), with the user's part played here. Message boxes are answered
-// Yes, and once the version check has written the pane, the pane's text goes
+// Yes (their texts go to "message-boxes.txt"), and once the version check has written the pane, the pane's text goes
 // to "upgrade-report.txt" and a pane offering an upgrade is clicked; otherwise
 // the window is closed.
 #include "app/Startup.h"
@@ -46,7 +46,14 @@ void answerTheVersionPane(TfrmTamsker& window)
 int main(int argc, char* argv[])
 {
     Startup::Hooks hooks;
-    hooks.beforeMainWindow = [] { MessageBox::setInterceptor([](const MessageBox::Shown&) { return true; }); };
+    hooks.beforeMainWindow = [] {
+        MessageBox::setInterceptor([](const MessageBox::Shown& box) {
+            QFile file(ProgramFolder::file(QStringLiteral("message-boxes.txt")));
+            if (file.open(QIODevice::Append))
+                file.write(box.text.toUtf8() + '\n');
+            return true;
+        });
+    };
     hooks.mainWindowShown = answerTheVersionPane;
     return Startup::run(argc, argv, hooks);
 }
