@@ -40,8 +40,6 @@ private Q_SLOTS:
     void brokenQuoteAddsNothing();
     void malformedFileAddsNothing_data();
     void malformedFileAddsNothing();
-    void lineOfCommasIsRefused_data();
-    void lineOfCommasIsRefused();
     void skippedAndRefused();
     void insertTimeAndTicksOnImport();
     void exportToUnwritablePlace();
@@ -263,6 +261,13 @@ void TestFavouritesFiles::malformedFileAddsNothing_data()
                                     << "1 fields where the header names 2";
     QTest::newRow("not UTF-8") << QByteArray("MaterialID,MaterialName\r\n3,M\xE1rmol\r\n") << 2
                                << "the text is not UTF-8";
+    // Millions of empty fields on one line: refused with its line, once one field too many is read.
+    const QByteArray commas(4 * 1024 * 1024, ',');
+    QTest::newRow("header of commas") << commas << 1 << "a column without a name";
+    QTest::newRow("named header, then commas") << QByteArray("MaterialID,MaterialName,") + commas + "\r\n3,a\r\n"
+                                               << 1 << "a column without a name";
+    QTest::newRow("record of commas") << QByteArray("MaterialID,MaterialName\r\n3,a\r\n4") + commas + "\r\n5,b\r\n"
+                                      << 3 << "more than 3 fields where the header names 2";
 }
 
 void TestFavouritesFiles::malformedFileAddsNothing()
@@ -275,37 +280,6 @@ void TestFavouritesFiles::malformedFileAddsNothing()
     try {
         FavouritesImport::run(FavouritesTable::stones(), content);
         QFAIL("a malformed file was imported");
-    } catch (const CsvError& e) {
-        QCOMPARE(e.line(), line);
-        QCOMPARE(e.fault(), fault);
-    }
-    QCOMPARE(rows("MyStone"), before);
-}
-
-void TestFavouritesFiles::lineOfCommasIsRefused_data()
-{
-    // Millions of empty fields on one line: refused with its line, once one field too many is read.
-    const QByteArray commas(4 * 1024 * 1024, ',');
-    QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<int>("line");
-    QTest::addColumn<QString>("fault");
-    QTest::newRow("header") << commas << 1 << "a column without a name";
-    QTest::newRow("named header, then commas") << QByteArray("MaterialID,MaterialName,") + commas + "\r\n3,a\r\n"
-                                               << 1 << "a column without a name";
-    QTest::newRow("record") << QByteArray("MaterialID,MaterialName\r\n3,a\r\n4") + commas + "\r\n5,b\r\n"
-                            << 3 << "more than 3 fields where the header names 2";
-}
-
-void TestFavouritesFiles::lineOfCommasIsRefused()
-{
-    QFETCH(QByteArray, content);
-    QFETCH(int, line);
-    QFETCH(QString, fault);
-    writeStones(2);
-    const QStringList before = rows("MyStone");
-    try {
-        FavouritesImport::run(FavouritesTable::stones(), content);
-        QFAIL("a line of commas was imported");
     } catch (const CsvError& e) {
         QCOMPARE(e.line(), line);
         QCOMPARE(e.fault(), fault);
