@@ -25,6 +25,7 @@
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLinearGradient>
 #include <QMenu>
@@ -143,6 +144,23 @@ private:
     QString m_run;
     QStringList m_lines;
 };
+
+// Puts a picture where the program looks for one, unless one is there.
+bool cachePicture(const QString& file)
+{
+    if (QFileInfo::exists(file))
+        return true;
+    QImage picture(640, 480, QImage::Format_RGB32);
+    QLinearGradient stone(0, 0, 640, 480);
+    stone.setColorAt(0, QColor(60, 60, 70));
+    stone.setColorAt(1, QColor(200, 190, 170));
+    QPainter painter(&picture);
+    painter.fillRect(picture.rect(), stone);
+    painter.end();
+    QFile::remove(file); // a link to a shipped picture that is not there
+    QDir().mkpath(QFileInfo(file).path());
+    return picture.save(file, "JPG");
+}
 
 QString languageName(int language)
 {
@@ -290,22 +308,16 @@ void TestRealDisplay::dialogs()
     QVERIFY(catalogue && catalogue->pager() && catalogue->pager()->Cds());
     QVERIFY(!catalogue->pager()->Cds()->isEmpty());
 
-    // The stone's picture as the picture library would have cached it.
+    // The stone's picture and its country's flag, as the picture library would have cached them.
     ClientDataSet* stones = catalogue->pager()->Cds();
     stones->first();
-    const QString pictureFile =
-        DataLocation::cacheFolder(QStringLiteral("picture/")) +
-        CommonMethod::ExtractUrlFileName(stones->value(stones->fieldIndex(QStringLiteral("Pic"))).toString());
-    if (!QFileInfo::exists(pictureFile)) {
-        QImage picture(640, 480, QImage::Format_RGB32);
-        QPainter painter(&picture);
-        QLinearGradient stone(0, 0, 640, 480);
-        stone.setColorAt(0, QColor(60, 60, 70));
-        stone.setColorAt(1, QColor(200, 190, 170));
-        painter.fillRect(picture.rect(), stone);
-        painter.end();
-        QVERIFY(picture.save(pictureFile, "JPG"));
-    }
+    auto field = [stones](const char* name) {
+        return stones->value(stones->fieldIndex(QLatin1String(name))).toString();
+    };
+    QVERIFY(cachePicture(DataLocation::cacheFolder(QStringLiteral("picture/")) +
+                         CommonMethod::ExtractUrlFileName(field("Pic"))));
+    QVERIFY(cachePicture(DataLocation::cacheFolder(QStringLiteral("country/")) + field("countryid") +
+                         QStringLiteral(".jpg")));
     QPointer<TproductForm> product = new TproductForm(catalogue);
     product->init(catalogue->pager()->Cds(), true);
     product->show();
