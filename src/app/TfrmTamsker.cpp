@@ -14,7 +14,6 @@
 #include "member/TfrmContact.h"
 #include "member/TfrmLogin.h"
 #include "member/Tfrm_ContactUs.h"
-#include "platform/Browser.h"
 #include "platform/Connectivity.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/Exception.h"
@@ -379,7 +378,8 @@ void TfrmTamsker::sbHelpClick()
 {
     sbHelp->setDown(false);
     const QString page = (LanguageFlag == 1) ? QStringLiteral("win/help_cn.htm") : QStringLiteral("win/help.htm");
-    Browser::openUrl(PortalConfig::baseUrl() + page);
+    CommonMethod::OpenUrl(this, PortalConfig::baseUrl() + page,
+                          {translate(QStringLiteral("AddressNotOpened")), translate(QStringLiteral("CopyAddress"))});
 }
 
 void TfrmTamsker::open_Login(int Win_Flag, const QString& value, const QString& StoneName, const QString& other1,

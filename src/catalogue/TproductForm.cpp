@@ -547,6 +547,12 @@ void TproductForm::retryEmptyList(CardView* view)
 
 // ---------------------------------------------------------------- links
 
+void TproductForm::openAddress(const QString& url)
+{
+    CommonMethod::OpenUrl(this, url,
+                          {translate(QStringLiteral("AddressNotOpened")), translate(QStringLiteral("CopyAddress"))});
+}
+
 void TproductForm::pictureDoubleClicked(CardView* view, int record, int rowIndex)
 {
     if (rowIndex != 0 || !view->dataSet())
@@ -556,7 +562,7 @@ void TproductForm::pictureDoubleClicked(CardView* view, int record, int rowIndex
         return;
     ClientDataSet* page = view->dataSet();
     const QString target = page->textAt(record, page->fieldIndex(list->tab.linkField));
-    CommonMethod::OpenUrl(this, WebLoginLink::build(target));
+    openAddress(WebLoginLink::build(target));
 }
 
 void TproductForm::supplierContactClicked(int record)
@@ -565,8 +571,8 @@ void TproductForm::supplierContactClicked(int record)
     if (!productSupplierView || !productSupplierView->selectCard(record))
         return;
     const QString productId = productSupplierView->Cds()->text(QStringLiteral("Productid"));
-    CommonMethod::OpenUrl(this, PortalConfig::baseUrl() + QStringLiteral("Main.aspx?pid=ContactInfo&productid=") +
-                                    QString::fromLatin1(QUrl::toPercentEncoding(productId)));
+    openAddress(PortalConfig::baseUrl() + QStringLiteral("Main.aspx?pid=ContactInfo&productid=") +
+                QString::fromLatin1(QUrl::toPercentEncoding(productId)));
 }
 
 void TproductForm::btnClick(QPushButton* button)
@@ -595,7 +601,7 @@ void TproductForm::btnClick(QPushButton* button)
     default:
         return;
     }
-    CommonMethod::OpenUrl(this, WebLoginLink::build(page));
+    openAddress(WebLoginLink::build(page));
 }
 
 // ---------------------------------------------------------------- favourites

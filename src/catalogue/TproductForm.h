@@ -110,6 +110,8 @@ public:
     void ToolButton5Click();
     void ToolButton7Click();
     void retryEmptyList(CardView* view);
+    // Opens a portal page; without a browser the user gets the address to copy.
+    void openAddress(const QString& url);
     void pictureDoubleClicked(CardView* view, int record, int rowIndex);
     void supplierContactClicked(int record);
 

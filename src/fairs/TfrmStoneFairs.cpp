@@ -9,7 +9,6 @@
 #include "imbrel/Mothe.h"
 #include "imbrel/TPicSetType.h"
 #include "localdb/LocalDb.h"
-#include "platform/Browser.h"
 #include "platform/ClientDataSet.h"
 #include "platform/DataLocation.h"
 #include "platform/DiagnosticLog.h"
@@ -206,10 +205,8 @@ void TfrmStoneFairs::buildComponents()
     sPanelNextYear =
         yearPanel("sPanelNextYear", 4, nextYearButtons, sWebLabel66, "sWebLabel66", &TfrmStoneFairs::SecTimeBtnCleck);
     // The trailer links open themselves; the year is the one of their panel, the address the portal's.
-    connect(sWebLabel65, &WebLabel::clicked, this,
-            [this] { CommonMethod::OpenUrl(this, sWebLabel65->property("link").toString()); });
-    connect(sWebLabel66, &WebLabel::clicked, this,
-            [this] { CommonMethod::OpenUrl(this, sWebLabel66->property("link").toString()); });
+    connect(sWebLabel65, &WebLabel::clicked, this, [this] { openAddress(sWebLabel65->property("link").toString()); });
+    connect(sWebLabel66, &WebLabel::clicked, this, [this] { openAddress(sWebLabel66->property("link").toString()); });
 
     // Stone fairs by country: a flag and a link label per country, sharing a Tag.
     SpFairCountry = new QGroupBox(QStringLiteral("Stone Fairs By Countries"), this);
@@ -661,9 +658,19 @@ void TfrmStoneFairs::ShowRecentFairs()
 
 // ---------------------------------------------------------------- clicks
 
+void TfrmStoneFairs::openAddress(const QString& url)
+{
+    CommonMethod::OpenUrl(this, url, addressTexts());
+}
+
+CommonMethod::AddressTexts TfrmStoneFairs::addressTexts() const
+{
+    return {translate(QStringLiteral("AddressNotOpened")), translate(QStringLiteral("CopyAddress"))};
+}
+
 void TfrmStoneFairs::openTarget(const QString& target)
 {
-    CommonMethod::OpenUrl(this, WebLoginLink::build(target));
+    openAddress(WebLoginLink::build(target));
 }
 
 void TfrmStoneFairs::commendedClick(WebLabel* label)
@@ -789,5 +796,5 @@ void TfrmStoneFairs::saveCalendar(const QVector<FairEvent>& events, const QStrin
         return;
     }
     if (MessageBox::question(this, translate(QStringLiteral("CalendarSavedOpen"))))
-        Browser::openUrl(QUrl::fromLocalFile(fileName).toString());
+        CommonMethod::OpenLocalFile(this, fileName, addressTexts());
 }

@@ -4,6 +4,7 @@
 #include "imbrel/TPicSetType.h"
 #include "services/RGetImage.h"
 #include "services/RGetMainData.h"
+#include "ui/CommonMethod.h"
 #include "ui/TfrmInherit.h"
 
 #include <QHash>
@@ -106,6 +107,8 @@ private:
     void buildCardRows();
     void loadPicture(QLabel* image, const QString& url, const QString& folder, const QString& fileName);
     void startPictureLoads();
+    void openAddress(const QString& url);
+    CommonMethod::AddressTexts addressTexts() const;
     void openTarget(const QString& target);
 
     void FairCountryClick(int tag);

@@ -9,6 +9,7 @@
 #include "platform/DiagnosticLog.h"
 #include "platform/Exception.h"
 #include "ui/CardView.h"
+#include "ui/CommonMethod.h"
 #include "ui/FileDialogs.h"
 #include "ui/MessageBox.h"
 #include "ui/PagerBar.h"
@@ -155,6 +156,12 @@ void TfrmFavourites::deleteTickedCards()
     }
     ShowData();
     MessageBox::information(this, QStringLiteral("Delete Success"));
+}
+
+void TfrmFavourites::openAddress(const QString& url)
+{
+    CommonMethod::OpenUrl(this, url,
+                          {translate(QStringLiteral("AddressNotOpened")), translate(QStringLiteral("CopyAddress"))});
 }
 
 QString TfrmFavourites::exportFileSuggestion() const

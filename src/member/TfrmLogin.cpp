@@ -2,7 +2,6 @@
 
 #include "member/MemberLog.h"
 #include "member/RememberedLogins.h"
-#include "platform/Browser.h"
 #include "platform/ClientDataSet.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/Exception.h"
@@ -10,6 +9,7 @@
 #include "platform/ProgramFolder.h"
 #include "services/RLogin.h"
 #include "services/SoapProxy.h"
+#include "ui/CommonMethod.h"
 #include "ui/MessageBox.h"
 #include "ui/SharedState.h"
 #include "ui/WindowLinks.h"
@@ -377,5 +377,6 @@ void TfrmLogin::LoginSucceeded()
 
 void TfrmLogin::sWebLabel1Click()
 {
-    Browser::openUrl(PortalConfig::baseUrl() + QStringLiteral("Main.aspx?pid=Office_Register"));
+    CommonMethod::OpenUrl(this, PortalConfig::baseUrl() + QStringLiteral("Main.aspx?pid=Office_Register"),
+                          {translate(QStringLiteral("AddressNotOpened")), translate(QStringLiteral("CopyAddress"))});
 }

@@ -202,12 +202,14 @@ void TestProductForm::portalLinks()
     auto w = openWindow(stone.get());
     w->btnClick(w->findChild<QPushButton*>(button));
     QCOMPARE(m_world->openedUrls().size(), 1);
-    QCOMPARE(m_world->openedUrls()[0], m_stones->portal().baseUrl() +
-                                           QStringLiteral("/WinLogin.aspx?uid=li%20wei&pwd=p%26w%23d%20%251&url=") +
-                                           page);
-    // The password arrives intact as one parameter.
+    QVERIFY(m_world->openedUrls()[0].startsWith(
+        m_stones->portal().baseUrl() + QStringLiteral("/WinLogin.aspx?uid=li%20wei&pwd=p%26w%23d%20%251&url=")));
+    // The password arrives intact as one parameter, and the page whole as another:
+    // its own parameters are not the login page's.
     const QUrlQuery query{QUrl(m_world->openedUrls()[0]).query(QUrl::FullyEncoded)};
     QCOMPARE(query.queryItemValue(QStringLiteral("pwd"), QUrl::FullyDecoded), QStringLiteral("p&w#d %1"));
+    QCOMPARE(query.queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded), page);
+    QCOMPARE(query.queryItems().size(), 3);
 }
 
 void TestProductForm::savingTheStoneTwice()

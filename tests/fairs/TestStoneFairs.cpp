@@ -30,6 +30,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QUrl>
+#include <QUrlQuery>
 
 #include <memory>
 
@@ -57,10 +59,11 @@ QString serviceDate(const QDate& d)
 }
 
 // The target after the web-login link's "url=".
+// The page a web-login link leads to: its "url" parameter, as the portal reads it.
 QString targetOf(const QString& link)
 {
-    const int at = link.indexOf(QLatin1String("&url="));
-    return at < 0 ? QString() : link.mid(at + 5);
+    const QUrlQuery query(QUrl(link).query(QUrl::FullyEncoded));
+    return query.queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded);
 }
 
 int visibleCount(const QList<WebLabel*>& labels)
@@ -97,6 +100,7 @@ private Q_SLOTS:
     void badDatesShowTheRest();
     void linksAsThePortalReceivesThem();
     void loginAfterTheListsIsUsed();
+    void noBrowserOffersTheAddress();
     void calendarFromACard();
     void chineseFairNameInTheCalendar();
     void chineseCountries();
@@ -336,8 +340,8 @@ void TestStoneFairs::commendedAndHotFairCounts()
         QGroupBox* first = w->hotPanels.at(0);
         QTest::mouseClick(first->findChild<QLabel*>(first->objectName() + QStringLiteral("_Picture")), Qt::LeftButton);
         QCOMPARE(m_world->openedUrls().size(), 1);
-        QVERIFY(m_world->openedUrls().last().endsWith(
-            QLatin1String("&url=/main.aspx?pid=InfoCenterTradeShowDetail&tradeShowID=H0")));
+        QCOMPARE(targetOf(m_world->openedUrls().last()),
+                 QStringLiteral("/main.aspx?pid=InfoCenterTradeShowDetail&tradeShowID=H0"));
     }
 }
 
@@ -376,7 +380,7 @@ void TestStoneFairs::badDatesShowTheRest()
     QCOMPARE(w->FairBox->itemText(1), QStringLiteral("O'Brien's Fair"));
     w->FairBox->setCurrentIndex(1);
     QTest::mouseClick(w->sBitBtn3, Qt::LeftButton);
-    QVERIFY(m_world->openedUrls().last().endsWith(QLatin1String("&searchFairId=F1")));
+    QVERIFY(targetOf(m_world->openedUrls().last()).endsWith(QLatin1String("&searchFairId=F1")));
     // The garbled fair cannot go into a calendar; the others can.
     w->AddFairToCalendar(1);
     QCOMPARE(m_world->boxes().size(), 1);
@@ -450,11 +454,31 @@ void TestStoneFairs::loginAfterTheListsIsUsed()
     LoginPerson->AUserName = QStringLiteral("late member");
     LoginPerson->AUSerPsw = QStringLiteral("pw");
     QTest::mouseClick(w->commendedLabels.at(0), Qt::LeftButton);
-    QVERIFY(m_world->openedUrls().last().contains(
-        QLatin1String("uid=late%20member&pwd=pw&url=/main.aspx?pid=Fair_ExhibitorsSearch")));
+    QVERIFY(m_world->openedUrls().last().contains(QLatin1String("uid=late%20member&pwd=pw&url=")));
+    QVERIFY(targetOf(m_world->openedUrls().last()).startsWith(QLatin1String("/main.aspx?pid=Fair_ExhibitorsSearch")));
     QTest::mouseClick(w->reportLabels.at(0), Qt::LeftButton);
     QVERIFY(m_world->openedUrls().last().contains(QLatin1String("uid=late%20member")));
-    QVERIFY(m_world->openedUrls().last().contains(QLatin1String("pid=InfoCenterTradeShowDetail&tradeShowID=")));
+    QVERIFY(
+        targetOf(m_world->openedUrls().last()).contains(QLatin1String("pid=InfoCenterTradeShowDetail&tradeShowID=")));
+    closeWindow(w);
+}
+
+// Without a browser a link says so and offers its address, login and all, to copy.
+void TestStoneFairs::noBrowserOffersTheAddress()
+{
+    m_world->setBrowserMissing(true);
+    LoginPerson = std::make_unique<TPerson>(QStringLiteral("demo"), QStringLiteral("stone&2026"), QStringLiteral("C1"));
+    auto w = openWindow<TfrmStoneFairs>(QSize(1200, 800));
+    waitForLists(*w);
+    QTest::mouseClick(w->commendedLabels.at(0), Qt::LeftButton);
+    QCOMPARE(m_world->openedUrls().size(), 1);
+    QCOMPARE(m_world->boxes().size(), 1);
+    const MessageBox::Shown box = m_world->boxes().last();
+    QCOMPARE(box.kind, MessageBox::Kind::Address);
+    QCOMPARE(box.address, m_world->openedUrls().last());
+    QVERIFY(box.address.contains(QLatin1String("pwd=stone%262026")));
+    QCOMPARE(box.text, QStringLiteral("No program could open this address (no web browser was found). "
+                                      "Copy it and open it yourself:"));
     closeWindow(w);
 }
 
@@ -562,7 +586,7 @@ void TestStoneFairs::chineseCountries()
     QCOMPARE(targetOf(m_world->openedUrls().last()), QStringLiteral("fairs/United%20Kingdom-stone.htm"));
     w->FairCountryBox->setCurrentIndex(w->FairCountryBox->findText(QStringLiteral("意大利")));
     QTest::mouseClick(w->sBitBtn3, Qt::LeftButton);
-    QVERIFY(m_world->openedUrls().last().contains(QLatin1String("&countryId=1&")));
+    QVERIFY(targetOf(m_world->openedUrls().last()).contains(QLatin1String("&countryId=1&")));
 }
 
 QTEST_MAIN(TestStoneFairs)
