@@ -3,6 +3,7 @@
 #include "catalogue/CatalogueLog.h"
 #include "catalogue/StoneDetails.h"
 #include "catalogue/TInfo_Pic.h"
+#include "imbrel/ImageUtil.h"
 #include "imbrel/Imbrel.h"
 #include "platform/ClientDataSet.h"
 #include "platform/Connectivity.h"
@@ -333,6 +334,12 @@ void TproductForm::fillInfoPanels()
     ls_MaterialID = stoneText(QStringLiteral("MaterialID")).trimmed();
 }
 
+void TproductForm::showNoPhoto()
+{
+    if (!LoadPictureFile(img1, DataLocation::cacheFolder(QStringLiteral("picture/")) + QStringLiteral("Nophoto.jpg")))
+        img1->setPixmap(QPixmap::fromImage(QImage::fromData(ImageUtil::BuiltInNoPhoto().data, "JPEG")));
+}
+
 void TproductForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -340,8 +347,12 @@ void TproductForm::showEvent(QShowEvent* event)
     const QString file = pictureFile();
     if (!PictureName.isEmpty() && QFileInfo::exists(file)) {
         LoadPictureFile(img1, file);
-    } else if (!PictureName.isEmpty() && Connectivity::isConnected()) {
-        CommonMethod::StartPictureLoad(img1, stoneText(QStringLiteral("Pic")), PicturePath, PictureName);
+    } else {
+        // The no-photo picture until a download brings the stone's own; offline,
+        // or when the download fails, it stays.
+        showNoPhoto();
+        if (!PictureName.isEmpty() && Connectivity::isConnected())
+            CommonMethod::StartPictureLoad(img1, stoneText(QStringLiteral("Pic")), PicturePath, PictureName);
     }
     lmProductInfoManager.setCurrentLanguageIndex(LanguageFlag);
     if (LanguageFlag == 1) {

@@ -386,8 +386,10 @@ void TfrmStoneFairs::FormCreate()
     for (WebLabel* label : std::as_const(reportLabels))
         label->hide();
 
-    if (!NetFlag.isEmpty())
-        return; // no connection: the service-fed parts stay empty
+    if (!NetFlag.isEmpty()) {
+        showListsNotReached(); // no connection: the service-fed parts stay empty, and the user is told why
+        return;
+    }
     info_panel->show();
     info_panel->raise();
     m_worker = new RGetMainData(QStringLiteral("B"));
@@ -509,6 +511,13 @@ void TfrmStoneFairs::FillFromLists(const FairLists& lists)
 {
     // Whatever a list holds, the notice goes and the rest is shown.
     const auto hideNotice = qScopeGuard([this] { info_panel->hide(); });
+    const auto delivered = [](const ClientDataSet* list) { return list && list->isActive(); };
+    m_recentFairsArrived = delivered(lists.recentFairs);
+    if (delivered(lists.allFairs) || delivered(lists.commendedFairs) || delivered(lists.reports) ||
+        m_recentFairsArrived || delivered(lists.hotFairs))
+        m_lists = Lists::Shown;
+    else
+        showListsNotReached(); // not one call was answered
 
     // All fairs: the search's fair box, each item with its id.
     try {
@@ -580,6 +589,12 @@ void TfrmStoneFairs::FillFromLists(const FairLists& lists)
     } catch (const std::exception& e) {
         DiagnosticLog::error(lcFairs(), DiagnosticLog::where(u"TfrmStoneFairs", u"ShowRecentFairs"), e);
     }
+}
+
+void TfrmStoneFairs::showListsNotReached()
+{
+    m_lists = Lists::NotReached;
+    FairView->setEmptyText(translate(QStringLiteral("FairsNotReached")));
 }
 
 void TfrmStoneFairs::FillHotFairPanel(QGroupBox* panel, ClientDataSet& hotFairs, int row)
@@ -779,7 +794,13 @@ void TfrmStoneFairs::AddUpcomingFairsToCalendar()
 {
     const QVector<FairEvent> events = FairCalendar::upcoming(m_events, CommonMethod::now().date());
     if (events.isEmpty()) {
-        MessageBox::information(this, translate(QStringLiteral("NoUpcomingFairs")));
+        // No fairs because none arrived is not the same as none to come.
+        if (m_lists == Lists::Loading)
+            MessageBox::information(this, info_panel->text());
+        else if (!m_recentFairsArrived)
+            MessageBox::information(this, translate(QStringLiteral("CalendarPortalNotReached")));
+        else
+            MessageBox::information(this, translate(QStringLiteral("NoUpcomingFairs")));
         return;
     }
     saveCalendar(events, QStringLiteral("Stone fairs.ics"));

@@ -77,6 +77,8 @@ private Q_SLOTS:
     void savingWithoutTickedSupplier();
     void portalDownThenRetry();
     void pricesOffline();
+    void noPictureShowsTheNoPhotoPicture_data();
+    void noPictureShowsTheNoPhotoPicture();
     void priceDatesShownAsDates();
     void answeredEmptyListsAreNotRetried();
     void typicalRequestEndToEnd();
@@ -289,6 +291,29 @@ void TestProductForm::pricesOffline()
     QCOMPARE(m_stones->portal().posts().size(), 1);
     QVERIFY(m_stones->portal().posts()[0].body.contains("GetPriceList"));
     QVERIFY(w->productPriceView);
+}
+
+void TestProductForm::noPictureShowsTheNoPhotoPicture_data()
+{
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<QString>("picture");
+    QTest::newRow("offline, picture not in the cache") << false << "Picture/Stone/13B.jpg";
+    QTest::newRow("no picture named") << true << "";
+}
+
+// The large picture is never left empty: without the stone's own, the no-photo picture.
+void TestProductForm::noPictureShowsTheNoPhotoPicture()
+{
+    QFETCH(bool, connected);
+    QFETCH(QString, picture);
+    auto stone = stoneRecord(QStringLiteral("13"), QStringLiteral("2.7"), QString());
+    stone->edit();
+    stone->setValue(QStringLiteral("Pic"), picture);
+    stone->post();
+    Connectivity::setOverride(connected);
+    auto w = openWindow(stone.get());
+    QVERIFY(!w->img1->pixmap().isNull());
+    QVERIFY(w->img1->pixmap().width() > 1);
 }
 
 // The price cards show the portal's time stamps as dates ("Mar 05,2012").

@@ -66,6 +66,9 @@ QString targetOf(const QString& link)
     return query.queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded);
 }
 
+const QString FairsNotReached = QStringLiteral("The portal cannot be reached, so the stone fair lists cannot be shown. "
+                                               "Check the Internet connection and open Stone Fairs again.");
+
 int visibleCount(const QList<WebLabel*>& labels)
 {
     int n = 0;
@@ -93,6 +96,8 @@ private Q_SLOTS:
     void cleanup();
     void listsFromThePortal();
     void offlineStartsNoWorker();
+    void listsNotReachedSaySo_data();
+    void listsNotReachedSaySo();
     void closingWhileThePortalHangs();
     void closingWhilePicturesLoad();
     void commendedAndHotFairCounts_data();
@@ -229,7 +234,7 @@ void TestStoneFairs::offlineStartsNoWorker()
     auto* france = w->findChild<WebLabel*>(QStringLiteral("CountryLabel1"));
     QVERIFY(!france->property("CountryID").isValid()); // not in this database
     QCOMPARE(w->FairView->recordCount(), 0);
-    QCOMPARE(w->FairView->emptyText(), QStringLiteral("No data to display"));
+    QCOMPARE(w->FairView->emptyText(), FairsNotReached);
     // Nothing chosen, nothing typed: the search opens with its three parameters empty.
     QTest::mouseClick(w->sBitBtn3, Qt::LeftButton);
     QCOMPARE(targetOf(m_world->openedUrls().last()),
@@ -237,6 +242,42 @@ void TestStoneFairs::offlineStartsNoWorker()
     // The exit button closes the window.
     QTest::mouseClick(w->BtnExit, Qt::LeftButton);
     QVERIFY(!w->isVisible());
+}
+
+void TestStoneFairs::listsNotReachedSaySo_data()
+{
+    QTest::addColumn<bool>("offline");
+    QTest::addColumn<QString>("failure"); // of the stone fair service
+    QTest::newRow("offline") << true << "";
+    QTest::newRow("connection dropped") << false << "drop";
+    QTest::newRow("server error") << false << "500";
+}
+
+// Without the portal the fairs window says why its lists are empty, and so does
+// "All upcoming fairs": never "there are none".
+void TestStoneFairs::listsNotReachedSaySo()
+{
+    QFETCH(bool, offline);
+    QFETCH(QString, failure);
+    if (offline)
+        NetFlag = QStringLiteral("N");
+    const QString service = QStringLiteral("WebService/StoneFair.asmx");
+    if (failure == QLatin1String("drop"))
+        m_stones->portal().setBehaviour(service, PortalBehaviour::dropConnection());
+    else if (!failure.isEmpty())
+        m_stones->portal().setBehaviour(service, PortalBehaviour::httpStatus(failure.toInt()));
+    auto w = openWindow<TfrmStoneFairs>(QSize(1200, 800));
+    if (!offline)
+        waitForLists(*w);
+    QCOMPARE(w->FairView->recordCount(), 0);
+    QCOMPARE(w->FairView->emptyText(), FairsNotReached);
+    w->AddUpcomingFairsToCalendar();
+    QCOMPARE(m_world->boxes().size(), 1);
+    QCOMPARE(m_world->boxes()[0].text,
+             QStringLiteral("The portal cannot be reached, so there are no fairs to add to the calendar. "
+                            "Check the Internet connection and open Stone Fairs again."));
+    QVERIFY(!QFile::exists(m_calendarFile));
+    closeWindow(w);
 }
 
 void TestStoneFairs::closingWhileThePortalHangs()
@@ -579,7 +620,8 @@ void TestStoneFairs::chineseCountries()
     QCOMPARE(uk->property("CountryID").toString(), QStringLiteral("5")); // found through 联合王国
     QCOMPARE(w->findChild<WebLabel*>(QStringLiteral("CountryLabel0"))->text(), QStringLiteral("意大利"));
     QCOMPARE(w->sPanel24->title(), QStringLiteral("参展商搜索"));
-    QCOMPARE(w->FairView->emptyText(), QStringLiteral("没有可显示的数据"));
+    QCOMPARE(w->FairView->emptyText(),
+             QStringLiteral("无法连接门户网站，展会信息无法显示。请检查网络连接后重新打开“石材展会”。"));
     QCOMPARE(w->info_panel->text(), QStringLiteral("石材展会数据正在加载，请稍候……"));
     // The fair pages are named in English: the hint carries the portal's spelling.
     QTest::mouseClick(uk, Qt::LeftButton);
