@@ -115,6 +115,11 @@ void TfrmTamsker::connectWindowLinks()
         Btncomplaints->setEnabled(true);
         rzstspnNetwork->setText(QStringLiteral("Welcome:") + userName);
     });
+    // After the welcome above: a login checked offline says so in the same pane.
+    connect(&links, &WindowLinks::memberLoggedIn, this, [this](const QString&, bool offline) {
+        if (offline)
+            rzstspnNetwork->setText(rzstspnNetwork->text() + QLatin1Char(' ') + translate(QStringLiteral("Offline")));
+    });
 }
 
 void TfrmTamsker::buildToolBar()

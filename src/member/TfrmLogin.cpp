@@ -316,7 +316,7 @@ void TfrmLogin::LoginDone(RLogin* worker)
         break;
     case -1:
         if (OfflineLogin()) {
-            LoginSucceeded();
+            LoginSucceeded(true);
         } else {
             MessageBox::information(this, translate(QStringLiteral("UsernameOrPasswordError")));
             showInput();
@@ -327,7 +327,7 @@ void TfrmLogin::LoginDone(RLogin* worker)
         showInput();
         break;
     default:
-        LoginSucceeded();
+        LoginSucceeded(false);
         break;
     }
 }
@@ -360,12 +360,12 @@ void TfrmLogin::SaveLogin()
     }
 }
 
-void TfrmLogin::LoginSucceeded()
+void TfrmLogin::LoginSucceeded(bool offline)
 {
     showInput();
     SaveLogin();
     LoginUserName = LoginPerson ? LoginPerson->AUserName : QString();
-    Q_EMIT WindowLinks::instance().memberLoggedIn(LoginUserName);
+    Q_EMIT WindowLinks::instance().memberLoggedIn(LoginUserName, offline);
     LoginFlag = QStringLiteral("Y");
     hide();
     if (win_flag == 1)
