@@ -145,6 +145,11 @@ void TfrmFavourites::deleteTickedCards()
     }
     if (keys.isEmpty())
         return;
+    const QString question =
+        translate(m_table.table == FavouritesTable::stones().table ? QStringLiteral("DeleteStonesQuestion")
+                                                                   : QStringLiteral("DeleteSuppliersQuestion"));
+    if (!MessageBox::question(this, question.arg(keys.size())))
+        return;
     DiagnosticLog::note(lcFavourites(),
                         QStringLiteral("Action=>%1 delete %2 favourites").arg(objectName()).arg(keys.size()));
     try {
