@@ -14,7 +14,6 @@
 #include "member/TfrmContact.h"
 #include "member/TfrmLogin.h"
 #include "member/Tfrm_ContactUs.h"
-#include "platform/Browser.h"
 #include "platform/Connectivity.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/Exception.h"
@@ -115,6 +114,11 @@ void TfrmTamsker::connectWindowLinks()
         BtnMySuppliers->setEnabled(true);
         Btncomplaints->setEnabled(true);
         rzstspnNetwork->setText(QStringLiteral("Welcome:") + userName);
+    });
+    // After the welcome above: a login checked offline says so in the same pane.
+    connect(&links, &WindowLinks::memberLoggedIn, this, [this](const QString&, bool offline) {
+        if (offline)
+            rzstspnNetwork->setText(rzstspnNetwork->text() + QLatin1Char(' ') + translate(QStringLiteral("Offline")));
     });
 }
 
@@ -379,7 +383,8 @@ void TfrmTamsker::sbHelpClick()
 {
     sbHelp->setDown(false);
     const QString page = (LanguageFlag == 1) ? QStringLiteral("win/help_cn.htm") : QStringLiteral("win/help.htm");
-    Browser::openUrl(PortalConfig::baseUrl() + page);
+    CommonMethod::OpenUrl(this, PortalConfig::baseUrl() + page,
+                          {translate(QStringLiteral("AddressNotOpened")), translate(QStringLiteral("CopyAddress"))});
 }
 
 void TfrmTamsker::open_Login(int Win_Flag, const QString& value, const QString& StoneName, const QString& other1,

@@ -3,6 +3,7 @@
 #include "catalogue/CatalogueLog.h"
 #include "catalogue/StoneDetails.h"
 #include "catalogue/TInfo_Pic.h"
+#include "imbrel/ImageUtil.h"
 #include "imbrel/Imbrel.h"
 #include "platform/ClientDataSet.h"
 #include "platform/Connectivity.h"
@@ -333,6 +334,12 @@ void TproductForm::fillInfoPanels()
     ls_MaterialID = stoneText(QStringLiteral("MaterialID")).trimmed();
 }
 
+void TproductForm::showNoPhoto()
+{
+    if (!LoadPictureFile(img1, DataLocation::cacheFolder(QStringLiteral("picture/")) + QStringLiteral("Nophoto.jpg")))
+        img1->setPixmap(QPixmap::fromImage(QImage::fromData(ImageUtil::BuiltInNoPhoto().data, "JPEG")));
+}
+
 void TproductForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -340,8 +347,12 @@ void TproductForm::showEvent(QShowEvent* event)
     const QString file = pictureFile();
     if (!PictureName.isEmpty() && QFileInfo::exists(file)) {
         LoadPictureFile(img1, file);
-    } else if (!PictureName.isEmpty() && Connectivity::isConnected()) {
-        CommonMethod::StartPictureLoad(img1, stoneText(QStringLiteral("Pic")), PicturePath, PictureName);
+    } else {
+        // The no-photo picture until a download brings the stone's own; offline,
+        // or when the download fails, it stays.
+        showNoPhoto();
+        if (!PictureName.isEmpty() && Connectivity::isConnected())
+            CommonMethod::StartPictureLoad(img1, stoneText(QStringLiteral("Pic")), PicturePath, PictureName);
     }
     lmProductInfoManager.setCurrentLanguageIndex(LanguageFlag);
     if (LanguageFlag == 1) {
@@ -547,6 +558,12 @@ void TproductForm::retryEmptyList(CardView* view)
 
 // ---------------------------------------------------------------- links
 
+void TproductForm::openAddress(const QString& url)
+{
+    CommonMethod::OpenUrl(this, url,
+                          {translate(QStringLiteral("AddressNotOpened")), translate(QStringLiteral("CopyAddress"))});
+}
+
 void TproductForm::pictureDoubleClicked(CardView* view, int record, int rowIndex)
 {
     if (rowIndex != 0 || !view->dataSet())
@@ -556,7 +573,7 @@ void TproductForm::pictureDoubleClicked(CardView* view, int record, int rowIndex
         return;
     ClientDataSet* page = view->dataSet();
     const QString target = page->textAt(record, page->fieldIndex(list->tab.linkField));
-    CommonMethod::OpenUrl(this, WebLoginLink::build(target));
+    openAddress(WebLoginLink::build(target));
 }
 
 void TproductForm::supplierContactClicked(int record)
@@ -565,8 +582,8 @@ void TproductForm::supplierContactClicked(int record)
     if (!productSupplierView || !productSupplierView->selectCard(record))
         return;
     const QString productId = productSupplierView->Cds()->text(QStringLiteral("Productid"));
-    CommonMethod::OpenUrl(this, PortalConfig::baseUrl() + QStringLiteral("Main.aspx?pid=ContactInfo&productid=") +
-                                    QString::fromLatin1(QUrl::toPercentEncoding(productId)));
+    openAddress(PortalConfig::baseUrl() + QStringLiteral("Main.aspx?pid=ContactInfo&productid=") +
+                QString::fromLatin1(QUrl::toPercentEncoding(productId)));
 }
 
 void TproductForm::btnClick(QPushButton* button)
@@ -595,7 +612,7 @@ void TproductForm::btnClick(QPushButton* button)
     default:
         return;
     }
-    CommonMethod::OpenUrl(this, WebLoginLink::build(page));
+    openAddress(WebLoginLink::build(page));
 }
 
 // ---------------------------------------------------------------- favourites

@@ -110,6 +110,8 @@ public:
     void ToolButton5Click();
     void ToolButton7Click();
     void retryEmptyList(CardView* view);
+    // Opens a portal page; without a browser the user gets the address to copy.
+    void openAddress(const QString& url);
     void pictureDoubleClicked(CardView* view, int record, int rowIndex);
     void supplierContactClicked(int record);
 
@@ -140,6 +142,7 @@ private:
     void buildWindow();
     QWidget* buildTab(ListTab& list, const QList<QPushButton*>& extra);
     void fillInfoPanels();
+    void showNoPhoto(); // the no-photo picture in the large picture
     ListTab* listOf(const CardView* view);
     void callService(ListTab& list, int attempts, std::function<void(bool ok)> finished);
     void loadList(ListTab& list);

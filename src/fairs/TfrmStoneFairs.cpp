@@ -9,7 +9,6 @@
 #include "imbrel/Mothe.h"
 #include "imbrel/TPicSetType.h"
 #include "localdb/LocalDb.h"
-#include "platform/Browser.h"
 #include "platform/ClientDataSet.h"
 #include "platform/DataLocation.h"
 #include "platform/DiagnosticLog.h"
@@ -206,10 +205,8 @@ void TfrmStoneFairs::buildComponents()
     sPanelNextYear =
         yearPanel("sPanelNextYear", 4, nextYearButtons, sWebLabel66, "sWebLabel66", &TfrmStoneFairs::SecTimeBtnCleck);
     // The trailer links open themselves; the year is the one of their panel, the address the portal's.
-    connect(sWebLabel65, &WebLabel::clicked, this,
-            [this] { CommonMethod::OpenUrl(this, sWebLabel65->property("link").toString()); });
-    connect(sWebLabel66, &WebLabel::clicked, this,
-            [this] { CommonMethod::OpenUrl(this, sWebLabel66->property("link").toString()); });
+    connect(sWebLabel65, &WebLabel::clicked, this, [this] { openAddress(sWebLabel65->property("link").toString()); });
+    connect(sWebLabel66, &WebLabel::clicked, this, [this] { openAddress(sWebLabel66->property("link").toString()); });
 
     // Stone fairs by country: a flag and a link label per country, sharing a Tag.
     SpFairCountry = new QGroupBox(QStringLiteral("Stone Fairs By Countries"), this);
@@ -389,8 +386,10 @@ void TfrmStoneFairs::FormCreate()
     for (WebLabel* label : std::as_const(reportLabels))
         label->hide();
 
-    if (!NetFlag.isEmpty())
-        return; // no connection: the service-fed parts stay empty
+    if (!NetFlag.isEmpty()) {
+        showListsNotReached(); // no connection: the service-fed parts stay empty, and the user is told why
+        return;
+    }
     info_panel->show();
     info_panel->raise();
     m_worker = new RGetMainData(QStringLiteral("B"));
@@ -512,6 +511,13 @@ void TfrmStoneFairs::FillFromLists(const FairLists& lists)
 {
     // Whatever a list holds, the notice goes and the rest is shown.
     const auto hideNotice = qScopeGuard([this] { info_panel->hide(); });
+    const auto delivered = [](const ClientDataSet* list) { return list && list->isActive(); };
+    m_recentFairsArrived = delivered(lists.recentFairs);
+    if (delivered(lists.allFairs) || delivered(lists.commendedFairs) || delivered(lists.reports) ||
+        m_recentFairsArrived || delivered(lists.hotFairs))
+        m_lists = Lists::Shown;
+    else
+        showListsNotReached(); // not one call was answered
 
     // All fairs: the search's fair box, each item with its id.
     try {
@@ -583,6 +589,12 @@ void TfrmStoneFairs::FillFromLists(const FairLists& lists)
     } catch (const std::exception& e) {
         DiagnosticLog::error(lcFairs(), DiagnosticLog::where(u"TfrmStoneFairs", u"ShowRecentFairs"), e);
     }
+}
+
+void TfrmStoneFairs::showListsNotReached()
+{
+    m_lists = Lists::NotReached;
+    FairView->setEmptyText(translate(QStringLiteral("FairsNotReached")));
 }
 
 void TfrmStoneFairs::FillHotFairPanel(QGroupBox* panel, ClientDataSet& hotFairs, int row)
@@ -661,9 +673,19 @@ void TfrmStoneFairs::ShowRecentFairs()
 
 // ---------------------------------------------------------------- clicks
 
+void TfrmStoneFairs::openAddress(const QString& url)
+{
+    CommonMethod::OpenUrl(this, url, addressTexts());
+}
+
+CommonMethod::AddressTexts TfrmStoneFairs::addressTexts() const
+{
+    return {translate(QStringLiteral("AddressNotOpened")), translate(QStringLiteral("CopyAddress"))};
+}
+
 void TfrmStoneFairs::openTarget(const QString& target)
 {
-    CommonMethod::OpenUrl(this, WebLoginLink::build(target));
+    openAddress(WebLoginLink::build(target));
 }
 
 void TfrmStoneFairs::commendedClick(WebLabel* label)
@@ -772,7 +794,13 @@ void TfrmStoneFairs::AddUpcomingFairsToCalendar()
 {
     const QVector<FairEvent> events = FairCalendar::upcoming(m_events, CommonMethod::now().date());
     if (events.isEmpty()) {
-        MessageBox::information(this, translate(QStringLiteral("NoUpcomingFairs")));
+        // No fairs because none arrived is not the same as none to come.
+        if (m_lists == Lists::Loading)
+            MessageBox::information(this, info_panel->text());
+        else if (!m_recentFairsArrived)
+            MessageBox::information(this, translate(QStringLiteral("CalendarPortalNotReached")));
+        else
+            MessageBox::information(this, translate(QStringLiteral("NoUpcomingFairs")));
         return;
     }
     saveCalendar(events, QStringLiteral("Stone fairs.ics"));
@@ -789,5 +817,5 @@ void TfrmStoneFairs::saveCalendar(const QVector<FairEvent>& events, const QStrin
         return;
     }
     if (MessageBox::question(this, translate(QStringLiteral("CalendarSavedOpen"))))
-        Browser::openUrl(QUrl::fromLocalFile(fileName).toString());
+        CommonMethod::OpenLocalFile(this, fileName, addressTexts());
 }

@@ -4,6 +4,7 @@
 #include "imbrel/TPicSetType.h"
 #include "services/RGetImage.h"
 #include "services/RGetMainData.h"
+#include "ui/CommonMethod.h"
 #include "ui/TfrmInherit.h"
 
 #include <QHash>
@@ -102,10 +103,13 @@ private:
     void FillCountryLists();
     void FillFromWorker();
     void FillHotFairPanel(QGroupBox* panel, ClientDataSet& hotFairs, int row);
+    void showListsNotReached();
     void ShowRecentFairs();
     void buildCardRows();
     void loadPicture(QLabel* image, const QString& url, const QString& folder, const QString& fileName);
     void startPictureLoads();
+    void openAddress(const QString& url);
+    CommonMethod::AddressTexts addressTexts() const;
     void openTarget(const QString& target);
 
     void FairCountryClick(int tag);
@@ -134,6 +138,14 @@ private:
     QVector<FairEvent> m_events;            // one per row of RecentStoneFairCds
     QHash<QString, QString> m_countryNames; // country id -> name in the language of the run
     CardRow* m_calendarRow = nullptr;
+    enum class Lists
+    {
+        Loading,    // asked for, not answered yet
+        Shown,      // at least one list arrived
+        NotReached, // offline, or not one call answered
+    };
+    Lists m_lists = Lists::Loading;
+    bool m_recentFairsArrived = false; // the calendar's source
     bool m_shownOnce = false;
     bool m_closed = false;
 };

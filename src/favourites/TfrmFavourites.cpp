@@ -9,6 +9,7 @@
 #include "platform/DiagnosticLog.h"
 #include "platform/Exception.h"
 #include "ui/CardView.h"
+#include "ui/CommonMethod.h"
 #include "ui/FileDialogs.h"
 #include "ui/MessageBox.h"
 #include "ui/PagerBar.h"
@@ -144,6 +145,11 @@ void TfrmFavourites::deleteTickedCards()
     }
     if (keys.isEmpty())
         return;
+    const QString question =
+        translate(m_table.table == FavouritesTable::stones().table ? QStringLiteral("DeleteStonesQuestion")
+                                                                   : QStringLiteral("DeleteSuppliersQuestion"));
+    if (!MessageBox::question(this, question.arg(keys.size())))
+        return;
     DiagnosticLog::note(lcFavourites(),
                         QStringLiteral("Action=>%1 delete %2 favourites").arg(objectName()).arg(keys.size()));
     try {
@@ -155,6 +161,12 @@ void TfrmFavourites::deleteTickedCards()
     }
     ShowData();
     MessageBox::information(this, QStringLiteral("Delete Success"));
+}
+
+void TfrmFavourites::openAddress(const QString& url)
+{
+    CommonMethod::OpenUrl(this, url,
+                          {translate(QStringLiteral("AddressNotOpened")), translate(QStringLiteral("CopyAddress"))});
 }
 
 QString TfrmFavourites::exportFileSuggestion() const

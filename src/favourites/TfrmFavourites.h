@@ -72,6 +72,9 @@ protected:
     // false when there is no such record.
     bool moveToCard(int record) const;
 
+    // Opens a web address; without a browser the user gets the address to copy.
+    void openAddress(const QString& url);
+
     CardView* m_view = nullptr;
 
 private:

@@ -87,5 +87,5 @@ void TfrmMySuppliers::CardView_MySupplierCellClick(int record, int rowIndex)
         SupplierAddress::resolve(pager()->Cds()->text(QStringLiteral("companyurl")), PortalConfig::baseUrl());
     if (url.isEmpty())
         return;
-    CommonMethod::OpenUrl(this, url);
+    openAddress(url);
 }

@@ -1,7 +1,7 @@
 #include "member/TfrmContact.h"
 
-#include "platform/Browser.h"
 #include "platform/PortalConfig.h"
+#include "ui/CommonMethod.h"
 #include "ui/SharedState.h"
 
 #include <QLabel>
@@ -78,5 +78,6 @@ void TfrmContact::openNewStonePage()
 {
     // The base URL ends in a slash, so two slashes meet, as the portal's own links have them.
     Url = PortalConfig::baseUrl() + QStringLiteral("/Main.aspx?pid=Office_SubmitNaturalStone");
-    Browser::openUrl(Url);
+    CommonMethod::OpenUrl(this, Url,
+                          {translate(QStringLiteral("AddressNotOpened")), translate(QStringLiteral("CopyAddress"))});
 }

@@ -27,6 +27,8 @@ public:
     void openNewStonePage();
 
 private:
+    QString translate(const QString& key) const { return lmContactManager.translate(key); }
+
     // The main window's files: the contact texts are entries of "frmContact".
     LanguageManager lmContactManager;
 };

@@ -2,7 +2,6 @@
 
 #include "member/MemberLog.h"
 #include "member/RememberedLogins.h"
-#include "platform/Browser.h"
 #include "platform/ClientDataSet.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/Exception.h"
@@ -10,6 +9,7 @@
 #include "platform/ProgramFolder.h"
 #include "services/RLogin.h"
 #include "services/SoapProxy.h"
+#include "ui/CommonMethod.h"
 #include "ui/MessageBox.h"
 #include "ui/SharedState.h"
 #include "ui/WindowLinks.h"
@@ -316,7 +316,7 @@ void TfrmLogin::LoginDone(RLogin* worker)
         break;
     case -1:
         if (OfflineLogin()) {
-            LoginSucceeded();
+            LoginSucceeded(true);
         } else {
             MessageBox::information(this, translate(QStringLiteral("UsernameOrPasswordError")));
             showInput();
@@ -327,7 +327,7 @@ void TfrmLogin::LoginDone(RLogin* worker)
         showInput();
         break;
     default:
-        LoginSucceeded();
+        LoginSucceeded(false);
         break;
     }
 }
@@ -360,12 +360,12 @@ void TfrmLogin::SaveLogin()
     }
 }
 
-void TfrmLogin::LoginSucceeded()
+void TfrmLogin::LoginSucceeded(bool offline)
 {
     showInput();
     SaveLogin();
     LoginUserName = LoginPerson ? LoginPerson->AUserName : QString();
-    Q_EMIT WindowLinks::instance().memberLoggedIn(LoginUserName);
+    Q_EMIT WindowLinks::instance().memberLoggedIn(LoginUserName, offline);
     LoginFlag = QStringLiteral("Y");
     hide();
     if (win_flag == 1)
@@ -377,5 +377,6 @@ void TfrmLogin::LoginSucceeded()
 
 void TfrmLogin::sWebLabel1Click()
 {
-    Browser::openUrl(PortalConfig::baseUrl() + QStringLiteral("Main.aspx?pid=Office_Register"));
+    CommonMethod::OpenUrl(this, PortalConfig::baseUrl() + QStringLiteral("Main.aspx?pid=Office_Register"),
+                          {translate(QStringLiteral("AddressNotOpened")), translate(QStringLiteral("CopyAddress"))});
 }

@@ -78,7 +78,7 @@ private:
     void BtnCancelClick();
     void LoginDone(RLogin* worker);
     bool OfflineLogin();
-    void LoginSucceeded();
+    void LoginSucceeded(bool offline);
     void SaveLogin();
     void sWebLabel1Click();
     void stopLogin();

@@ -88,8 +88,9 @@ void Tfrm_ContactUs::submitFinished(bool accepted, const QString& error)
 {
     btn_submit->setEnabled(true);
     if (!error.isEmpty()) {
+        // The technical detail (the address, the socket's error) is for the log; the user is told plainly.
         DiagnosticLog::error(lcMember(), DiagnosticLog::where(u"Tfrm_ContactUs", u"btn_submitClick"), error);
-        MessageBox::error(this, error);
+        MessageBox::error(this, translate(QStringLiteral("Requestnotsent")));
         return;
     }
     if (accepted) {

@@ -13,14 +13,13 @@ Browser::Opener& opener()
 
 namespace Browser {
 
-void openUrl(const QString& url)
+bool openUrl(const QString& url)
 {
-    if (opener()) {
-        opener()(url);
-        return;
-    }
-    // The result is not examined: a browser that fails to start is the desktop's concern.
-    QDesktopServices::openUrl(QUrl::fromUserInput(url));
+    if (opener())
+        return opener()(url);
+    // False when the desktop has no program for the address (no browser
+    // installed); a browser that starts and then fails is the desktop's concern.
+    return QDesktopServices::openUrl(QUrl::fromUserInput(url));
 }
 
 void setOpener(Opener o)

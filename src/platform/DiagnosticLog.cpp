@@ -1,5 +1,7 @@
 #include "platform/DiagnosticLog.h"
 
+#include "platform/LogRedaction.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QMutex>
@@ -96,13 +98,15 @@ const char* levelName(QtMsgType type)
     return "?";
 }
 
+// Every message passes the redaction, whoever wrote it (Qt's own warnings
+// quote the addresses they could not open).
 void handler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     const QString line = QStringLiteral("%1 [%2] %3 %4: %5\n")
                              .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")),
                                   QString::number(quintptr(QThread::currentThreadId()), 16),
                                   QString::fromLatin1(context.category ? context.category : "default"),
-                                  QString::fromLatin1(levelName(type)), message);
+                                  QString::fromLatin1(levelName(type)), LogRedaction::withoutUrlSecrets(message));
     const QByteArray bytes = line.toUtf8();
     {
         LogState& s = state();

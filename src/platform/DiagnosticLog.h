@@ -12,7 +12,9 @@
 // the process (all subsystem categories) into a log file as well as to the
 // standard error; the helpers below write the fixed message forms, each in the
 // category of the folder that calls it (lcUi, lcFairs, ...). Logging never changes behaviour: a log file that cannot be
-// written is silently skipped. Passwords are never passed to these functions.
+// written is silently skipped. Passwords are never passed to these functions,
+// and no address's query or password reaches the file or the standard error
+// (LogRedaction), whoever wrote the message.
 //
 // The file is capped: once a message would take it past maxBytes it becomes
 // "<file>.1" (the older ones move to ".2", ".3", ...; the oldest beyond keep

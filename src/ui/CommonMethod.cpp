@@ -11,6 +11,7 @@
 #include "ui/UiLog.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPointer>
@@ -313,19 +314,36 @@ void FormatDisplayDates(ClientDataSet* dataSet, const QString& fieldName)
     dataSet->checkBrowseMode();
 }
 
-void OpenUrl(QWidget* owner, const QString& url)
+namespace {
+bool openOrOffer(QWidget* owner, const QString& address, const QString& shown, const AddressTexts& texts)
 {
-    Q_UNUSED(owner)
+    if (Browser::openUrl(address))
+        return true;
+    // The address itself stays out of the log: it may carry the member's login.
+    DiagnosticLog::note(lcUi(), QStringLiteral("No program opened an address; it is offered to copy."));
+    MessageBox::address(owner, texts.notOpened, shown, texts.copy);
+    return false;
+}
+} // namespace
+
+bool OpenUrl(QWidget* owner, const QString& url, const AddressTexts& texts)
+{
     // Addresses come from the portal's answers: only web addresses are opened,
     // never a local program or file.
-    const QUrl parsed(url.trimmed());
+    const QString address = url.trimmed();
+    const QUrl parsed(address);
     const QString scheme = parsed.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
         DiagnosticLog::error(lcUi(), DiagnosticLog::where(u"CommonMethod", u"OpenUrl"),
                              QStringLiteral("refused: not a web address"));
-        return;
+        return false;
     }
-    Browser::openUrl(url.trimmed());
+    return openOrOffer(owner, address, address, texts);
+}
+
+bool OpenLocalFile(QWidget* owner, const QString& fileName, const AddressTexts& texts)
+{
+    return openOrOffer(owner, QUrl::fromLocalFile(fileName).toString(), QDir::toNativeSeparators(fileName), texts);
 }
 
 void AppendDash(ClientDataSet* dataSet, const QString& fieldName)

@@ -47,7 +47,22 @@ void AddDisplayFields(ClientDataSet& dataSet, const QString& field1, const QStri
 // Rewrites a date field of every record as "Mar 05,2012" (June and July spelled out).
 void FormatDisplayDates(ClientDataSet* dataSet, const QString& fieldName);
 
-void OpenUrl(QWidget* owner, const QString& url);
+// What a window tells the user when no browser opens an address, in the window's language.
+struct AddressTexts
+{
+    QString notOpened; // the message above the address
+    QString copy;      // the caption of the Copy button
+};
+
+// Opens a web address in the browser. Addresses come from the portal's
+// answers: only http and https addresses are opened, never a local program or
+// file. When no browser opens it (none installed), the user is shown the
+// address to copy, over owner. True when the browser took it.
+bool OpenUrl(QWidget* owner, const QString& url, const AddressTexts& texts);
+
+// Opens a file this program wrote (a calendar) with the desktop's program for
+// it; when there is none, the user is shown the file's path to copy.
+bool OpenLocalFile(QWidget* owner, const QString& fileName, const AddressTexts& texts);
 
 // Starts the single-picture worker: fetches Url (relative to the portal's
 // base URL) into folder + fileName unless the file exists, then shows it in

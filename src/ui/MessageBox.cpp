@@ -1,5 +1,6 @@
 #include "ui/MessageBox.h"
 
+#include "ui/AddressBox.h"
 #include "ui/ModalDialogs.h"
 
 #include <QApplication>
@@ -12,9 +13,14 @@ MessageBox::Interceptor& interceptor()
     return i;
 }
 
+QString titleOf(const QString& caption)
+{
+    return caption.isEmpty() ? QApplication::applicationDisplayName() : caption;
+}
+
 bool show(QWidget* parent, MessageBox::Kind kind, const QString& text, const QString& caption)
 {
-    const QString title = caption.isEmpty() ? QApplication::applicationDisplayName() : caption;
+    const QString title = titleOf(caption);
     const ModalDialogs::Open open;
     if (interceptor())
         return interceptor()(MessageBox::Shown{kind, title, text});
@@ -31,6 +37,8 @@ bool show(QWidget* parent, MessageBox::Kind kind, const QString& text, const QSt
     case MessageBox::Kind::YesNo:
         return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
                QMessageBox::Yes;
+    case MessageBox::Kind::Address:
+        break; // shown by address(), which has the address to offer
     }
     return false;
 }
@@ -61,6 +69,19 @@ void error(QWidget* parent, const QString& text, const QString& caption)
 bool question(QWidget* parent, const QString& text, const QString& caption)
 {
     return show(parent, Kind::YesNo, text, caption);
+}
+
+void address(QWidget* parent, const QString& text, const QString& address, const QString& copyCaption,
+             const QString& caption)
+{
+    const QString title = titleOf(caption);
+    const ModalDialogs::Open open;
+    if (interceptor()) {
+        interceptor()(Shown{Kind::Address, title, text, address});
+        return;
+    }
+    AddressBox box(parent, title, text, address, copyCaption);
+    box.exec();
 }
 
 } // namespace MessageBox

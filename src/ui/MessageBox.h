@@ -15,7 +15,8 @@ enum class Kind
     Information, // plain box with an OK button
     Warning,
     Error,
-    YesNo, // question; the answer is Yes or No
+    YesNo,   // question; the answer is Yes or No
+    Address, // an address the program could not open: shown selectable, with a Copy button
 };
 
 struct Shown
@@ -23,6 +24,7 @@ struct Shown
     Kind kind;
     QString caption;
     QString text;
+    QString address = {}; // Address boxes only
 };
 
 // Returns true for Yes (YesNo) or OK (the others).
@@ -33,5 +35,9 @@ void information(QWidget* parent, const QString& text, const QString& caption = 
 void warning(QWidget* parent, const QString& text, const QString& caption = {});
 void error(QWidget* parent, const QString& text, const QString& caption = {});
 bool question(QWidget* parent, const QString& text, const QString& caption = {});
+// Tells the user that address could not be opened and offers it to copy
+// (copyCaption is the Copy button's text, in the caller's language).
+void address(QWidget* parent, const QString& text, const QString& address, const QString& copyCaption,
+             const QString& caption = {});
 
 } // namespace MessageBox

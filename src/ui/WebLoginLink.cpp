@@ -12,7 +12,8 @@ QString build(const QString& target, const QString& userName, const QString& pas
     // The base URL ends in a slash, so two slashes meet, as the portal's own links have them.
     return PortalConfig::baseUrl() + QStringLiteral("/WinLogin.aspx?uid=") +
            QString::fromLatin1(QUrl::toPercentEncoding(userName)) + QStringLiteral("&pwd=") +
-           QString::fromLatin1(QUrl::toPercentEncoding(password)) + QStringLiteral("&url=") + target;
+           QString::fromLatin1(QUrl::toPercentEncoding(password)) + QStringLiteral("&url=") +
+           QString::fromLatin1(QUrl::toPercentEncoding(target, QByteArrayLiteral("/")));
 }
 
 QString build(const QString& target)

@@ -53,8 +53,9 @@ public:
     void clear();
 
 Q_SIGNALS:
-    // A member logged in; userName as typed at login.
-    void memberLoggedIn(const QString& userName);
+    // A member logged in; userName as typed at login. offline: checked against
+    // the remembered login because the portal could not be reached.
+    void memberLoggedIn(const QString& userName, bool offline);
 
 private:
     WindowLinks() = default;

@@ -77,6 +77,8 @@ private Q_SLOTS:
     void savingWithoutTickedSupplier();
     void portalDownThenRetry();
     void pricesOffline();
+    void noPictureShowsTheNoPhotoPicture_data();
+    void noPictureShowsTheNoPhotoPicture();
     void priceDatesShownAsDates();
     void answeredEmptyListsAreNotRetried();
     void typicalRequestEndToEnd();
@@ -202,12 +204,14 @@ void TestProductForm::portalLinks()
     auto w = openWindow(stone.get());
     w->btnClick(w->findChild<QPushButton*>(button));
     QCOMPARE(m_world->openedUrls().size(), 1);
-    QCOMPARE(m_world->openedUrls()[0], m_stones->portal().baseUrl() +
-                                           QStringLiteral("/WinLogin.aspx?uid=li%20wei&pwd=p%26w%23d%20%251&url=") +
-                                           page);
-    // The password arrives intact as one parameter.
+    QVERIFY(m_world->openedUrls()[0].startsWith(
+        m_stones->portal().baseUrl() + QStringLiteral("/WinLogin.aspx?uid=li%20wei&pwd=p%26w%23d%20%251&url=")));
+    // The password arrives intact as one parameter, and the page whole as another:
+    // its own parameters are not the login page's.
     const QUrlQuery query{QUrl(m_world->openedUrls()[0]).query(QUrl::FullyEncoded)};
     QCOMPARE(query.queryItemValue(QStringLiteral("pwd"), QUrl::FullyDecoded), QStringLiteral("p&w#d %1"));
+    QCOMPARE(query.queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded), page);
+    QCOMPARE(query.queryItems().size(), 3);
 }
 
 void TestProductForm::savingTheStoneTwice()
@@ -287,6 +291,29 @@ void TestProductForm::pricesOffline()
     QCOMPARE(m_stones->portal().posts().size(), 1);
     QVERIFY(m_stones->portal().posts()[0].body.contains("GetPriceList"));
     QVERIFY(w->productPriceView);
+}
+
+void TestProductForm::noPictureShowsTheNoPhotoPicture_data()
+{
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<QString>("picture");
+    QTest::newRow("offline, picture not in the cache") << false << "Picture/Stone/13B.jpg";
+    QTest::newRow("no picture named") << true << "";
+}
+
+// The large picture is never left empty: without the stone's own, the no-photo picture.
+void TestProductForm::noPictureShowsTheNoPhotoPicture()
+{
+    QFETCH(bool, connected);
+    QFETCH(QString, picture);
+    auto stone = stoneRecord(QStringLiteral("13"), QStringLiteral("2.7"), QString());
+    stone->edit();
+    stone->setValue(QStringLiteral("Pic"), picture);
+    stone->post();
+    Connectivity::setOverride(connected);
+    auto w = openWindow(stone.get());
+    QVERIFY(!w->img1->pixmap().isNull());
+    QVERIFY(w->img1->pixmap().width() > 1);
 }
 
 // The price cards show the portal's time stamps as dates ("Mar 05,2012").

@@ -30,6 +30,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QUrl>
+#include <QUrlQuery>
 
 #include <memory>
 
@@ -57,11 +59,15 @@ QString serviceDate(const QDate& d)
 }
 
 // The target after the web-login link's "url=".
+// The page a web-login link leads to: its "url" parameter, as the portal reads it.
 QString targetOf(const QString& link)
 {
-    const int at = link.indexOf(QLatin1String("&url="));
-    return at < 0 ? QString() : link.mid(at + 5);
+    const QUrlQuery query(QUrl(link).query(QUrl::FullyEncoded));
+    return query.queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded);
 }
+
+const QString FairsNotReached = QStringLiteral("The portal cannot be reached, so the stone fair lists cannot be shown. "
+                                               "Check the Internet connection and open Stone Fairs again.");
 
 int visibleCount(const QList<WebLabel*>& labels)
 {
@@ -90,6 +96,8 @@ private Q_SLOTS:
     void cleanup();
     void listsFromThePortal();
     void offlineStartsNoWorker();
+    void listsNotReachedSaySo_data();
+    void listsNotReachedSaySo();
     void closingWhileThePortalHangs();
     void closingWhilePicturesLoad();
     void commendedAndHotFairCounts_data();
@@ -97,6 +105,7 @@ private Q_SLOTS:
     void badDatesShowTheRest();
     void linksAsThePortalReceivesThem();
     void loginAfterTheListsIsUsed();
+    void noBrowserOffersTheAddress();
     void calendarFromACard();
     void chineseFairNameInTheCalendar();
     void chineseCountries();
@@ -225,7 +234,7 @@ void TestStoneFairs::offlineStartsNoWorker()
     auto* france = w->findChild<WebLabel*>(QStringLiteral("CountryLabel1"));
     QVERIFY(!france->property("CountryID").isValid()); // not in this database
     QCOMPARE(w->FairView->recordCount(), 0);
-    QCOMPARE(w->FairView->emptyText(), QStringLiteral("No data to display"));
+    QCOMPARE(w->FairView->emptyText(), FairsNotReached);
     // Nothing chosen, nothing typed: the search opens with its three parameters empty.
     QTest::mouseClick(w->sBitBtn3, Qt::LeftButton);
     QCOMPARE(targetOf(m_world->openedUrls().last()),
@@ -233,6 +242,42 @@ void TestStoneFairs::offlineStartsNoWorker()
     // The exit button closes the window.
     QTest::mouseClick(w->BtnExit, Qt::LeftButton);
     QVERIFY(!w->isVisible());
+}
+
+void TestStoneFairs::listsNotReachedSaySo_data()
+{
+    QTest::addColumn<bool>("offline");
+    QTest::addColumn<QString>("failure"); // of the stone fair service
+    QTest::newRow("offline") << true << "";
+    QTest::newRow("connection dropped") << false << "drop";
+    QTest::newRow("server error") << false << "500";
+}
+
+// Without the portal the fairs window says why its lists are empty, and so does
+// "All upcoming fairs": never "there are none".
+void TestStoneFairs::listsNotReachedSaySo()
+{
+    QFETCH(bool, offline);
+    QFETCH(QString, failure);
+    if (offline)
+        NetFlag = QStringLiteral("N");
+    const QString service = QStringLiteral("WebService/StoneFair.asmx");
+    if (failure == QLatin1String("drop"))
+        m_stones->portal().setBehaviour(service, PortalBehaviour::dropConnection());
+    else if (!failure.isEmpty())
+        m_stones->portal().setBehaviour(service, PortalBehaviour::httpStatus(failure.toInt()));
+    auto w = openWindow<TfrmStoneFairs>(QSize(1200, 800));
+    if (!offline)
+        waitForLists(*w);
+    QCOMPARE(w->FairView->recordCount(), 0);
+    QCOMPARE(w->FairView->emptyText(), FairsNotReached);
+    w->AddUpcomingFairsToCalendar();
+    QCOMPARE(m_world->boxes().size(), 1);
+    QCOMPARE(m_world->boxes()[0].text,
+             QStringLiteral("The portal cannot be reached, so there are no fairs to add to the calendar. "
+                            "Check the Internet connection and open Stone Fairs again."));
+    QVERIFY(!QFile::exists(m_calendarFile));
+    closeWindow(w);
 }
 
 void TestStoneFairs::closingWhileThePortalHangs()
@@ -336,8 +381,8 @@ void TestStoneFairs::commendedAndHotFairCounts()
         QGroupBox* first = w->hotPanels.at(0);
         QTest::mouseClick(first->findChild<QLabel*>(first->objectName() + QStringLiteral("_Picture")), Qt::LeftButton);
         QCOMPARE(m_world->openedUrls().size(), 1);
-        QVERIFY(m_world->openedUrls().last().endsWith(
-            QLatin1String("&url=/main.aspx?pid=InfoCenterTradeShowDetail&tradeShowID=H0")));
+        QCOMPARE(targetOf(m_world->openedUrls().last()),
+                 QStringLiteral("/main.aspx?pid=InfoCenterTradeShowDetail&tradeShowID=H0"));
     }
 }
 
@@ -376,7 +421,7 @@ void TestStoneFairs::badDatesShowTheRest()
     QCOMPARE(w->FairBox->itemText(1), QStringLiteral("O'Brien's Fair"));
     w->FairBox->setCurrentIndex(1);
     QTest::mouseClick(w->sBitBtn3, Qt::LeftButton);
-    QVERIFY(m_world->openedUrls().last().endsWith(QLatin1String("&searchFairId=F1")));
+    QVERIFY(targetOf(m_world->openedUrls().last()).endsWith(QLatin1String("&searchFairId=F1")));
     // The garbled fair cannot go into a calendar; the others can.
     w->AddFairToCalendar(1);
     QCOMPARE(m_world->boxes().size(), 1);
@@ -450,11 +495,31 @@ void TestStoneFairs::loginAfterTheListsIsUsed()
     LoginPerson->AUserName = QStringLiteral("late member");
     LoginPerson->AUSerPsw = QStringLiteral("pw");
     QTest::mouseClick(w->commendedLabels.at(0), Qt::LeftButton);
-    QVERIFY(m_world->openedUrls().last().contains(
-        QLatin1String("uid=late%20member&pwd=pw&url=/main.aspx?pid=Fair_ExhibitorsSearch")));
+    QVERIFY(m_world->openedUrls().last().contains(QLatin1String("uid=late%20member&pwd=pw&url=")));
+    QVERIFY(targetOf(m_world->openedUrls().last()).startsWith(QLatin1String("/main.aspx?pid=Fair_ExhibitorsSearch")));
     QTest::mouseClick(w->reportLabels.at(0), Qt::LeftButton);
     QVERIFY(m_world->openedUrls().last().contains(QLatin1String("uid=late%20member")));
-    QVERIFY(m_world->openedUrls().last().contains(QLatin1String("pid=InfoCenterTradeShowDetail&tradeShowID=")));
+    QVERIFY(
+        targetOf(m_world->openedUrls().last()).contains(QLatin1String("pid=InfoCenterTradeShowDetail&tradeShowID=")));
+    closeWindow(w);
+}
+
+// Without a browser a link says so and offers its address, login and all, to copy.
+void TestStoneFairs::noBrowserOffersTheAddress()
+{
+    m_world->setBrowserMissing(true);
+    LoginPerson = std::make_unique<TPerson>(QStringLiteral("demo"), QStringLiteral("stone&2026"), QStringLiteral("C1"));
+    auto w = openWindow<TfrmStoneFairs>(QSize(1200, 800));
+    waitForLists(*w);
+    QTest::mouseClick(w->commendedLabels.at(0), Qt::LeftButton);
+    QCOMPARE(m_world->openedUrls().size(), 1);
+    QCOMPARE(m_world->boxes().size(), 1);
+    const MessageBox::Shown box = m_world->boxes().last();
+    QCOMPARE(box.kind, MessageBox::Kind::Address);
+    QCOMPARE(box.address, m_world->openedUrls().last());
+    QVERIFY(box.address.contains(QLatin1String("pwd=stone%262026")));
+    QCOMPARE(box.text, QStringLiteral("No program could open this address (no web browser was found). "
+                                      "Copy it and open it yourself:"));
     closeWindow(w);
 }
 
@@ -555,14 +620,15 @@ void TestStoneFairs::chineseCountries()
     QCOMPARE(uk->property("CountryID").toString(), QStringLiteral("5")); // found through 联合王国
     QCOMPARE(w->findChild<WebLabel*>(QStringLiteral("CountryLabel0"))->text(), QStringLiteral("意大利"));
     QCOMPARE(w->sPanel24->title(), QStringLiteral("参展商搜索"));
-    QCOMPARE(w->FairView->emptyText(), QStringLiteral("没有可显示的数据"));
+    QCOMPARE(w->FairView->emptyText(),
+             QStringLiteral("无法连接门户网站，展会信息无法显示。请检查网络连接后重新打开“石材展会”。"));
     QCOMPARE(w->info_panel->text(), QStringLiteral("石材展会数据正在加载，请稍候……"));
     // The fair pages are named in English: the hint carries the portal's spelling.
     QTest::mouseClick(uk, Qt::LeftButton);
     QCOMPARE(targetOf(m_world->openedUrls().last()), QStringLiteral("fairs/United%20Kingdom-stone.htm"));
     w->FairCountryBox->setCurrentIndex(w->FairCountryBox->findText(QStringLiteral("意大利")));
     QTest::mouseClick(w->sBitBtn3, Qt::LeftButton);
-    QVERIFY(m_world->openedUrls().last().contains(QLatin1String("&countryId=1&")));
+    QVERIFY(targetOf(m_world->openedUrls().last()).contains(QLatin1String("&countryId=1&")));
 }
 
 QTEST_MAIN(TestStoneFairs)

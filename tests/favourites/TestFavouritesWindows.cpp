@@ -81,6 +81,8 @@ private Q_SLOTS:
     void deleteTickedCardsOfPageThree();
     void deleteAfterSavingSupplierFromProductWindow();
     void failedDeleteSaysSo();
+    void deleteAsksNamingHowMany_data();
+    void deleteAsksNamingHowMany();
     void emptyTable_data();
     void emptyTable();
     void stoneCards_data();
@@ -149,8 +151,8 @@ void TestFavouritesWindows::deleteTickedCardsOfPageThree()
     tick(w->CardView_MyStone, 4);
     click(w.get(), "sbMyStoneDel");
 
-    QCOMPARE(m_world->boxes().size(), 1);
-    QCOMPARE(m_world->boxes()[0].text, QStringLiteral("Delete Success"));
+    QCOMPARE(m_world->boxes().size(), 2); // asked, then done
+    QCOMPARE(m_world->boxes()[1].text, QStringLiteral("Delete Success"));
     QStringList expected;
     for (int id = 1; id <= 30; ++id) {
         if (id != 22 && id != 25)
@@ -161,9 +163,9 @@ void TestFavouritesWindows::deleteTickedCardsOfPageThree()
     QCOMPARE(w->pager()->Cds()->recordCount(), 28);
     QCOMPARE(indicator(w.get()), QStringLiteral("1/28"));
 
-    // Nothing ticked: nothing happens.
+    // Nothing ticked: nothing happens, not even a question.
     click(w.get(), "sbMyStoneDel");
-    QCOMPARE(m_world->boxes().size(), 1);
+    QCOMPARE(m_world->boxes().size(), 2);
     QCOMPARE(column("MyStone", "MaterialID").size(), 28);
 }
 
@@ -225,12 +227,59 @@ void TestFavouritesWindows::failedDeleteSaysSo()
     tick(w->CardView_MySupplier, 0);
     tick(w->CardView_MySupplier, 2);
     click(w.get(), "sbSupplierDelete");
-    QCOMPARE(m_world->boxes().size(), 1);
-    QCOMPARE(m_world->boxes()[0].kind, MessageBox::Kind::Error);
-    QVERIFY2(m_world->boxes()[0].text.contains("supplier P3 is kept"), qPrintable(m_world->boxes()[0].text));
+    QCOMPARE(m_world->boxes().size(), 2); // asked, then the failure
+    QCOMPARE(m_world->boxes()[1].kind, MessageBox::Kind::Error);
+    QVERIFY2(m_world->boxes()[1].text.contains("supplier P3 is kept"), qPrintable(m_world->boxes()[1].text));
     QCOMPARE(column("MySupplier", "ProductID"), (QStringList{"P1", "P2", "P3"}));
     QCOMPARE(w->pager()->Cds()->recordCount(), 3); // read again: the ticks are gone
     QCOMPARE(cardText(w->CardView_MySupplier, 0, "Selected"), QString());
+}
+
+void TestFavouritesWindows::deleteAsksNamingHowMany_data()
+{
+    QTest::addColumn<bool>("stones");
+    QTest::addColumn<int>("language");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QStringList>("left"); // the keys the table keeps
+    QTest::newRow("stones, No") << true << 0 << false << "Delete 2 ticked stone(s) from My Stones?"
+                                << QStringList{"1", "2", "3", "4"};
+    QTest::newRow("stones, Yes") << true << 0 << true << "Delete 2 ticked stone(s) from My Stones?"
+                                 << QStringList{"1", "3"};
+    QTest::newRow("suppliers, No") << false << 0 << false << "Delete 2 ticked supplier(s) from My Suppliers?"
+                                   << QStringList{"P1", "P2", "P3", "P4"};
+    QTest::newRow("suppliers in Chinese, Yes")
+        << false << 1 << true << QStringLiteral("确定要从“我的供应商”中删除已勾选的 2 个供应商吗？")
+        << QStringList{"P1", "P3"};
+}
+
+// "Delete" asks first, saying how many favourites go; No keeps them all.
+void TestFavouritesWindows::deleteAsksNamingHowMany()
+{
+    QFETCH(bool, stones);
+    QFETCH(int, language);
+    QFETCH(bool, yes);
+    QFETCH(QString, question);
+    QFETCH(QStringList, left);
+    LanguageFlag = language;
+    m_world->messageBoxes().answerAll(yes);
+    std::unique_ptr<TfrmFavourites> w;
+    if (stones) {
+        writeStones(4);
+        w = openExposedWindow<TfrmMyStones>();
+    } else {
+        writeSuppliers(4);
+        w = openExposedWindow<TfrmMySuppliers>();
+    }
+    QVERIFY(w);
+    tick(w->cardView(), 1);
+    tick(w->cardView(), 3);
+    QTest::mouseClick(w->deleteButton(), Qt::LeftButton);
+    QVERIFY(!m_world->boxes().isEmpty());
+    QCOMPARE(m_world->boxes()[0].kind, MessageBox::Kind::YesNo);
+    QCOMPARE(m_world->boxes()[0].text, question);
+    QCOMPARE(m_world->boxes().size(), yes ? 2 : 1);
+    QCOMPARE(column(stones ? "MyStone" : "MySupplier", stones ? "MaterialID" : "ProductID"), left);
 }
 
 void TestFavouritesWindows::emptyTable_data()

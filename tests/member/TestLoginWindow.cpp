@@ -362,11 +362,11 @@ void TestLoginWindow::portalDownFallsBackToRememberedLogin()
 
     QCOMPARE(shownPassword, prefilled);
     if (succeeds) {
-        QVERIFY(m_world->boxes().isEmpty()); // no message at all
+        QVERIFY(m_world->boxes().isEmpty()); // no box: the welcome pane says it
         QCOMPARE(LoginFlag, QStringLiteral("Y"));
         QCOMPARE(LoginPerson->ACompanyID, QStringLiteral("C-77"));
         QCOMPARE(LoginPerson->AUSerPsw, QStringLiteral("stone2026"));
-        QCOMPARE(m_main->rzstspnNetwork->text(), QStringLiteral("Welcome:demo"));
+        QCOMPARE(m_main->rzstspnNetwork->text(), QStringLiteral("Welcome:demo (offline)"));
         // Recorded again.
         QVERIFY(IniFile(dui()).sectionExists(QStringLiteral("demo")));
         QCOMPARE(IniFile(dui()).readString(QStringLiteral("demo"), QStringLiteral("CID")), QStringLiteral("C-77"));

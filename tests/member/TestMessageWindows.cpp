@@ -1,3 +1,4 @@
+#include "ClosedPort.h"
 #include "ServicePortal.h"
 #include "WindowTestWorld.h"
 
@@ -5,6 +6,7 @@
 #include "member/Tfrm_ContactUs.h"
 #include "member/Tfrmsender_Email.h"
 #include "platform/HttpClient.h"
+#include "platform/PortalConfig.h"
 #include "services/PortalCall.h"
 #include "ui/MessageBox.h"
 #include "ui/SharedState.h"
@@ -13,6 +15,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <memory>
@@ -32,6 +36,8 @@ private Q_SLOTS:
     void complaintRefusedWhenBlank_data();
     void complaintRefusedWhenBlank();
     void complaintSentWithCompany();
+    void complaintNotSentSaysSoPlainly_data();
+    void complaintNotSentSaysSoPlainly();
     void emailRefusedByPortalSaysSendFailed();
     void closingDuringHungCallIsSafe_data();
     void closingDuringHungCallIsSafe();
@@ -193,6 +199,41 @@ void TestMessageWindows::complaintSentWithCompany()
     QCOMPARE(messages[0].field(QStringLiteral("conect")), QStringLiteral("The supplier did not answer my request."));
     QCOMPARE(m_world->boxes().last().text, QStringLiteral("Your request has been submitted."));
     QTRY_VERIFY(!alive);
+}
+
+void TestMessageWindows::complaintNotSentSaysSoPlainly_data()
+{
+    QTest::addColumn<bool>("refused"); // the portal's port is closed, or its service fails
+    QTest::addColumn<QString>("detail");
+    QTest::newRow("connection refused") << true << "Cannot read the service description";
+    QTest::newRow("server error") << false << "500";
+}
+
+// The user reads what happened in plain words; the technical detail goes to the log.
+void TestMessageWindows::complaintNotSentSaysSoPlainly()
+{
+    QFETCH(bool, refused);
+    QFETCH(QString, detail);
+    if (refused)
+        PortalConfig::setBaseUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort()));
+    else
+        m_portal->setBehaviour(QStringLiteral("WebService/"), PortalBehaviour::httpStatus(500));
+    const auto restore = qScopeGuard([] { PortalConfig::setBaseUrl(QString()); });
+    LoginFlag = QStringLiteral("Y");
+    LoginPerson = std::make_unique<TPerson>(QStringLiteral("demo"), QStringLiteral("secret"), QStringLiteral("C42"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Tfrm_ContactUs.*") + detail));
+    auto* window = new Tfrm_ContactUs;
+    window->show();
+    window->Memo1->setPlainText(QStringLiteral("The supplier did not answer my request."));
+    QTest::mouseClick(window->btn_submit, Qt::LeftButton);
+    QTRY_COMPARE(m_world->boxes().size(), 1);
+    QCOMPARE(m_world->boxes()[0].kind, MessageBox::Kind::Error);
+    QCOMPARE(m_world->boxes()[0].text,
+             QStringLiteral("Your request could not be sent: the portal cannot be reached or did not answer. "
+                            "Please check the Internet connection and try again later."));
+    QVERIFY(window->isVisible()); // the text is still there to send again
+    QVERIFY(window->btn_submit->isEnabled());
+    window->close();
 }
 
 void TestMessageWindows::emailRefusedByPortalSaysSendFailed()

@@ -79,7 +79,7 @@ void TestInstalledProgram::prepare()
         RegisterServices(); // the contracts again, in the substitute portal's namespace
     }
     Connectivity::setOverride(true);
-    Browser::setOpener([](const QString&) {});
+    Browser::setOpener([](const QString&) { return true; });
     MessageBox::setInterceptor([this](const MessageBox::Shown& box) {
         m_boxes << box;
         return true;

@@ -4,6 +4,7 @@
 #include "platform/Browser.h"
 #include "platform/Connectivity.h"
 #include "platform/DiagnosticLog.h"
+#include "platform/LogRedaction.h"
 #include "platform/PortalConfig.h"
 #include "platform/Processes.h"
 #include "platform/ProgramFolder.h"
@@ -40,6 +41,9 @@ private Q_SLOTS:
     void diagnosticLogRotates();
     void diagnosticLogRotatesAFullLogAtStart();
     void diagnosticLogQuietUnlessAsked();
+    void logRedaction_data();
+    void logRedaction();
+    void diagnosticLogKeepsNoUrlQuery();
     void connectivityOverride();
 
 private:
@@ -85,10 +89,17 @@ void TestPlatform::portalConfigLayers()
 void TestPlatform::browserOpenerIsInterceptable()
 {
     QStringList opened;
-    Browser::setOpener([&](const QString& url) { opened << url; });
-    Browser::openUrl(QStringLiteral("http://127.0.0.1/win/help.htm"));
+    bool works = true;
+    Browser::setOpener([&](const QString& url) {
+        opened << url;
+        return works;
+    });
+    QVERIFY(Browser::openUrl(QStringLiteral("http://127.0.0.1/win/help.htm")));
+    works = false; // no browser: the caller is told
+    QVERIFY(!Browser::openUrl(QStringLiteral("http://127.0.0.1/win/help_cn.htm")));
     Browser::setOpener({});
-    QCOMPARE(opened, QStringList{QStringLiteral("http://127.0.0.1/win/help.htm")});
+    QCOMPARE(opened, (QStringList{QStringLiteral("http://127.0.0.1/win/help.htm"),
+                                  QStringLiteral("http://127.0.0.1/win/help_cn.htm")}));
 }
 
 // A copy of the system's sleep program under a name of our choosing.
@@ -206,6 +217,54 @@ void TestPlatform::diagnosticLogWritesFile()
     DiagnosticLog::note(lcPlatform(), QStringLiteral("goes to stderr only"));
     QCOMPARE(DiagnosticLog::logFile(), QString());
     DiagnosticLog::uninstall();
+}
+
+void TestPlatform::logRedaction_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("logged");
+    const QString login = QStringLiteral("http://127.0.0.1:8080//WinLogin.aspx?uid=demo&pwd=stone%262026&url=%2Fx");
+    QTest::newRow("quoted, as Qt warns") << QStringLiteral("Unable to detect a web browser to launch '%1'").arg(login)
+                                         << "Unable to detect a web browser to launch "
+                                            "'http://127.0.0.1:8080//WinLogin.aspx?<redacted>'";
+    QTest::newRow("decoded query with blanks, double quotes")
+        << "QUrl(\"http://portal.example/WinLogin.aspx?uid=li wei&pwd=p&w d\") not opened"
+        << "QUrl(\"http://portal.example/WinLogin.aspx?<redacted>\") not opened";
+    QTest::newRow("unquoted: the rest of the line goes") << "open https://portal.example/a?pwd=secret word\nnext line"
+                                                         << "open https://portal.example/a?<redacted>\nnext line";
+    QTest::newRow("two addresses") << "from <http://a.example/x?k=1> to (https://b.example/y#token)"
+                                   << "from <http://a.example/x?<redacted>> to (https://b.example/y#<redacted>)";
+    QTest::newRow("password in the authority") << "GET ftp://bob:hunter2@files.example/pub done"
+                                               << "GET ftp://bob:<redacted>@files.example/pub done";
+    QTest::newRow("no query: unchanged") << "fetched http://127.0.0.1:9/Images/Country/3.jpg in 2 ms"
+                                         << "fetched http://127.0.0.1:9/Images/Country/3.jpg in 2 ms";
+    QTest::newRow("no address: unchanged") << "uid=demo?x: not an address"
+                                           << "uid=demo?x: not an address";
+    QTest::newRow("file address") << "cannot open file:///tmp/a.ics?x=1"
+                                  << "cannot open file:///tmp/a.ics?<redacted>";
+}
+
+void TestPlatform::logRedaction()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, logged);
+    QCOMPARE(LogRedaction::withoutUrlSecrets(message), logged);
+}
+
+// Whoever writes it, a message reaches the log file without the address's query.
+void TestPlatform::diagnosticLogKeepsNoUrlQuery()
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("Varnelle.log"));
+    DiagnosticLog::install(log);
+    const QString login = QStringLiteral("http://127.0.0.1:8080//WinLogin.aspx?uid=demo&pwd=stone%262026&url=%2Fx");
+    qWarning("Unable to detect a web browser to launch '%s'", qPrintable(login)); // Qt's own form
+    qCWarning(lcSomeService).noquote() << "opening" << login;
+    DiagnosticLog::uninstall();
+    const QByteArray text = FileBytes::read(log);
+    QVERIFY2(text.contains("launch 'http://127.0.0.1:8080//WinLogin.aspx?<redacted>'"), text.constData());
+    QVERIFY2(text.contains("opening http://127.0.0.1:8080//WinLogin.aspx?<redacted>"), text.constData());
+    QVERIFY2(!text.contains("stone") && !text.contains("pwd") && !text.contains("uid"), text.constData());
 }
 
 void TestPlatform::diagnosticLogRotates()

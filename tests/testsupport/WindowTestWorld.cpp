@@ -29,7 +29,10 @@ void resetHooks()
 WindowTestWorld::WindowTestWorld()
 {
     resetHooks();
-    Browser::setOpener([this](const QString& url) { m_opened << url; });
+    Browser::setOpener([this](const QString& url) {
+        m_opened << url;
+        return !m_browserMissing;
+    });
 }
 
 WindowTestWorld::~WindowTestWorld()

@@ -28,6 +28,8 @@ public:
     MessageBoxAnswers& messageBoxes() { return m_boxes; }
     // The addresses the program asked the browser to open, oldest first.
     const QStringList& openedUrls() const { return m_opened; }
+    // No browser on the machine: every address is still recorded, and fails to open.
+    void setBrowserMissing(bool missing) { m_browserMissing = missing; }
 
     // The system reports a connection (or none) for the rest of the test.
     void setConnected(bool connected);
@@ -37,4 +39,5 @@ public:
 private:
     MessageBoxAnswers m_boxes;
     QStringList m_opened;
+    bool m_browserMissing = false;
 };

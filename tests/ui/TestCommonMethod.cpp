@@ -7,6 +7,7 @@
 #include "ui/CommonMethod.h"
 #include "ui/MessageBox.h"
 
+#include <QDir>
 #include <QTest>
 
 #include <memory>
@@ -55,6 +56,7 @@ private Q_SLOTS:
     void htmlFieldToText();
     void openUrlOnlyWebAddresses_data();
     void openUrlOnlyWebAddresses();
+    void openLocalFileOffersThePath();
 };
 
 void TestCommonMethod::extractUrlFileName_data()
@@ -307,23 +309,59 @@ void TestCommonMethod::htmlFieldToText()
 void TestCommonMethod::openUrlOnlyWebAddresses_data()
 {
     QTest::addColumn<QString>("url");
-    QTest::addColumn<bool>("opened");
-    QTest::newRow("http") << "http://127.0.0.1/Main.aspx?pid=x" << true;
-    QTest::newRow("https") << "HTTPS://portal.example/x" << true;
-    QTest::newRow("file") << "file:///etc/passwd" << false;
-    QTest::newRow("program") << "c:\\windows\\notepad.exe" << false;
-    QTest::newRow("javascript") << "javascript:alert(1)" << false;
+    QTest::addColumn<bool>("browser"); // a browser on the machine
+    QTest::addColumn<bool>("handed");  // handed to the browser
+    QTest::addColumn<bool>("offered"); // shown to the user to copy
+    QTest::newRow("http") << "http://127.0.0.1/Main.aspx?pid=x" << true << true << false;
+    QTest::newRow("https") << "HTTPS://portal.example/x" << true << true << false;
+    QTest::newRow("http, no browser") << "http://127.0.0.1/WinLogin.aspx?uid=a&pwd=b&url=x" << false << true << true;
+    QTest::newRow("file") << "file:///etc/passwd" << true << false << false;
+    QTest::newRow("file, no browser") << "file:///etc/passwd" << false << false << false;
+    QTest::newRow("program") << "c:\\windows\\notepad.exe" << true << false << false;
+    QTest::newRow("javascript") << "javascript:alert(1)" << false << false << false;
 }
 
 void TestCommonMethod::openUrlOnlyWebAddresses()
 {
     QFETCH(QString, url);
-    QFETCH(bool, opened);
+    QFETCH(bool, browser);
+    QFETCH(bool, handed);
+    QFETCH(bool, offered);
+    MessageBoxAnswers boxes;
     QStringList seen;
-    Browser::setOpener([&](const QString& u) { seen << u; });
-    OpenUrl(nullptr, url);
+    Browser::setOpener([&](const QString& u) {
+        seen << u;
+        return browser;
+    });
+    const bool opened = OpenUrl(nullptr, url, {QStringLiteral("Not opened; copy it:"), QStringLiteral("Copy it")});
     Browser::setOpener({});
-    QCOMPARE(!seen.isEmpty(), opened);
+    QCOMPARE(!seen.isEmpty(), handed);
+    QCOMPARE(opened, handed && browser);
+    QCOMPARE(boxes.boxes().size(), offered ? 1 : 0);
+    if (offered) {
+        const MessageBox::Shown& box = boxes.boxes().first();
+        QCOMPARE(box.kind, MessageBox::Kind::Address);
+        QCOMPARE(box.text, QStringLiteral("Not opened; copy it:"));
+        QCOMPARE(box.address, url); // whole, so that it still works when pasted
+    }
+}
+
+// A file the program wrote that nothing opens is offered by its path.
+void TestCommonMethod::openLocalFileOffersThePath()
+{
+    MessageBoxAnswers boxes;
+    QStringList seen;
+    Browser::setOpener([&](const QString& u) {
+        seen << u;
+        return false;
+    });
+    const QString file = QStringLiteral("/tmp/Stone fairs.ics");
+    QVERIFY(!OpenLocalFile(nullptr, file, {QStringLiteral("Not opened"), QStringLiteral("Copy")}));
+    Browser::setOpener({});
+    QCOMPARE(seen, QStringList{QStringLiteral("file:///tmp/Stone fairs.ics")});
+    QCOMPARE(boxes.boxes().size(), 1);
+    QCOMPARE(boxes.boxes()[0].kind, MessageBox::Kind::Address);
+    QCOMPARE(boxes.boxes()[0].address, QDir::toNativeSeparators(file));
 }
 
 QTEST_MAIN(TestCommonMethod)

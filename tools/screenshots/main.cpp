@@ -161,7 +161,7 @@ void keepEverythingInside()
         out() << "message box: " << box.text << Qt::endl;
         return true;
     });
-    Browser::setOpener([](const QString&) {});
+    Browser::setOpener([](const QString&) { return true; });
     FileDialogs::setSavePictureChooser([](QWidget*, const QString&) { return QString(); });
 }
 
