@@ -141,6 +141,13 @@ int CardView::columns() const
     return qMax(1, available / (m_cardWidth + Spacing));
 }
 
+QSize CardView::minimumSizeHint() const
+{
+    const int frame = 2 * frameWidth();
+    const int bar = verticalScrollBar()->sizeHint().width();
+    return {m_cardWidth + 2 * Spacing + frame + bar, cardHeight() + 2 * Spacing + frame};
+}
+
 int CardView::actualCardWidth() const
 {
     const int cols = columns();
@@ -203,6 +210,10 @@ int CardView::cardHeight() const
 void CardView::relayout()
 {
     m_cells = cardCells(actualCardWidth());
+    if (const int height = cardHeight(); height != m_laidOutCardHeight) {
+        m_laidOutCardHeight = height;
+        updateGeometry(); // the least size follows the card's height
+    }
     const int cols = columns();
     const int records = recordCount();
     const int lines = (records + cols - 1) / cols;
