@@ -24,8 +24,8 @@
 #include "ui/SharedState.h"
 #include "ui/WebLoginLink.h"
 
-#include <QCloseEvent>
 #include <QAbstractItemView>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -131,11 +131,13 @@ void TfrmStoneFairs::buildComponents()
 {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(4, 4, 4, 4);
+    grid->setSpacing(4);
 
     // Exhibitor search with the commended fairs.
     sPanel24 = new QGroupBox(QStringLiteral("Exhibitors search "), this);
     sPanel24->setObjectName(QStringLiteral("sPanel24"));
     auto* search = new QGridLayout(sPanel24);
+    search->setVerticalSpacing(3);
     auto addLabelled = [&](const char* labelName, const char* text, QWidget* field, int row) {
         auto* label = new QLabel(QLatin1String(text), sPanel24);
         label->setObjectName(QLatin1String(labelName));
@@ -184,6 +186,7 @@ void TfrmStoneFairs::buildComponents()
     sPanel28->setObjectName(QStringLiteral("sPanel28"));
     auto* reports = new QVBoxLayout(sPanel28);
     reports->setSpacing(2);
+    reports->setContentsMargins(9, 4, 9, 4);
     for (int i = 0; i < 4; ++i) {
         auto* label = new WebLabel(sPanel28);
         label->setObjectName(QStringLiteral("sWebLabel%1").arg(57 + i));
@@ -235,6 +238,7 @@ void TfrmStoneFairs::buildComponents()
     SpFairCountry->setObjectName(QStringLiteral("SpFairCountry"));
     auto* countries = new QGridLayout(SpFairCountry);
     countries->setSpacing(3);
+    countries->setVerticalSpacing(1);
     int index = 0;
     for (const CountryLink& c : kCountries) {
         auto* flag = new WebLabel(SpFairCountry);
@@ -262,6 +266,8 @@ void TfrmStoneFairs::buildComponents()
     auto* hot = new QGroupBox(QStringLiteral("Hot Stone fairs"), this);
     hot->setObjectName(QStringLiteral("sPanelHotFairs"));
     auto* hotLayout = new QGridLayout(hot);
+    hotLayout->setContentsMargins(6, 6, 6, 6);
+    hotLayout->setSpacing(4);
     for (int i = 0; i < 6; ++i) {
         QGroupBox* panel = buildHotPanel(QLatin1String(kHotPanels[i]));
         panel->setParent(hot);
@@ -273,6 +279,8 @@ void TfrmStoneFairs::buildComponents()
     auto* related = new QGroupBox(QStringLiteral("Related Stone Fairs"), this);
     related->setObjectName(QStringLiteral("sPanelRelatedFairs"));
     auto* relatedLayout = new QVBoxLayout(related);
+    relatedLayout->setContentsMargins(6, 3, 6, 6);
+    relatedLayout->setSpacing(2);
     BtnAllFairsToCalendar = new QPushButton(QStringLiteral("All upcoming fairs"), related);
     BtnAllFairsToCalendar->setObjectName(QStringLiteral("BtnAllFairsToCalendar"));
     BtnAllFairsToCalendar->setToolTip(QStringLiteral("Save every upcoming fair to your calendar"));
@@ -327,6 +335,8 @@ QGroupBox* TfrmStoneFairs::buildHotPanel(const QString& name)
     auto* panel = new QGroupBox;
     panel->setObjectName(name);
     auto* layout = new QGridLayout(panel);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(4);
     auto* picture = new WebLabel(panel);
     picture->setObjectName(name + QStringLiteral("_Picture"));
     picture->setProperty("Tag", 0);
@@ -372,7 +382,7 @@ void TfrmStoneFairs::buildCardRows()
     end->restOfLine = true;
     CardRow* content = FairView->createRow(QStringLiteral("Content"), CardRow::Kind::Text);
     content->width = FairCardWidth - 30; // the countdown, the calendar button beside it
-    content->textColor = Qt::red; // the countdown, red on white
+    content->textColor = Qt::red;        // the countdown, red on white
     m_calendarRow = FairView->createRow(QString(), CardRow::Kind::Button);
     m_calendarRow->setObjectName(QStringLiteral("FairView_AddToCalendar"));
     m_calendarRow->width = 18;
