@@ -58,8 +58,14 @@ TfrmTamsker::TfrmTamsker(QWidget* parent)
     connectWindowLinks();
     setObjectName(QStringLiteral("frmTamsker"));
     setWindowTitle(QStringLiteral("Varnelle"));
-    // A fixed single border: the window is not resizable.
-    setFixedSize(965, 688);
+    // Opens at its classic size, centred; the user may enlarge or maximise it and
+    // the hosted windows use the room. Smaller than that they would cut their
+    // texts, so that size is also the least, unless the screen itself is smaller.
+    QSize least = DefaultSize;
+    if (const QScreen* screen = this->screen())
+        least = least.boundedTo(screen->availableSize());
+    setMinimumSize(least);
+    resize(DefaultSize);
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
 
