@@ -53,7 +53,7 @@ private:
     void workBegin(qint64 total);
     void work(qint64 received);
     void workEnd();
-    void updateDone(int outcome, const QString& failure, bool programStarted);
+    void updateDone(int outcome, const QString& failure, bool programStarted, const QStringList& refusedFiles);
 
     LanguageManager lmBrisovaManager;
     UpdateInstaller::Settings m_settings;

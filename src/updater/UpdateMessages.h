@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class LanguageManager;
 
@@ -20,6 +21,8 @@ public:
     QString failed(const QString& reason) const; // the failure text, then the reason on its own line
     QString succeeded() const;
     QString packageManaged() const; // a read-only installation
+    // Installed without a key: the data files only, the program files named are unchanged.
+    QString dataFilesOnly(const QStringList& refusedFiles) const;
 
 private:
     QString key(const char* name) const;
