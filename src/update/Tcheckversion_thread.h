@@ -13,7 +13,8 @@ class StatusPane;
 // The version check at the main window's first show: fetches the portal's
 // update description off the main thread, then, on the main thread, writes
 // the version pane (red with the hand cursor for a newer version, which
-// makes the pane start the upgrade) and shows or hides the stone data link.
+// makes the pane start the upgrade) and tells WindowLinks whether the portal
+// offers the stone data package, which shows or hides the catalogue's link.
 // Owned by the main window; its destructor stops the fetch and waits.
 class Tcheckversion_thread final : public QThread
 {
@@ -32,9 +33,9 @@ public:
     QString FURL;
     QString FSavePath;
     QString FFileName;
-    QString s_version;  // the translation of "curversion"
-    QString s_version1; // the translation of "newversion"
-    QPointer<QLabel> lbdata;
+    QString s_version;       // the translation of "curversion"
+    QString s_version1;      // the translation of "newversion"
+    QPointer<QLabel> lbdata; // kept for the record: the link follows WindowLinks::isStoneDataLinkShown()
     QPointer<StatusPane> rzstspnversion;
     QString Fcn;
 
