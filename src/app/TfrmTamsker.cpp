@@ -110,6 +110,7 @@ void TfrmTamsker::connectWindowLinks()
     links.closeCatalogue = [this] {
         if (!frmNaturalStones)
             return false;
+        m_closedCatalogueSearch = frmNaturalStones->shownSearch();
         delete frmNaturalStones.data();
         return true;
     };
@@ -307,12 +308,17 @@ void TfrmTamsker::sbVarnelleClick()
     } catch (const Exception& e) {
         DiagnosticLog::error(lcApp(), DiagnosticLog::where(u"TfrmTamsker", u"sbVarnelleClick"), e);
     }
-    if (!frmNaturalStones) {
+    const bool created = !frmNaturalStones;
+    if (created) {
         frmNaturalStones = new TfrmNaturalStones(mainPanel, RzProgressStatus1);
         static_cast<QGridLayout*>(mainPanel->layout())->addWidget(frmNaturalStones, 0, 0);
     }
     frmNaturalStones->GetControlText();
     frmNaturalStones->SetdropdownAll();
+    // A window that replaces one closed under the user shows its search again, on the catalogue as it is now.
+    if (created)
+        frmNaturalStones->showSearch(m_closedCatalogueSearch);
+    m_closedCatalogueSearch = {};
     frmNaturalStones->show();
     frmNaturalStones->raise();
 }

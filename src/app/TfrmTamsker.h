@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/TfrmNaturalStones.h"
 #include "platform/LanguageManager.h"
 
 #include <QMainWindow>
@@ -97,6 +98,9 @@ private:
     QLabel* RzClockStatus1 = nullptr;
     QTimer* m_clockTimer = nullptr;
     bool m_shown = false;
+    // The search of a catalogue window closed through WindowLinks (the stone
+    // data update), shown again by the next one.
+    TfrmNaturalStones::ShownSearch m_closedCatalogueSearch;
 };
 
 // The one main window; cleared when it is destroyed.

@@ -47,12 +47,20 @@ SqlCondition nameAndFilters(const Search& search, const QString& answered = {})
     condition &= filterCondition(search.filters);
     return condition;
 }
+
+// The stones a search can show: their picture is not a ".gif". The search
+// index holds the same test, evaluated when it was built, as "shown".
+SqlCondition shownStones(bool throughIndex)
+{
+    return throughIndex ? SqlCondition::equals(QStringLiteral("shown"), 1)
+                        : SqlCondition::notContains(QStringLiteral("Pic"), QStringLiteral(".gif"));
+}
 } // namespace
 
 SqlSelect searchQuery(const Search& search)
 {
     SqlCondition condition = nameAndFilters(search);
-    condition &= SqlCondition::notContains(QStringLiteral("Pic"), QStringLiteral(".gif"));
+    condition &= shownStones(false);
     SqlSelect query(QStringLiteral("StoneInfo_View"));
     query.where(condition)
         .orderBy(QStringLiteral("ReleaseDate"), Qt::DescendingOrder)
@@ -62,7 +70,7 @@ SqlSelect searchQuery(const Search& search)
 
 SqlSelect indexQuery(const Search& search)
 {
-    SqlCondition condition = SqlCondition::equals(QStringLiteral("shown"), 1);
+    SqlCondition condition = shownStones(true);
     QString answered;
     if (search.nameGiven) {
         // The name index matches exactly what InStr over LCase matches (it
@@ -92,12 +100,13 @@ std::pair<QString, QString> indexLookup(const QString& chinesePart, const QStrin
 SqlSelect suggestionQuery(const QString& typed, const QVector<Filter>& filters, bool throughIndex)
 {
     const QString text = typed.trimmed();
-    SqlCondition narrowed;
+    // Only stones the search can show: a suggestion always finds its stone.
+    SqlCondition narrowed = shownStones(throughIndex);
     if (throughIndex) {
         // The name index folds every letter's case, LIKE only ASCII letters':
         // it narrows the rows, LIKE still decides.
         if (const std::optional<QString> phrase = StoneNameIndex::matchPhrase(QString(), text))
-            narrowed =
+            narrowed &=
                 SqlCondition::raw(QStringLiteral("pos in (select rowid from names where names match ?)"), {*phrase});
     }
     SqlSelect query(throughIndex ? QStringLiteral("stones") : QStringLiteral("StoneInfo_View"));

@@ -52,7 +52,8 @@ SqlSelect indexQuery(const Search& search);
 std::pair<QString, QString> indexLookup(const QString& chinesePart, const QString& latinPart);
 
 // At most ten names containing the typed text (in the name or the Chinese
-// name), within the filters, the first in the search's order (newest release
+// name), within the filters, of stones the search shows (no ".gif" picture),
+// the first in the search's order (newest release
 // first, then by MaterialID). throughIndex: the same
 // over the search index's "stones" table, which holds these columns as the
 // catalogue does, narrowed to the rows the name index finds when the text is

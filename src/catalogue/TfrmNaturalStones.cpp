@@ -29,6 +29,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -47,6 +48,36 @@ QString categoryKey(QString category)
 // The property of a quick-filter button that holds the value its filter compares.
 constexpr char filterValueProperty[] = "filterValue";
 
+// The value a quick-filter button filters by: its kept value, else its caption.
+QString filterValueOf(const QRadioButton* button)
+{
+    const QVariant value = button->property(filterValueProperty);
+    return value.isValid() ? value.toString() : button->text();
+}
+
+// The value a combo box's choice filters by: the item's data where it keeps
+// one (the categories' English names), else its text.
+QString filterValueOf(const QComboBox* box)
+{
+    const QVariant value = box->currentData();
+    return value.isValid() ? value.toString() : box->currentText();
+}
+
+// Checks button alone in its group; none when button is null.
+void checkOnly(const QList<QRadioButton*>& buttons, QRadioButton* button)
+{
+    for (QRadioButton* b : buttons) {
+        if (b != button && b->isChecked()) {
+            // An exclusive button cannot be unchecked while it is exclusive.
+            b->setAutoExclusive(false);
+            b->setChecked(false);
+            b->setAutoExclusive(true);
+        }
+    }
+    if (button)
+        button->setChecked(true);
+}
+
 } // namespace
 
 TfrmNaturalStones::TfrmNaturalStones(QWidget* parent, QProgressBar* mainProgress)
@@ -57,6 +88,14 @@ TfrmNaturalStones::TfrmNaturalStones(QWidget* parent, QProgressBar* mainProgress
     buildWindow();
     applyLanguage();
     sGauge1->hide();
+    m_openingTimer = new QTimer(this);
+    m_openingTimer->setSingleShot(true);
+    connect(m_openingTimer, &QTimer::timeout, this, &TfrmNaturalStones::showNewestStones);
+    // The stone data link follows the state every catalogue window shares,
+    // so a window opened after the version check or a download shows it too.
+    WindowLinks& links = WindowLinks::instance();
+    sWebLabel24->setVisible(links.isStoneDataLinkShown());
+    connect(&links, &WindowLinks::stoneDataLinkChanged, sWebLabel24, &QLabel::setVisible);
 }
 
 TfrmNaturalStones::~TfrmNaturalStones() = default;
@@ -197,6 +236,33 @@ void TfrmNaturalStones::showEvent(QShowEvent* event)
     categoryButtons.last()->setText(translate(QStringLiteral("All")));
     countryButtons.last()->setText(translate(QStringLiteral("All")));
     colorButtons.last()->setText(translate(QStringLiteral("All")));
+    if (!m_firstShowDone) {
+        m_firstShowDone = true;
+        m_openingTimer->start(0);
+    }
+}
+
+bool TfrmNaturalStones::isOpeningPending() const
+{
+    return !m_shown.searched && (!m_firstShowDone || m_openingTimer->isActive());
+}
+
+void TfrmNaturalStones::showNewestStones()
+{
+    if (m_shown.searched)
+        return;
+    StoneNameIndex& index = StoneNameIndex::instance();
+    if (index.isReady()) {
+        runSearch(false, QString(), comboFilters(), Asker::Opening);
+        return;
+    }
+    // A scan would read and sort the whole catalogue here, on the main
+    // thread: the opening waits for the index instead.
+    if (index.isBuilding()) {
+        m_openingTimer->start(OpeningPollMs);
+        return;
+    }
+    qCInfo(lcCatalogue) << "no search index for this catalogue: the catalogue opens without stones";
 }
 
 bool TfrmNaturalStones::nameIsPlaceholder() const
@@ -281,12 +347,34 @@ void TfrmNaturalStones::SetdropdownAll()
                 ++checkedCount;
             }
         }
+        // No button checked: the box holds a value none of them has.
+        if (checkedCount == 0)
+            continue;
         int index = 0;
         if (checkedCount == 1) {
             const int found = combo->findText(checked->text());
             index = found > 0 ? found : 0;
         }
         combo->setCurrentIndex(index);
+    }
+}
+
+void TfrmNaturalStones::SetRadiosFromDropdowns()
+{
+    const std::pair<const QList<QRadioButton*>*, QComboBox*> pairs[] = {
+        {&categoryButtons, cbbCatalog}, {&countryButtons, cbbCountry}, {&colorButtons, cbbColor}};
+    for (const auto& [buttons, combo] : pairs) {
+        QRadioButton* match = nullptr;
+        if (combo->currentIndex() <= 0) {
+            match = buttons->last(); // "All"
+        } else {
+            const QString value = filterValueOf(combo);
+            for (QRadioButton* b : *buttons) {
+                if (b != buttons->last() && !b->text().isEmpty() && filterValueOf(b) == value)
+                    match = b;
+            }
+        }
+        checkOnly(*buttons, match);
     }
 }
 
@@ -310,17 +398,27 @@ QVector<StoneSearch::Filter> TfrmNaturalStones::radioFilters() const
     const bool chinese = (ls_cn_en == QLatin1String("cn"));
     const QString all = translate(QStringLiteral("All"));
     QVector<StoneSearch::Filter> filters;
-    const std::pair<const QList<QRadioButton*>*, QString> groups[] = {
-        {&categoryButtons, StoneSearch::catalogField(chinese)},
-        {&countryButtons, StoneSearch::countryField(chinese)},
-        {&colorButtons, StoneSearch::colorField(chinese)}};
-    for (const auto& [buttons, field] : groups) {
-        for (QRadioButton* b : *buttons) {
-            if (!b->isChecked() || b->text() == all)
+    struct Group
+    {
+        const QList<QRadioButton*>* buttons;
+        const QComboBox* combo;
+        QString field;
+    };
+    const Group groups[] = {{&categoryButtons, cbbCatalog, StoneSearch::catalogField(chinese)},
+                            {&countryButtons, cbbCountry, StoneSearch::countryField(chinese)},
+                            {&colorButtons, cbbColor, StoneSearch::colorField(chinese)}};
+    for (const Group& group : groups) {
+        bool anyChecked = false;
+        for (QRadioButton* b : *group.buttons) {
+            if (!b->isChecked())
                 continue;
-            const QVariant value = b->property(filterValueProperty);
-            filters.append({field, value.isValid() ? value.toString() : b->text()});
+            anyChecked = true;
+            if (b->text() != all)
+                filters.append({group.field, filterValueOf(b)});
         }
+        // The combo box chose a value that has no button.
+        if (!anyChecked && group.combo->currentIndex() > 0)
+            filters.append({group.field, filterValueOf(group.combo)});
     }
     return filters;
 }
@@ -329,6 +427,25 @@ QVector<StoneSearch::Filter> TfrmNaturalStones::radioFilters() const
 
 void TfrmNaturalStones::search(bool nameGiven, const QString& name, const QVector<StoneSearch::Filter>& filters)
 {
+    runSearch(nameGiven, name, filters, Asker::User);
+}
+
+void TfrmNaturalStones::runSearch(bool nameGiven, const QString& name, const QVector<StoneSearch::Filter>& filters,
+                                  Asker asker)
+{
+    // Whatever the outcome, the opening's newest stones no longer replace it.
+    m_openingTimer->stop();
+    m_shown.searched = true;
+    m_shown.name = nameGiven ? name : QString();
+    m_shown.category = cbbCatalog->currentIndex() > 0 ? filterValueOf(cbbCatalog) : QString();
+    m_shown.country = cbbCountry->currentIndex() > 0 ? cbbCountry->currentText() : QString();
+    m_shown.colour = cbbColor->currentIndex() > 0 ? cbbColor->currentText() : QString();
+    auto fail = [this, asker](const Exception& e) {
+        if (asker == Asker::Opening)
+            DiagnosticLog::error(lcCatalogue(), DiagnosticLog::where(u"TfrmNaturalStones", u"showNewestStones"), e);
+        else
+            MessageBox::error(this, e.message());
+    };
     const bool chinese = (LanguageFlag == 1);
     StoneSearch::Search request;
     request.nameGiven = nameGiven;
@@ -341,7 +458,7 @@ void TfrmNaturalStones::search(bool nameGiven, const QString& name, const QVecto
     try {
         found = pages->count();
     } catch (const Exception& e) {
-        MessageBox::error(this, e.message());
+        fail(e);
         return;
     }
     try {
@@ -353,9 +470,31 @@ void TfrmNaturalStones::search(bool nameGiven, const QString& name, const QVecto
                       QStringLiteral("Pic,CountryID"), PageConspan, m_mainProgress, QString(), OnLine, 0, QString());
         arrangeCards();
         btnsavestone->setEnabled(found > 0);
-        CardView_Search->setFocus();
+        if (asker == Asker::User)
+            CardView_Search->setFocus();
     } catch (const Exception& e) {
-        MessageBox::error(this, e.message());
+        fail(e);
+    }
+}
+
+void TfrmNaturalStones::showSearch(const ShownSearch& shown)
+{
+    if (!shown.searched)
+        return;
+    const int category = cbbCatalog->findData(shown.category);
+    cbbCatalog->setCurrentIndex(shown.category.isEmpty() || category < 0 ? 0 : category);
+    const int country = cbbCountry->findText(shown.country);
+    cbbCountry->setCurrentIndex(shown.country.isEmpty() || country < 0 ? 0 : country);
+    const int colour = cbbColor->findText(shown.colour);
+    cbbColor->setCurrentIndex(shown.colour.isEmpty() || colour < 0 ? 0 : colour);
+    SetRadiosFromDropdowns();
+    lstname->hide();
+    if (shown.name.isEmpty()) {
+        edtname->setText(placeholder());
+        search(false, QString(), comboFilters());
+    } else {
+        edtname->setText(shown.name);
+        search(true, shown.name, comboFilters());
     }
 }
 
@@ -395,17 +534,11 @@ void TfrmNaturalStones::edtnameChange(const QString& text)
         lstname->hide();
         return;
     }
-    const bool chinese = (ls_cn_en == QLatin1String("cn"));
-    QVector<StoneSearch::Filter> filters;
-    if (cbbCatalog->currentIndex() > 0)
-        filters.append({StoneSearch::catalogField(chinese), cbbCatalog->currentText().trimmed()});
-    if (cbbColor->currentIndex() > 0)
-        filters.append({StoneSearch::colorField(chinese), cbbColor->currentText().trimmed()});
-    if (cbbCountry->currentIndex() > 0)
-        filters.append({StoneSearch::countryField(chinese), cbbCountry->currentText().trimmed()});
+    // The search's own filters (the category by its English name, kept as the
+    // item's data): a suggestion is a stone the search then finds.
     ClientDataSet rows;
     try {
-        StoneFinder::suggestions(rows, text, filters);
+        StoneFinder::suggestions(rows, text, comboFilters());
     } catch (const Exception& e) {
         DiagnosticLog::error(lcCatalogue(), DiagnosticLog::where(u"TfrmNaturalStones", u"edtnameChange"), e);
     }
@@ -446,6 +579,7 @@ void TfrmNaturalStones::chooseSuggestion()
     edtname->setText(name);
     lstname->hide();
     lstname->clear();
+    SetRadiosFromDropdowns();
     search(true, name.trimmed(), comboFilters());
     edtname->setFocus();
 }
@@ -485,6 +619,8 @@ void TfrmNaturalStones::sbSearchClick()
 {
     if (lstname->isVisible())
         lstname->hide();
+    // The quick filters show what the combo boxes search for.
+    SetRadiosFromDropdowns();
     if (!nameIsPlaceholder() && !edtname->text().isEmpty())
         search(true, edtname->text().trimmed(), comboFilters());
     else
@@ -534,6 +670,6 @@ void TfrmNaturalStones::btnsavestoneClick()
 
 void TfrmNaturalStones::sWebLabel24Click()
 {
-    sWebLabel24->hide();
+    // The link comes back once the download's finish has run (WindowLinks::stoneDataLinkChanged).
     WindowLinks::instance().requestStoneDataDownload(sGauge1);
 }

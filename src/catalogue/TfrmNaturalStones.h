@@ -18,6 +18,7 @@ class QListWidget;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QTimer;
 class SetViewPage;
 
 // The catalogue window: search the local stone catalogue by name, category,
@@ -34,13 +35,39 @@ public:
 
     // Fills the combo boxes and the quick-filter captions from the catalogue.
     void GetControlText();
-    // Sets each combo box from its quick-filter group.
+    // Sets each combo box from its quick-filter group (a group without a
+    // checked button leaves its box as it is).
     void SetdropdownAll();
+    // Checks in each quick-filter group the button of its combo box's value:
+    // "All" for all, none when no button has that value.
+    void SetRadiosFromDropdowns();
 
     // Searches; nameGiven false searches without a name condition.
     void search(bool nameGiven, const QString& name, const QVector<StoneSearch::Filter>& filters);
     QVector<StoneSearch::Filter> comboFilters() const;
+    // The checked quick filters; a group without a checked button filters by its combo box.
     QVector<StoneSearch::Filter> radioFilters() const;
+
+    // What the last search asked for, to be shown again by a new window
+    // (the stone data update replaces the catalogue under its window).
+    struct ShownSearch
+    {
+        bool searched = false;
+        QString name;     // empty: no name condition
+        QString category; // the English category name; empty: all
+        QString country;  // as its box shows it; empty: all
+        QString colour;   // as its box shows it; empty: all
+    };
+    const ShownSearch& shownSearch() const { return m_shown; }
+    // Sets the name box and the combo boxes (a value the catalogue no longer
+    // has becomes all) and the quick filters with them, then searches.
+    void showSearch(const ShownSearch& shown);
+
+    // The window opens on the newest stones (the empty search) once the search
+    // index answers; until then, and when a search of the user's comes first,
+    // it does not scan the catalogue for them.
+    bool isOpeningPending() const;
+    static constexpr int OpeningPollMs = 100;
 
     SetViewPage* pager() const { return m_pager; }
     // The translated "StoneName" that the empty name box shows.
@@ -74,6 +101,13 @@ private:
     void buildWindow();
     QGroupBox* buildRadioGroup(const QString& name, int firstNumber, int count, const QString& allName,
                                QList<QRadioButton*>& buttons);
+    enum class Asker
+    {
+        User,
+        Opening, // no focus taken, failures logged, not shown
+    };
+    void runSearch(bool nameGiven, const QString& name, const QVector<StoneSearch::Filter>& filters, Asker asker);
+    void showNewestStones();
     void arrangeCards();
     bool nameIsPlaceholder() const;
 
@@ -90,4 +124,7 @@ private:
     QPointer<QProgressBar> m_mainProgress;
     SetViewPage* m_pager = nullptr;
     int m_perPage = 10;
+    ShownSearch m_shown;
+    bool m_firstShowDone = false;
+    QTimer* m_openingTimer = nullptr; // looks again whether the index can answer the opening search
 };

@@ -173,6 +173,12 @@ bool StoneNameIndex::isReady()
     return Dovra::databasePath(0) == d->catalogue && d->openReader();
 }
 
+bool StoneNameIndex::isBuilding()
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->building;
+}
+
 bool StoneNameIndex::waitUntilReady(int timeoutMs)
 {
     {

@@ -46,6 +46,10 @@ public:
     void prepare();
     // Whether query() can answer for the current catalogue now.
     bool isReady();
+    // Whether a build is under way: query() will answer once it ends. Not
+    // ready and not building: the index cannot be built for this catalogue
+    // (the catalogue is missing, or its build failed), every search scans.
+    bool isBuilding();
     // Waits for a build under way (tests, benchmarks); true when the index is ready.
     bool waitUntilReady(int timeoutMs);
 

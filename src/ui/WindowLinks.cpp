@@ -18,10 +18,32 @@ void WindowLinks::requestRecommendByEmail(QWidget* parent, const QString& materi
         openRecommendByEmail(parent, materialId, picture);
 }
 
-void WindowLinks::requestStoneDataDownload(QProgressBar* bar) const
+void WindowLinks::requestStoneDataDownload(QProgressBar* bar)
 {
-    if (startStoneDataDownload)
-        startStoneDataDownload(bar);
+    if (!startStoneDataDownload)
+        return;
+    // One download at a time: the link stays away until its finish has run.
+    setStoneDataState(m_stoneDataOffered, true);
+    startStoneDataDownload(bar);
+}
+
+void WindowLinks::setStoneDataOffered(bool offered)
+{
+    setStoneDataState(offered, m_stoneDataDownloading);
+}
+
+void WindowLinks::stoneDataDownloadEnded()
+{
+    setStoneDataState(m_stoneDataOffered, false);
+}
+
+void WindowLinks::setStoneDataState(bool offered, bool downloading)
+{
+    const bool before = isStoneDataLinkShown();
+    m_stoneDataOffered = offered;
+    m_stoneDataDownloading = downloading;
+    if (isStoneDataLinkShown() != before)
+        Q_EMIT stoneDataLinkChanged(isStoneDataLinkShown());
 }
 
 bool WindowLinks::requestCloseCatalogue() const
@@ -50,4 +72,5 @@ void WindowLinks::clear()
     showCatalogue = nullptr;
     openContactUs = nullptr;
     mainWindow = nullptr;
+    setStoneDataState(false, false);
 }

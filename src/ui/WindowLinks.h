@@ -44,10 +44,18 @@ public:
     // Each call does nothing when its link is not connected.
     void requestProduct(QWidget* parent, ClientDataSet* stones, bool online) const;
     void requestRecommendByEmail(QWidget* parent, const QString& materialId, const QPixmap& picture) const;
-    void requestStoneDataDownload(QProgressBar* bar) const;
+    void requestStoneDataDownload(QProgressBar* bar);
     bool requestCloseCatalogue() const;
     void requestShowCatalogue() const;
     void requestContactUs() const;
+
+    // The catalogue's stone data link is shown while the portal offers a stone
+    // data package (the version check tells) and no download of it runs.
+    // A catalogue window opened later asks isStoneDataLinkShown().
+    void setStoneDataOffered(bool offered);
+    // The download's finish has run, whatever its outcome.
+    void stoneDataDownloadEnded();
+    bool isStoneDataLinkShown() const { return m_stoneDataOffered && !m_stoneDataDownloading; }
 
     // Every link back to not connected (tests start each case from here).
     void clear();
@@ -56,7 +64,13 @@ Q_SIGNALS:
     // A member logged in; userName as typed at login. offline: checked against
     // the remembered login because the portal could not be reached.
     void memberLoggedIn(const QString& userName, bool offline);
+    // isStoneDataLinkShown() changed.
+    void stoneDataLinkChanged(bool shown);
 
 private:
     WindowLinks() = default;
+    void setStoneDataState(bool offered, bool downloading);
+
+    bool m_stoneDataOffered = false;
+    bool m_stoneDataDownloading = false;
 };

@@ -180,7 +180,8 @@ void finishInMainWindow(const Downloaded& downloaded)
         QTimer::singleShot(SwapRetryMs, qApp, [downloaded] { finishInMainWindow(downloaded); });
         return;
     }
-    const WindowLinks& links = WindowLinks::instance();
+    WindowLinks& links = WindowLinks::instance();
+    links.stoneDataDownloadEnded();
     QWidget* parent = links.mainWindow.data();
     if (!downloaded.ok) {
         MessageBox::error(parent, downloaded.error);

@@ -4,6 +4,7 @@
 #include "platform/PortalConfig.h"
 #include "platform/ProgramFolder.h"
 #include "ui/StatusPane.h"
+#include "ui/WindowLinks.h"
 #include "update/UpdateLog.h"
 #include "updatecore/UpdateSignature.h"
 
@@ -43,8 +44,8 @@ void Tcheckversion_thread::deliver(const VersionCheckResult& result)
     m_delivered = true;
     if (!result.refusal.isEmpty())
         qCWarning(lcUpdate).noquote() << result.refusal;
-    if (lbdata)
-        lbdata->setVisible(result.stoneData);
+    // Every catalogue window, this one's and any opened later, shows its link by this state.
+    WindowLinks::instance().setStoneDataOffered(result.stoneData);
     if (rzstspnversion) {
         if (result.newer) {
             QPalette palette = rzstspnversion->palette();

@@ -14,8 +14,8 @@ class StatusPane;
 // update description off the main thread, then, on the main thread, writes
 // the version pane (red with the hand cursor for a newer version, which
 // makes the pane start the upgrade, or, in an installation the system's
-// package tool owns, explain how to get it) and shows or hides the stone data
-// link.
+// package tool owns, explain how to get it) and tells WindowLinks whether the
+// portal offers the stone data package, which shows or hides the catalogue's link.
 // Owned by the main window; its destructor stops the fetch and waits.
 class Tcheckversion_thread final : public QThread
 {
@@ -39,7 +39,7 @@ public:
     // The translation of "newversionpackagetool", shown for a newer version where the
     // system's package tool installs it; set before start().
     QString s_packageTool;
-    QPointer<QLabel> lbdata;
+    QPointer<QLabel> lbdata; // kept for the record: the link follows WindowLinks::isStoneDataLinkShown()
     QPointer<StatusPane> rzstspnversion;
     QString Fcn;
 

@@ -7,15 +7,20 @@
 #include "catalogue/TfrmNaturalStones.h"
 #include "dovra/Dovra.h"
 #include "dovra/SqliteDatabase.h"
+#include "dovra/StoneNameIndex.h"
 #include "localdb/LocalDb.h"
 #include "platform/ClientDataSet.h"
 #include "ui/CardView.h"
 #include "ui/SetViewPage.h"
 #include "ui/SharedState.h"
+#include "ui/WindowLinks.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -28,6 +33,24 @@ QStringList ids(ClientDataSet* ds)
     QStringList out;
     for (int row = 0; ds && ds->isActive() && row < ds->recordCount(); ++row)
         out << ds->textAt(row, ds->fieldIndex(QStringLiteral("MaterialID")));
+    return out;
+}
+
+// The caption of the group's checked button, "<none>" when none is checked.
+QString checkedCaption(const QList<QRadioButton*>& buttons)
+{
+    for (QRadioButton* b : buttons) {
+        if (b->isChecked())
+            return b->text();
+    }
+    return QStringLiteral("<none>");
+}
+
+QStringList suggestionTexts(const QListWidget* list)
+{
+    QStringList out;
+    for (int i = 0; list->isVisible() && i < list->count(); ++i)
+        out << list->item(i)->text();
     return out;
 }
 
@@ -56,7 +79,14 @@ private Q_SLOTS:
     void emptyResultDisablesAdding();
     void quickFilters();
     void suggestions();
+    void suggestionsFindTheirStones_data();
+    void suggestionsFindTheirStones();
     void suggestionChosen();
+    void quickFiltersFollowTheComboBoxes_data();
+    void quickFiltersFollowTheComboBoxes();
+    void opensOnTheNewestStones_data();
+    void opensOnTheNewestStones();
+    void stoneDataLinkFollowsItsState();
     void placeholder();
     void chineseCards();
     void addToMyStones();
@@ -258,7 +288,8 @@ void TestNaturalStones::suggestions()
     for (int i = 0; i < w->lstname->count(); ++i)
         entries << w->lstname->item(i)->text();
     entries.sort();
-    QCOMPARE(entries, (QStringList{"Absolute Black", "BRAZIL BLACK", "Black Galaxy", "Black Onyx"}));
+    // Not "Black Onyx": its picture is a ".gif", which the search leaves out.
+    QCOMPARE(entries, (QStringList{"Absolute Black", "BRAZIL BLACK", "Black Galaxy"}));
 
     // The combo boxes limit the suggestions.
     w->cbbCountry->setCurrentText(QStringLiteral("India"));
@@ -269,6 +300,79 @@ void TestNaturalStones::suggestions()
     w->edtname->clear();
     QTest::keyClicks(w->edtname, QStringLiteral("zzz"));
     QVERIFY(!w->lstname->isVisible());
+}
+
+void TestNaturalStones::suggestionsFindTheirStones_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("category"); // English name, empty: all
+    QTest::addColumn<QString>("country");  // as the box shows it, empty: all
+    QTest::addColumn<QString>("colour");   // as the box shows it, empty: all
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("expected"); // in the search's order, newest first
+
+    QTest::newRow("gif pictures left out") << 0 << ""
+                                           << ""
+                                           << ""
+                                           << "bla" << QStringList{"Black Galaxy", "BRAZIL BLACK", "Absolute Black"};
+    QTest::newRow("only a gif picture") << 0 << ""
+                                        << ""
+                                        << ""
+                                        << "onyx" << QStringList{};
+    QTest::newRow("category in English, a gif marble left out")
+        << 0 << "Marble"
+        << ""
+        << ""
+        << "a" << QStringList{"Nero Marquina", "Rosso Levanto", "Carrara White", "Emperador Dark"};
+    QTest::newRow("category in Chinese") << 1 << "Granite"
+                                         << ""
+                                         << ""
+                                         << "黑"
+                                         << QStringList{"黑金沙Black Galaxy", "巴西黑BRAZIL BLACK",
+                                                        "印度黑Absolute Black", "芝麻黑G654 Padang Dark"};
+    QTest::newRow("another category in Chinese") << 1 << "Marble"
+                                                 << ""
+                                                 << ""
+                                                 << "黑" << QStringList{"黑白根Nero Marquina"};
+    QTest::newRow("category and colour in Chinese") << 1 << "Granite"
+                                                    << ""
+                                                    << "白色"
+                                                    << "白" << QStringList{"芝麻白G603 Sesame White"};
+    QTest::newRow("country in Chinese") << 1 << ""
+                                        << "印度"
+                                        << ""
+                                        << "黑" << QStringList{"黑金沙Black Galaxy", "印度黑Absolute Black"};
+}
+
+// Every suggestion names a stone that the search, with the same boxes, then finds.
+void TestNaturalStones::suggestionsFindTheirStones()
+{
+    QFETCH(int, language);
+    QFETCH(QString, category);
+    QFETCH(QString, country);
+    QFETCH(QString, colour);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, expected);
+    LanguageFlag = language;
+    auto w = openWindow();
+    if (!category.isEmpty())
+        w->cbbCatalog->setCurrentIndex(w->cbbCatalog->findData(category));
+    if (!country.isEmpty())
+        w->cbbCountry->setCurrentText(country);
+    if (!colour.isEmpty())
+        w->cbbColor->setCurrentText(colour);
+    w->edtname->clear(); // as entering the box does
+    QTest::sendKeyEvent(QTest::Press, w->edtname, Qt::Key_unknown, typed, Qt::NoModifier);
+    QCOMPARE(suggestionTexts(w->lstname), expected);
+
+    for (int i = 0; i < expected.size(); ++i) {
+        w->edtname->clear();
+        QTest::sendKeyEvent(QTest::Press, w->edtname, Qt::Key_unknown, typed, Qt::NoModifier);
+        w->lstname->setFocus();
+        w->lstname->setCurrentRow(i);
+        QTest::keyClick(w->lstname, Qt::Key_Return);
+        QVERIFY2(w->pager() && w->pager()->recordCount() > 0, qPrintable(expected[i]));
+    }
 }
 
 void TestNaturalStones::suggestionChosen()
@@ -285,6 +389,132 @@ void TestNaturalStones::suggestionChosen()
     QCOMPARE(w->edtname->text(), QStringLiteral("Black Galaxy")); // the Latin name remains
     QVERIFY(!w->lstname->isVisible());
     QCOMPARE(allIds(w->pager()), QStringList{"2"});
+}
+
+void TestNaturalStones::quickFiltersFollowTheComboBoxes_data()
+{
+    QTest::addColumn<QString>("category");    // English name, empty: all
+    QTest::addColumn<QString>("country");     // empty: all
+    QTest::addColumn<QString>("colour");      // empty: all
+    QTest::addColumn<QStringList>("checked"); // caption of each group's checked button
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("each value has its button") << "Marble"
+                                               << "Italy"
+                                               << "Red" << QStringList{"Marble", "Italy", "Red"} << QStringList{"9"};
+    QTest::newRow("a country without a button") << "Marble"
+                                                << "Greece"
+                                                << "" << QStringList{"Marble", "<none>", "All"} << QStringList{};
+    QTest::newRow("back to all") << ""
+                                 << ""
+                                 << "" << QStringList{"All", "All", "All"}
+                                 << QStringList{"7", "4", "9", "2", "3", "11", "1", "6", "8", "10", "13"};
+}
+
+// After a search from the combo boxes the quick filters show the same choice,
+// and a quick filter clicked next keeps the boxes' other choices.
+void TestNaturalStones::quickFiltersFollowTheComboBoxes()
+{
+    QFETCH(QString, category);
+    QFETCH(QString, country);
+    QFETCH(QString, colour);
+    QFETCH(QStringList, checked);
+    QFETCH(QStringList, expected);
+    {
+        // A country of the list that has no stones and so no quick filter.
+        SqliteDatabase db;
+        db.open(Dovra::databasePath(0), SqliteDatabase::Mode::ReadWrite);
+        db.execute(QStringLiteral("insert into Sys_Country values (7, ?, 'Greece')"), {QStringLiteral("希腊")});
+    }
+    auto w = openWindow();
+    // An earlier choice through the quick filters.
+    w->categoryButtons[2]->click(); // Granite
+    w->countryButtons[2]->click();  // India
+    w->colorButtons[0]->click();    // the first colour
+    QCOMPARE(checkedCaption(w->countryButtons), QStringLiteral("India"));
+
+    w->cbbCatalog->setCurrentIndex(category.isEmpty() ? 0 : w->cbbCatalog->findData(category));
+    w->cbbCountry->setCurrentIndex(country.isEmpty() ? 0 : w->cbbCountry->findText(country));
+    w->cbbColor->setCurrentIndex(colour.isEmpty() ? 0 : w->cbbColor->findText(colour));
+    QTest::mouseClick(w->sbSearch, Qt::LeftButton);
+    QCOMPARE(allIds(w->pager()), expected);
+    QCOMPARE((QStringList{checkedCaption(w->categoryButtons), checkedCaption(w->countryButtons),
+                          checkedCaption(w->colorButtons)}),
+             checked);
+
+    // The colour's quick filter clicked again: the boxes' choice stays, buttons or not.
+    const QString countryShown = w->cbbCountry->currentText();
+    for (QRadioButton* b : std::as_const(w->colorButtons)) {
+        if (b->isChecked()) {
+            b->click();
+            break;
+        }
+    }
+    QCOMPARE(allIds(w->pager()), expected);
+    QCOMPARE(w->cbbCountry->currentText(), countryShown);
+    QCOMPARE(checkedCaption(w->countryButtons), checked[1]);
+}
+
+void TestNaturalStones::opensOnTheNewestStones_data()
+{
+    QTest::addColumn<QString>("before");       // what happens before the index answers
+    QTest::addColumn<QStringList>("expected"); // the stones shown then
+    QTest::newRow("the newest stones") << "" << QStringList{"7", "4", "9", "2", "3", "11", "1", "6", "8", "10", "13"};
+    QTest::newRow("a search of the user's stays") << "search" << QStringList{"3"};
+    // Without an index the opening would scan the whole catalogue: it shows nothing.
+    QTest::newRow("no index can be built") << "no index" << QStringList{};
+}
+
+void TestNaturalStones::opensOnTheNewestStones()
+{
+    QFETCH(QString, before);
+    QFETCH(QStringList, expected);
+    if (before == QLatin1String("no index"))
+        QVERIFY(QDir().mkpath(StoneNameIndex::indexPath())); // a folder where the index would go
+    auto w = openWindow();
+    QVERIFY(w->isOpeningPending());
+    if (before == QLatin1String("search")) {
+        w->edtname->setText(QStringLiteral("Carrara"));
+        QTest::mouseClick(w->sbSearch, Qt::LeftButton);
+    }
+    QTRY_VERIFY(!w->isOpeningPending());
+    // The index built (or given up): nothing that was waiting for it replaces what is shown.
+    QTRY_VERIFY(!StoneNameIndex::instance().isBuilding());
+    QCoreApplication::processEvents();
+    QVERIFY(!w->isOpeningPending());
+    QCOMPARE(allIds(w->pager()), expected);
+    QCOMPARE(w->btnsavestone->isEnabled(), !expected.isEmpty());
+    if (before.isEmpty()) {
+        QCOMPARE(w->CardView_Search->recordCount(), 10);
+        QCOMPARE(w->edtname->text(), w->placeholder()); // the name box is left as it was
+    }
+}
+
+void TestNaturalStones::stoneDataLinkFollowsItsState()
+{
+    WindowLinks& links = WindowLinks::instance();
+    QList<QProgressBar*> started;
+    links.startStoneDataDownload = [&started](QProgressBar* bar) { started.append(bar); };
+    auto w = openWindow();
+    QVERIFY(!w->sWebLabel24->isVisibleTo(w.get())); // nothing offered yet
+    links.setStoneDataOffered(true);
+    QVERIFY(w->sWebLabel24->isVisibleTo(w.get()));
+
+    Q_EMIT w->sWebLabel24->linkActivated(QStringLiteral("#"));
+    QCOMPARE(started, QList<QProgressBar*>{w->sGauge1});
+    QVERIFY(!w->sWebLabel24->isVisibleTo(w.get())); // while the download runs
+    auto later = openWindow();                      // a window opened meanwhile
+    QVERIFY(!later->sWebLabel24->isVisibleTo(later.get()));
+
+    links.stoneDataDownloadEnded();
+    QVERIFY(w->sWebLabel24->isVisibleTo(w.get()));
+    QVERIFY(later->sWebLabel24->isVisibleTo(later.get()));
+    auto opened = openWindow(); // and one opened afterwards
+    QVERIFY(opened->sWebLabel24->isVisibleTo(opened.get()));
+
+    links.setStoneDataOffered(false);
+    QVERIFY(!w->sWebLabel24->isVisibleTo(w.get()));
+    QVERIFY(!opened->sWebLabel24->isVisibleTo(opened.get()));
 }
 
 void TestNaturalStones::placeholder()

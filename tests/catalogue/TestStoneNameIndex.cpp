@@ -293,7 +293,7 @@ void TestStoneNameIndex::suggestionsGiveTheScansRows_data()
         {"accented capitals", QStringLiteral("ÉMILE")},
         {"two", QStringLiteral("Ra")},
         {"blanks", QStringLiteral(" gre ")},
-        // Suggestions name stones the search leaves out (a ".gif" picture, no picture).
+        // Stones the search leaves out (a ".gif" picture, no picture) are not suggested.
         {"gif picture", QStringLiteral("gif marb")},
         {"no picture", QStringLiteral("without pic")}};
     for (const char* catalogue : {"demo", "synthetic"}) {
@@ -315,13 +315,17 @@ void TestStoneNameIndex::suggestionsGiveTheScansRows()
         QCOMPARE(StoneFinder::suggestions(scanned, typed, filters, false), StoneFinder::Way::Scan);
         QCOMPARE(StoneFinder::suggestions(found, typed, filters), StoneFinder::Way::Index);
         QCOMPARE(found.recordCount(), scanned.recordCount());
-        if (!filtered && typed.contains(QLatin1String(" pic")))
-            QCOMPARE(found.recordCount(), 1);
-        if (!filtered && typed.contains(QLatin1String("gif")))
-            QCOMPARE(found.recordCount(), 1);
+        if (typed.contains(QLatin1String(" pic")) || typed.contains(QLatin1String("gif")))
+            QCOMPARE(found.recordCount(), 0);
         for (int r = 0; r < found.recordCount(); ++r) {
             QCOMPARE(found.textAt(r, 0), scanned.textAt(r, 0));
             QCOMPARE(found.textAt(r, 1), scanned.textAt(r, 1));
+            // A chosen suggestion searches its name within the same filters: it finds its stone.
+            StoneSearch::Search chosen;
+            chosen.nameGiven = true;
+            chosen.latinPart = found.textAt(r, 0);
+            chosen.filters = filters;
+            QVERIFY2(StoneFinder::count(chosen) > 0, qPrintable(found.textAt(r, 0)));
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "ReadOnlyInstall.h"
 #include "TempProgramFolder.h"
 #include "UpdateFixtures.h"
+#include "UpdateSigning.h"
 #include "WindowTestWorld.h"
 
 #include "app/TfrmTamsker.h"
@@ -18,6 +19,7 @@
 #include "platform/DataLocation.h"
 #include "portal/PortalServer.h"
 #include "ui/MessageBox.h"
+#include "ui/SetViewPage.h"
 #include "update/StoneCatalogueCheck.h"
 #include "update/StoneDataUpdate.h"
 #include "update/TStoneDownLoadThread.h"
@@ -25,9 +27,11 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -85,6 +89,7 @@ private Q_SLOTS:
     void badPackageChangesNothing_data();
     void badPackageChangesNothing();
     void linkInMainWindow();
+    void downloadKeepsTheSearchAndTheLink();
     void genuinePackageAccepted_data();
     void genuinePackageAccepted();
     void packageSchemaRefused_data();
@@ -257,6 +262,41 @@ void TestStoneData::linkInMainWindow()
         QVERIFY(!before);
         QVERIFY(window.frmNaturalStones);
         QCOMPARE(FileBytes::read(cataloguePath() + QStringLiteral(".backup")), m_oldCatalogue);
+    }
+}
+
+// The catalogue window replaced with the catalogue shows the search it showed,
+// now on the new catalogue, and the link to the package the portal still offers.
+void TestStoneData::downloadKeepsTheSearchAndTheLink()
+{
+    WindowTestWorld world;
+    world.setConnected(true);
+    const QList<MessageBox::Shown>& boxes = world.boxes();
+    m_folder->copyDeliveredData();
+    QVERIFY(UpdateSigning::installKey(m_folder->path()));
+    QVERIFY(publish(m_portal->dataFolder(), QStringLiteral("1.0"), {{QStringLiteral("a.dat"), "a"}}, {}, true));
+    QVERIFY(FileBytes::write(packagePath(), stonePackage(catalogue(12))));
+    {
+        TfrmTamsker window;
+        window.show();
+        QPointer<TfrmNaturalStones> before = window.frmNaturalStones;
+        QVERIFY(before);
+        QTRY_VERIFY(before->sWebLabel24->isVisibleTo(before)); // the version check found the package offered
+        before->edtname->setText(QStringLiteral("Stone 1"));
+        QTest::mouseClick(before->sbSearch, Qt::LeftButton);
+        QCOMPARE(before->pager()->recordCount(), 1);
+
+        Q_EMIT before->sWebLabel24->linkActivated(QStringLiteral("#"));
+        QVERIFY(!before->sWebLabel24->isVisibleTo(before)); // while it downloads
+        QTRY_VERIFY(!boxes.isEmpty());
+        QCOMPARE(boxes.last().kind, MessageBox::Kind::Information);
+        QVERIFY(!before);
+        TfrmNaturalStones* after = window.frmNaturalStones;
+        QVERIFY(after);
+        QCOMPARE(after->edtname->text(), QStringLiteral("Stone 1"));
+        QVERIFY(after->pager());
+        QCOMPARE(after->pager()->recordCount(), 3); // Stone 1, Stone 10 and Stone 11 of the new catalogue
+        QVERIFY(after->sWebLabel24->isVisibleTo(after));
     }
 }
 
