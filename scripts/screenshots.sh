@@ -3,6 +3,8 @@
 # the substitute portal, saved into docs/screenshots/ (the README shows some).
 #   scripts/screenshots.sh                 1100x800, the pictures the README shows
 #   scripts/screenshots.sh 1920x1080 DIR   another screen size, into another folder
+# Either way the main window and the fairs window are also taken at the
+# sizes the windows are checked at (main-en-965x688.png, fairs-zh_cn-1920x1080.png, ...).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -45,5 +47,15 @@ for language in en zh_cn; do
     # The favourites the pictures show are the ones the driver adds.
     rm -f "$program/Data/UserData.db" "$program/DUI"
     "$bin/varnelle-screenshots" --language "$language" --size "$size" --out "$out" || status=1
+done
+# The opening size of the main window and two common screens; the screen is
+# the asked size, the window fills it.
+for checked in 965x688 1366x768 1920x1080; do
+    printf '{"screens":[{"name":"screen","x":0,"y":0,"width":%s,"height":%s,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]}\n' \
+        "${checked%x*}" "${checked#*x}" > "$work/screen.json"
+    for language in en zh_cn; do
+        "$bin/varnelle-screenshots" --language "$language" --size "$checked" --out "$out" \
+            --suffix "-$checked" --main-and-fairs || status=1
+    done
 done
 exit $status

@@ -82,6 +82,9 @@ private Q_SLOTS:
     void picturesFitTheirCell();
     void emptyText();
     void buttonRowAndDoubleClicks();
+    void moreCardsAcrossWhenWider_data();
+    void moreCardsAcrossWhenWider();
+    void restOfLineStandsBesideItsFlag();
 };
 
 void TestCardView::followsTheDataSet()
@@ -356,6 +359,72 @@ void TestCardView::buttonRowAndDoubleClicks()
     ds->emptyDataSet();
     QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, QPoint(100, 100));
     QCOMPARE(outside.count(), 1);
+}
+
+void TestCardView::moreCardsAcrossWhenWider_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("across");
+    // Cards of 180 with 8 between and around them: the view's width decides.
+    QTest::newRow("catalogue at 965x688") << 690 << 3;
+    QTest::newRow("catalogue at 1366x768") << 1090 << 5;
+    QTest::newRow("catalogue at 1920x1080") << 1650 << 8;
+}
+
+// A wider view puts more cards on a line, each at least its card width, and
+// never asks for less room than one whole card.
+void TestCardView::moreCardsAcrossWhenWider()
+{
+    QFETCH(int, width);
+    QFETCH(int, across);
+    auto ds = stonePage(10);
+    CardView view;
+    view.setCardWidth(180);
+    arrangeCatalogueCard(view);
+    view.setDataSet(ds.get());
+    view.resize(width, 500);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    int onFirstLine = 0;
+    while (onFirstLine < view.recordCount() && view.cardRect(onFirstLine).top() == view.cardRect(0).top())
+        ++onFirstLine;
+    QCOMPARE(onFirstLine, across);
+    QVERIFY(view.cardRect(0).width() >= 180);
+    QVERIFY(view.cardRect(across - 1).right() < view.viewport()->width());
+    QVERIFY(view.minimumSizeHint().width() >= 180 + 16);
+    QVERIFY(view.minimumSizeHint().height() >= view.cardRect(0).height() + 16);
+}
+
+// A row marked restOfLine shares the line of the fixed-width rows before it
+// and takes what they leave; a long name is then broken, not cut.
+void TestCardView::restOfLineStandsBesideItsFlag()
+{
+    auto ds = stonePage(1);
+    ds->first();
+    ds->edit();
+    ds->setValue(1, QStringLiteral("United Arab Emirates -  Travertine"));
+    ds->post();
+    CardView view;
+    view.setCardWidth(200);
+    CardRow* flag = view.createRow(QStringLiteral("CountryID_Pic"), CardRow::Kind::Picture);
+    flag->width = 30;
+    CardRow* country = view.createRow(QStringLiteral("CountryName_en_2"), CardRow::Kind::Text);
+    country->captionVisible = false;
+    country->restOfLine = true;
+    country->lineCount = 2;
+    view.setDataSet(ds.get());
+    view.resize(216 + 30, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const QPoint flagCell = cellCentre(view, 0, QStringLiteral("CountryID_Pic"));
+    const QPoint countryCell = cellCentre(view, 0, QStringLiteral("CountryName_en_2"));
+    QVERIFY(flagCell.x() >= 0 && countryCell.x() >= 0);
+    QVERIFY(countryCell.x() > flagCell.x());
+    QVERIFY(view.hitTest(QPoint(countryCell.x(), flagCell.y())).row == country); // on the flag's line
+    const QString shown = view.shownText(0, country);
+    QVERIFY2(!shown.contains(QChar(0x2026)), qPrintable(shown));
+    QCOMPARE(QString(shown).replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified(),
+             QStringLiteral("United Arab Emirates - Travertine"));
 }
 
 QTEST_MAIN(TestCardView)

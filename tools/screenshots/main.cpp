@@ -2,7 +2,7 @@
 // and saves a picture of each (PNG) into a folder. Run from
 // scripts/screenshots.sh, which starts the substitute portal, writes
 // portal.ini and calls this once per language:
-//     varnelle-screenshots --language en|zh_cn --out DIR [--size 1100x800]
+//     varnelle-screenshots --language en|zh_cn --out DIR [--size 1100x800] [--suffix S] [--main-and-fairs]
 // It starts as the program does (Startup::run), in the asked language, and
 // walks through the windows inside the program's event loop. The program
 // folder is the one the program itself would use (the folder of this
@@ -127,6 +127,7 @@ struct Request
     int height = 800;
     QString folder;
     QString suffix;
+    bool mainAndFairsOnly = false; // the main window and the fairs window, nothing else
 };
 
 Request readRequest()
@@ -141,6 +142,7 @@ Request readRequest()
                       QStringLiteral("1100x800")});
     parser.addOption(
         {QStringLiteral("suffix"), QStringLiteral("Added to every picture's name"), QStringLiteral("suffix")});
+    parser.addOption({QStringLiteral("main-and-fairs"), QStringLiteral("Only the main window and the fairs window")});
     parser.process(QCoreApplication::arguments());
 
     Request request;
@@ -151,6 +153,7 @@ Request readRequest()
     request.folder = QDir(parser.value(QStringLiteral("out"))).absolutePath();
     request.suffix = request.chinese ? QStringLiteral("-zh_cn") : QStringLiteral("-en");
     request.suffix += parser.value(QStringLiteral("suffix"));
+    request.mainAndFairsOnly = parser.isSet(QStringLiteral("main-and-fairs"));
     return request;
 }
 
@@ -178,6 +181,14 @@ int takePictures(const Request& request, QPointer<TfrmTamsker> main)
         main->frmNaturalStones->sbSearch->click();
     settle(4000);
     camera.save(main, QStringLiteral("main"));
+    if (request.mainAndFairsOnly) {
+        button(main, "sbFair")->click();
+        settle(3000);
+        camera.save(main, QStringLiteral("fairs"));
+        delete main.data();
+        settle(500);
+        return camera.failures() == 0 ? 0 : 2;
+    }
 
     TfrmNaturalStones* catalogue = main->frmNaturalStones;
     if (catalogue && catalogue->pager() && catalogue->pager()->Cds() && !catalogue->pager()->Cds()->isEmpty()) {
@@ -272,6 +283,7 @@ int main(int argc, char* argv[])
     };
     hooks.mainWindowShown = [&request](TfrmTamsker& window) {
         window.resize(request.width, request.height);
+        window.move(0, 0); // on a real screen, the whole window on it
         // The pictures are taken inside the program's event loop, which ends with their result.
         QPointer<TfrmTamsker> main(&window);
         QTimer::singleShot(0, QCoreApplication::instance(), [&request, main] {
