@@ -10,6 +10,7 @@
 #include "LocalPortal.h"
 #include "imbrel/Imbrel.h"
 #include "imbrel/Mothe.h"
+#include "imbrel/PicSetDownloadPool.h"
 #include "imbrel/TPicSetType.h"
 #include "platform/ClientDataSet.h"
 #include "platform/PortalConfig.h"
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -27,10 +29,14 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -103,6 +109,33 @@ void waitUntilIdle()
         QTest::qWait(10);
 }
 
+const char* verdict(double value, double goal)
+{
+    return value <= goal ? "met" : "NOT MET";
+}
+
+// Runs the event loop until done() holds (or the time is up) with a 5 ms timer
+// on the main thread; returns the longest gap between its ticks in ms.
+double longestStallUntil(const std::function<bool()>& done, int limitMs)
+{
+    double worst = 0;
+    QElapsedTimer sinceTick, total;
+    QTimer ticker;
+    ticker.setInterval(5);
+    QObject::connect(&ticker, &QTimer::timeout, &ticker, [&] {
+        worst = std::max(worst, double(sinceTick.nsecsElapsed()) / 1e6);
+        sinceTick.restart();
+    });
+    total.start();
+    sinceTick.start();
+    ticker.start();
+    // Waits for events rather than spinning: the main thread takes a core only
+    // for its own work, as in the program.
+    while (!done() && total.elapsed() < limitMs)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return std::max(worst, double(sinceTick.nsecsElapsed()) / 1e6);
+}
+
 void clearPictures(const QString& programFolder)
 {
     QDir folder(programFolder + QStringLiteral("picture"));
@@ -163,30 +196,83 @@ int main(int argc, char** argv)
 
     print(QStringLiteral("picture size: %1 bytes").arg(pictures.first().size()));
 
-    // 1. A page whose pictures are all missing, each picture delayed by 300 ms.
+    // 1. A page whose pictures are all missing, the portal answering each after
+    //    300 ms: from the page asked for until every picture is in it (what its
+    //    cards then show), and the longest stall of the main thread meanwhile.
+    //    Then the same with the download pool held to fewer threads than the page
+    //    has pictures, which costs a second round trip.
     {
         portal.server()->setBehaviour(QStringLiteral("Picture/"), PortalBehaviour::delayed(300));
-        Stats allDelivered;
-        for (int run = 0; run < 5; ++run) {
-            clearPictures(program);
-            auto ds = page(run * PageSize);
-            QElapsedTimer clock;
-            double at = -1;
-            QObject::connect(ds.get(), &ClientDataSet::dataReset, ds.get(), [&] {
-                if (at < 0 && allPictures(*ds, pictures, run * PageSize))
-                    at = clock.nsecsElapsed() / 1e6;
-            });
-            bool done = false;
-            clock.start();
-            PicCdsSet(ds.get(), QStringLiteral("Pic"), nullptr, true, &done);
-            while (!done && clock.elapsed() < 30000)
-                QTest::qWait(5);
-            allDelivered.values << at;
-            waitUntilIdle();
-        }
+        int first = 0;
+        auto measure = [&](int runs, int* connections) {
+            std::vector<double> shown, stalls, cpu;
+            for (int run = 0; run <= runs; ++run) { // run 0 warms up and is not counted
+                if (run == 1)
+                    portal.server()->resetConnectionCount();
+                clearPictures(program);
+                auto ds = page(first);
+                const int pageFirst = first;
+                first += PageSize;
+                double at = -1;
+                QElapsedTimer clock;
+                QObject::connect(ds.get(), &ClientDataSet::dataReset, ds.get(), [&] {
+                    if (at < 0 && allPictures(*ds, pictures, pageFirst))
+                        at = clock.nsecsElapsed() / 1e6;
+                });
+                bool done = false;
+                const double cpuBefore = BenchSupport::threadCpuMs();
+                clock.start();
+                PicCdsSet(ds.get(), QStringLiteral("Pic"), nullptr, true, &done);
+                const double asking = clock.nsecsElapsed() / 1e6; // the main thread's own part of the start
+                const double stall = std::max(asking, longestStallUntil([&] { return done; }, 30000));
+                if (run > 0) {
+                    shown.push_back(at < 0 ? 30000 : at);
+                    stalls.push_back(stall);
+                    cpu.push_back(BenchSupport::threadCpuMs() - cpuBefore);
+                }
+                waitUntilIdle();
+            }
+            *connections = portal.server()->connectionsAccepted();
+            return std::make_tuple(BenchSupport::figures(shown), BenchSupport::figures(stalls),
+                                   BenchSupport::figures(cpu));
+        };
+        constexpr int Runs = 9;
+        int connections = 0;
+        const int threadsBefore = PicSetDownloadPool::instance().threadsMade();
+        const auto [shown, stall, cpu] = measure(Runs, &connections);
+        const int threadsMade = PicSetDownloadPool::instance().threadsMade() - threadsBefore;
+        // Fewer threads than pictures: the rest wait for a free thread.
+        PicSetDownloadPool::instance().stop(QDeadlineTimer(5000));
+        PicSetDownloadPool::instance().setThreadLimit(6);
+        int fewConnections = 0;
+        const auto [fewShown, fewStall, fewCpu] = measure(Runs, &fewConnections);
+        PicSetDownloadPool::instance().stop(QDeadlineTimer(5000));
+        PicSetDownloadPool::instance().setThreadLimit(0);
         portal.server()->removeBehaviour(QStringLiteral("Picture/"));
-        print(QStringLiteral("missing page, 300 ms portal delay: every picture delivered after ") +
-              allDelivered.line("ms"));
+
+        print(QStringLiteral("page of %1 missing pictures, portal 300 ms (median, worst of %2 runs):")
+                  .arg(PageSize)
+                  .arg(Runs));
+        print(QStringLiteral("  every picture shown          %1 ms %2 ms   <= 350 ms: %3")
+                  .arg(shown.median, 8, 'f', 1)
+                  .arg(shown.worst, 8, 'f', 1)
+                  .arg(QLatin1String(verdict(shown.median, 350))));
+        print(QStringLiteral("  longest main-thread stall    %1 ms %2 ms   <= 20 ms: %3")
+                  .arg(stall.median, 8, 'f', 2)
+                  .arg(stall.worst, 8, 'f', 2)
+                  .arg(QLatin1String(verdict(stall.median, 20))));
+        print(QStringLiteral(
+                  "  main thread's processor time %1 ms %2 ms   (the stall's own work; the rest is waiting for a core)")
+                  .arg(cpu.median, 8, 'f', 2)
+                  .arg(cpu.worst, 8, 'f', 2));
+        print(QStringLiteral("  download threads made: %1 (all in the warm-up run); connections opened after it: %2")
+                  .arg(threadsMade)
+                  .arg(connections));
+        print(QStringLiteral("  for comparison, the pool held to 6 threads: every picture shown %1 ms, stall %2 ms")
+                  .arg(fewShown.median, 0, 'f', 1)
+                  .arg(fewStall.median, 0, 'f', 2));
+        Q_UNUSED(fewConnections)
+        Q_UNUSED(fewCpu)
     }
 
     // 2. All pictures on disk: deliveries until complete.

@@ -146,7 +146,7 @@ bool PicSetDownloadPool::joinRetired(QDeadlineTimer deadline)
 int PicSetDownloadPool::threadCount() const
 {
     QMutexLocker lock(&m_mutex);
-    return int(m_threads.size());
+    return int(m_threads.size() + m_retired.size());
 }
 
 void PicSetDownloadPool::setThreadLimit(int limit)

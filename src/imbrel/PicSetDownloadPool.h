@@ -48,7 +48,8 @@ public:
     // joined by a later stop or at the end of the process.
     bool stop(QDeadlineTimer deadline);
 
-    // The threads taking downloads now, and those made over the process's life.
+    // The threads alive now (those told to end and not yet joined too), and
+    // those made over the process's life.
     int threadCount() const;
     int threadsMade() const { return m_made.load(); }
 
