@@ -225,6 +225,8 @@ std::unique_ptr<TfrmTamsker> TestRealDisplay::openMainWindow(int language, const
     auto window = std::make_unique<TfrmTamsker>();
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->resize(size);
+    // At the screen's own size the window must start in its corner to be seen whole.
+    window->move(QGuiApplication::primaryScreen()->availableGeometry().topLeft());
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get()))
         return nullptr;
