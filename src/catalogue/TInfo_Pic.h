@@ -69,6 +69,7 @@ protected:
 
 private:
     void loadPicture(const QString& path);
+    QString translate(const QString& key) const { return lmProductInfoManager.translate(key); }
     QWidget* m_details = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QImage m_picture;

@@ -154,7 +154,7 @@ void TfrmFavourites::deleteTickedCards()
         return;
     }
     ShowData();
-    MessageBox::information(this, QStringLiteral("Delete Success"));
+    MessageBox::information(this, translate(QStringLiteral("DeleteSuccess")));
 }
 
 QString TfrmFavourites::exportFileSuggestion() const
