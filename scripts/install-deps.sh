@@ -2,7 +2,8 @@
 # Installs every Debian package the project needs to build, test and run.
 # clang-14 and libclang-rt-14-dev (its sanitizer and libFuzzer runtimes) build
 # the fuzz targets. minisign makes the keys and signatures of the signature
-# tests. Safe to run again: apt-get skips what is already installed.
+# tests. qt6-translations-l10n gives Qt's own dialogs their Chinese texts.
+# Safe to run again: apt-get skips what is already installed.
 set -euo pipefail
 
 packages=(
@@ -12,7 +13,7 @@ packages=(
     libgl-dev libxkbcommon-dev
     libsqlite3-dev sqlite3 zlib1g-dev
     libssl-dev minisign
-    fonts-wqy-microhei
+    fonts-wqy-microhei qt6-translations-l10n
     xvfb xauth
     appstream
     python3 python3-icalendar

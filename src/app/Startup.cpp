@@ -8,6 +8,8 @@
 #include "platform/DiagnosticLog.h"
 #include "platform/LanguageChoice.h"
 #include "platform/ProgramFolder.h"
+#include "platform/ProgramTexts.h"
+#include "platform/QtTranslation.h"
 #include "services/RegisterServices.h"
 #include "ui/MessageBox.h"
 #include "ui/SharedState.h"
@@ -32,6 +34,16 @@ QFont programFont()
 
 } // namespace
 
+void Startup::applyLanguage(int languageIndex)
+{
+    LanguageFlag = languageIndex;
+    ProgramTexts::setLanguage(languageIndex);
+    QtTranslation::install(languageIndex);
+    // Qt adds the display name to every window title that does not end with it; the main window's
+    // title is the program's name in the run's language, so it shows the name once.
+    QApplication::setApplicationDisplayName(ProgramTexts::text(QStringLiteral("ProgramName")));
+}
+
 int Startup::run(int& argc, char** argv, const Hooks& hooks)
 {
     SafeApplication app(argc, argv);
@@ -43,10 +55,8 @@ int Startup::run(int& argc, char** argv, const Hooks& hooks)
     // Before any window: the service contracts, the diagnostic log, then the language of this run.
     RegisterServices();
     DiagnosticLog::install(DataLocation::writeFile(QStringLiteral("Varnelle.log")));
-    LanguageFlag = LanguageChoice::fromSettingsStore();
-
+    applyLanguage(LanguageChoice::fromSettingsStore());
     QApplication::setFont(programFont());
-    QApplication::setApplicationDisplayName(QStringLiteral("Varnelle"));
 
     if (hooks.beforeMainWindow)
         hooks.beforeMainWindow();
@@ -54,7 +64,7 @@ int Startup::run(int& argc, char** argv, const Hooks& hooks)
     QString why;
     const InstallJournal::Recovery recovery = InstallJournal::recover(ProgramFolder::path(), &why);
     if (recovery == InstallJournal::Recovery::Restored) {
-        const QString text = QStringLiteral("The last update did not finish; the previous version was restored.");
+        const QString text = ProgramTexts::text(QStringLiteral("UpdateRestored"));
         qWarning().noquote() << text;
         MessageBox::information(nullptr, text);
     } else if (recovery != InstallJournal::Recovery::Nothing) {

@@ -28,6 +28,12 @@ struct Hooks
     std::function<void(TfrmTamsker& window)> mainWindowShown;
 };
 
+// The language of the run (0 English, 1 Chinese) for everything that shows
+// text: the windows' language files, the program's messages, Qt's own dialogs
+// and locale, and the program's name that Qt adds to window titles. Needs the
+// application object.
+void applyLanguage(int languageIndex);
+
 // Runs the program; returns its exit code.
 int run(int& argc, char** argv, const Hooks& hooks = {});
 

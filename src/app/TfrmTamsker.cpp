@@ -21,6 +21,7 @@
 #include "platform/PortalConfig.h"
 #include "platform/Processes.h"
 #include "platform/ProgramFolder.h"
+#include "platform/QtTranslation.h"
 #include "ui/CommonMethod.h"
 #include "ui/MessageBox.h"
 #include "ui/SharedState.h"
@@ -121,7 +122,7 @@ void TfrmTamsker::connectWindowLinks()
         BtnMyStones->setEnabled(true);
         BtnMySuppliers->setEnabled(true);
         Btncomplaints->setEnabled(true);
-        rzstspnNetwork->setText(QStringLiteral("Welcome:") + userName);
+        rzstspnNetwork->setText(translate(QStringLiteral("Welcome")) + userName);
     });
     // After the welcome above: a login checked offline says so in the same pane.
     connect(&links, &WindowLinks::memberLoggedIn, this, [this](const QString&, bool offline) {
@@ -228,7 +229,9 @@ void TfrmTamsker::buildStatusBar()
 
 void TfrmTamsker::updateClock()
 {
-    RzClockStatus1->setText(QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
+    // The clock speaks the program's language, whatever the system's locale.
+    RzClockStatus1->setText(
+        QtTranslation::locale(LanguageFlag).toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
 }
 
 // Delivered Chinese pictures replace the built-in ones; a missing file keeps the built-in picture.
@@ -457,8 +460,7 @@ void TfrmTamsker::versionPaneClicked()
     const QString updater = ProgramFolder::file(Processes::executableName(QStringLiteral("update")));
     if (!Processes::startProgram(updater,
                                  {QStringLiteral("tamsker"), QString::number(QCoreApplication::applicationPid())})) {
-        MessageBox::error(
-            this, QStringLiteral("The updater could not be started: %1").arg(QDir::toNativeSeparators(updater)));
+        MessageBox::error(this, translate(QStringLiteral("UpdaterNotStarted")).arg(QDir::toNativeSeparators(updater)));
         return;
     }
     // Quit normally; the updater starts the program again when it is done.

@@ -192,6 +192,7 @@ void TInfo_Pic::Init(const QString& path, const QString& Titles)
 void TInfo_Pic::Init2(const QString& path, ClientDataSet* ProductCds)
 {
     loadPicture(path);
+    // The title is the language file's ("PrintTitle"), set when the window is shown.
     setWindowTitle(QStringLiteral("Print"));
     panel->show();
     sBitBtn1->show();
@@ -221,6 +222,11 @@ void TInfo_Pic::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     lmProductInfoManager.setCurrentLanguageIndex(LanguageFlag);
     lmProductInfoManager.translateComponents(this);
+    if (!panel->isHidden()) {
+        const QString title = translate(QStringLiteral("PrintTitle"));
+        if (!title.isEmpty())
+            setWindowTitle(title);
+    }
     if (LanguageFlag == 1) {
         const QString glyph = ProgramFolder::file(QStringLiteral("Mui/2052/print.png"));
         if (QFileInfo::exists(glyph))

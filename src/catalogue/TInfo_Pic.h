@@ -71,6 +71,7 @@ protected:
 private:
     void loadPicture(const QString& path);
     void fitPicture(); // the picture at the label's size, its proportions kept
+    QString translate(const QString& key) const { return lmProductInfoManager.translate(key); }
     QWidget* m_details = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QImage m_picture;

@@ -3,6 +3,7 @@
 #include "platform/ClientDataSet.h"
 #include "platform/DataLocation.h"
 #include "platform/ProgramFolder.h"
+#include "platform/ProgramTexts.h"
 #include "ui/CommonMethod.h"
 
 #include <QRegularExpression>
@@ -68,7 +69,7 @@ QString daysToGo(const QDate& firstDay, const QDateTime& now)
     const QDateTime start(firstDay, QTime(0, 0));
     // Whole days from now to the first day, fractions dropped; 0 once it has begun.
     const qint64 days = now > start ? 0 : now.secsTo(start) / 86400;
-    return QString::number(days) + QStringLiteral(" days to go");
+    return ProgramTexts::text(QStringLiteral("DaysToGo")).arg(days);
 }
 
 QString hotFairDates(const QString& beginText, const QString& endText)

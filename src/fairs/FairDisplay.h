@@ -15,10 +15,10 @@ namespace FairDisplay {
 // "2012/03/05 10:00"); invalid when it cannot be read.
 QDate serviceDate(const QString& text);
 
-// "Mar 05,2012"; empty for an invalid date.
+// "Mar 05,2012" (in Chinese "2012年3月5日"); empty for an invalid date.
 QString displayDate(const QDate& date);
 
-// "<n> days to go" from now to the first day (0 once it has begun); empty
+// The countdown ("DaysToGo": "<n> days to go") from now to the first day (0 once it has begun); empty
 // for an invalid date.
 QString daysToGo(const QDate& firstDay, const QDateTime& now);
 

@@ -1,6 +1,7 @@
 #include "favourites/CsvReader.h"
 
 #include "favourites/CsvFormula.h"
+#include "platform/ProgramTexts.h"
 
 #include <QStringDecoder>
 
@@ -56,7 +57,7 @@ QString decodeUtf8(const QByteArray& content)
         bytes.remove(0, 3);
     const qsizetype bad = firstInvalidUtf8(bytes);
     if (bad >= 0)
-        throw CsvError(int(bytes.left(bad).count('\n')) + 1, QStringLiteral("the text is not UTF-8"));
+        throw CsvError(int(bytes.left(bad).count('\n')) + 1, ProgramTexts::text(QStringLiteral("CsvNotUtf8")));
     // The one mark is gone: a second one is text of the first field (the
     // plain decoder would drop it as well).
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
@@ -104,7 +105,7 @@ bool CsvReader::next(CsvRecord& record, int maxFields)
             ++m_at;
             for (;;) {
                 if (m_at >= n)
-                    throw CsvError(opened, QStringLiteral("a quoted field is never closed"));
+                    throw CsvError(opened, ProgramTexts::text(QStringLiteral("CsvQuoteNotClosed")));
                 const QChar c = text[m_at];
                 if (c == QLatin1Char('"')) {
                     if (m_at + 1 < n && text[m_at + 1] == QLatin1Char('"')) {
@@ -121,14 +122,14 @@ bool CsvReader::next(CsvRecord& record, int maxFields)
                 ++m_at;
             }
             if (!(m_at >= n || text[m_at] == QLatin1Char(',') || atLineEnd(m_at)))
-                throw CsvError(m_line, QStringLiteral("text follows a closing quote"));
+                throw CsvError(m_line, ProgramTexts::text(QStringLiteral("CsvTextAfterQuote")));
         } else {
             const qsizetype start = m_at;
             while (m_at < n && text[m_at] != QLatin1Char(',') && !atLineEnd(m_at)) {
                 if (text[m_at] == QLatin1Char('"'))
-                    throw CsvError(m_line, QStringLiteral("a quote inside a field that does not begin with one"));
+                    throw CsvError(m_line, ProgramTexts::text(QStringLiteral("CsvQuoteInsideField")));
                 if (text[m_at] == QLatin1Char('\r'))
-                    throw CsvError(m_line, QStringLiteral("a carriage return outside quotes"));
+                    throw CsvError(m_line, ProgramTexts::text(QStringLiteral("CsvCarriageReturn")));
                 ++m_at;
             }
             field.text = text.mid(start, m_at - start);

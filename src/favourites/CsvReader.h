@@ -1,18 +1,20 @@
 #pragma once
 
 #include "platform/Exception.h"
+#include "platform/ProgramTexts.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QVector>
 
 // A file that is not well-formed comma-separated text; line() is the line of
-// the file (from 1) where the fault lies, message() names it and the line.
+// the file (from 1) where the fault lies, message() names it and the line in
+// the program's language.
 class CsvError : public Exception
 {
 public:
     CsvError(int line, const QString& fault)
-        : Exception(QStringLiteral("Line %1: %2").arg(line).arg(fault)), m_line(line), m_fault(fault)
+        : Exception(ProgramTexts::text(QStringLiteral("CsvLine")).arg(line).arg(fault)), m_line(line), m_fault(fault)
     {
     }
 

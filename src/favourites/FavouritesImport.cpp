@@ -3,6 +3,7 @@
 #include "favourites/CsvReader.h"
 #include "localdb/LocalDb.h"
 #include "platform/ClientDataSet.h"
+#include "platform/ProgramTexts.h"
 
 #include <QDate>
 #include <QDir>
@@ -26,20 +27,20 @@ QVector<Column> checkHeader(const CsvRecord& header, const ClientDataSet& rows, 
     for (const CsvField& f : header.fields) {
         const QString name = f.text.trimmed();
         if (name.isEmpty())
-            throw CsvError(header.line, QStringLiteral("a column without a name"));
+            throw CsvError(header.line, ProgramTexts::text(QStringLiteral("CsvColumnWithoutName")));
         const int field = rows.fieldIndex(name);
         if (field < 0)
-            throw CsvError(header.line, QStringLiteral("the column \"%1\" is not one of this list").arg(name));
+            throw CsvError(header.line, ProgramTexts::text(QStringLiteral("CsvUnknownColumn")).arg(name));
         for (const Column& c : std::as_const(columns)) {
             if (c.field == field)
-                throw CsvError(header.line, QStringLiteral("the column \"%1\" appears twice").arg(name));
+                throw CsvError(header.line, ProgramTexts::text(QStringLiteral("CsvColumnTwice")).arg(name));
         }
         columns.append({rows.fieldDefs()[field].name, field, rows.fieldDefs()[field].type});
     }
     const bool hasKey = std::any_of(columns.cbegin(), columns.cend(),
                                     [&key](const Column& c) { return c.name.compare(key, Qt::CaseInsensitive) == 0; });
     if (!hasKey)
-        throw CsvError(header.line, QStringLiteral("there is no column \"%1\"").arg(key));
+        throw CsvError(header.line, ProgramTexts::text(QStringLiteral("CsvMissingColumn")).arg(key));
     return columns;
 }
 
@@ -58,10 +59,10 @@ FavouritesImport::Result FavouritesImport::run(const FavouritesTable& table, con
     // to say which.
     CsvRecord headerRecord;
     if (!reader.next(headerRecord, rows.fieldCount() + 1))
-        throw CsvError(1, QStringLiteral("the file is empty"));
+        throw CsvError(1, ProgramTexts::text(QStringLiteral("CsvEmptyFile")));
     const QVector<Column> columns = checkHeader(headerRecord, rows, table.addKey);
     if (headerRecord.cut) // checkHeader finds the bad name first; this only keeps the stop certain
-        throw CsvError(headerRecord.line, QStringLiteral("more columns than this list has"));
+        throw CsvError(headerRecord.line, ProgramTexts::text(QStringLiteral("CsvTooManyColumns")));
     const int header = int(columns.size());
 
     // Keys held by the table or added from the file, compared as the table
@@ -91,10 +92,10 @@ FavouritesImport::Result FavouritesImport::run(const FavouritesTable& table, con
     while (reader.next(record, header + 1)) {
         if (record.cut)
             throw CsvError(record.line,
-                           QStringLiteral("more than %1 fields where the header names %2").arg(header + 1).arg(header));
+                           ProgramTexts::text(QStringLiteral("CsvTooManyFields")).arg(header + 1).arg(header));
         if (record.fields.size() != header)
             throw CsvError(record.line,
-                           QStringLiteral("%1 fields where the header names %2").arg(record.fields.size()).arg(header));
+                           ProgramTexts::text(QStringLiteral("CsvFieldCount")).arg(record.fields.size()).arg(header));
         QVector<QVariant> values(header);
         QVariant key;
         QString refusal;

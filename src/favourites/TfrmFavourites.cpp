@@ -160,7 +160,7 @@ void TfrmFavourites::deleteTickedCards()
         return;
     }
     ShowData();
-    MessageBox::information(this, QStringLiteral("Delete Success"));
+    MessageBox::information(this, translate(QStringLiteral("DeleteSuccess")));
 }
 
 void TfrmFavourites::openAddress(const QString& url)

@@ -1,6 +1,8 @@
 #include "services/PortalCall.h"
 
+#include "platform/ProgramTexts.h"
 #include "services/ServicesLog.h"
+#include "services/SoapError.h"
 
 #include <QCoreApplication>
 #include <QRunnable>
@@ -50,7 +52,7 @@ QThreadPool* ensurePool()
 QString failureText(const char* what)
 {
     const QString text = what ? QString::fromUtf8(what) : QString();
-    return text.isEmpty() ? QStringLiteral("The portal call failed") : text;
+    return text.isEmpty() ? ProgramTexts::text(QStringLiteral("PortalCallFailed")) : text;
 }
 
 } // namespace
@@ -64,6 +66,14 @@ PortalCall* PortalCall::start(QObject* receiver, Work work, Done done)
         try {
             if (!state->cancel.load())
                 state->work(&state->cancel);
+        } catch (const SoapError& e) {
+            // The window tells the user the cause in plain words; the details (addresses, the
+            // transport's error) are for the log.
+            qCWarning(lcServices).noquote() << "A portal call failed:" << e.message();
+            state->error = e.plainText();
+        } catch (const TransformError& e) {
+            qCWarning(lcServices).noquote() << "A portal answer could not be read:" << e.message();
+            state->error = ProgramTexts::text(QStringLiteral("ServiceBadAnswer"));
         } catch (const std::exception& e) {
             state->error = failureText(e.what());
         } catch (...) {

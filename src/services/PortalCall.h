@@ -19,7 +19,9 @@
 //       [proxy](const std::atomic_bool* cancel) { proxy->setCancelFlag(cancel); ... },  // worker thread
 //       [this](const QString& error) { ... });                                          // main thread
 //
-// The work throws to fail (its message reaches the completion); whatever the
+// The work throws to fail: the completion receives the exception's message,
+// or for a SoapError or TransformError its plain text in the program's
+// language, the technical message going to the log; whatever the
 // work produces it leaves in objects the two functions share (a shared_ptr),
 // never in the window. The calls run on a small pool of threads that stay
 // alive between calls, so that a thread's network connections serve its next

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Exception.h"
+#include "platform/ProgramTexts.h"
 
 // A failed service call, raised at the call on the caller's thread. The
 // message is readable as it stands (windows show it); kind() lets callers and
@@ -20,6 +21,26 @@ public:
     SoapError(Kind kind, QString message) : Exception(std::move(message)), m_kind(kind) {}
 
     Kind kind() const noexcept { return m_kind; }
+
+    // What the user is told, in the program's language: the cause in plain
+    // words (a fault keeps the portal's own reason); the technical message
+    // belongs in the log.
+    QString plainText() const
+    {
+        switch (m_kind) {
+        case Kind::Transport:
+            return ProgramTexts::text(QStringLiteral("ServiceUnreachable"));
+        case Kind::HttpStatus:
+            return ProgramTexts::text(QStringLiteral("ServiceUnavailable"));
+        case Kind::Fault:
+            return ProgramTexts::text(QStringLiteral("ServiceRefused")).arg(message());
+        case Kind::BadAnswer:
+            return ProgramTexts::text(QStringLiteral("ServiceBadAnswer"));
+        case Kind::BadRequest:
+            break;
+        }
+        return ProgramTexts::text(QStringLiteral("ServiceBadRequest"));
+    }
 
 private:
     Kind m_kind;

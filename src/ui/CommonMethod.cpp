@@ -4,10 +4,13 @@
 #include "platform/Browser.h"
 #include "platform/ClientDataSet.h"
 #include "platform/DataLocation.h"
+#include "platform/DateText.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/ProgramFolder.h"
+#include "platform/ProgramTexts.h"
 #include "services/RGetImage.h"
 #include "ui/MessageBox.h"
+#include "ui/SharedState.h"
 #include "ui/UiLog.h"
 
 #include <QDeadlineTimer>
@@ -95,14 +98,7 @@ QDateTime parseDisplayDate(const QString& text)
 
 QString formatDisplayDate(const QDate& date)
 {
-    if (!date.isValid())
-        return QString();
-    static const char* const months[] = {"Jan",  "Feb", "Mar", "Apr", "May", "June",
-                                         "July", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    return QStringLiteral("%1 %2,%3")
-        .arg(QLatin1String(months[date.month() - 1]))
-        .arg(date.day(), 2, 10, QLatin1Char('0'))
-        .arg(date.year(), 4, 10, QLatin1Char('0'));
+    return DateText(LanguageFlag).format(date);
 }
 
 bool IsServiceDateTime(QString& text)
@@ -378,7 +374,7 @@ void FillDaysToGo(ClientDataSet* dataSet, const QString& targetField, const QStr
         // Whole days from now to the date, fractions dropped; 0 once it has passed.
         const qint64 days = current > date ? 0 : current.secsTo(date) / 86400;
         dataSet->edit();
-        dataSet->setValue(targetField, QString::number(days) + QStringLiteral(" days to go"));
+        dataSet->setValue(targetField, ProgramTexts::text(QStringLiteral("DaysToGo")).arg(days));
         dataSet->next();
     }
     dataSet->checkBrowseMode();

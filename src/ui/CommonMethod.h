@@ -44,7 +44,7 @@ void SetCountryFlagPaths(ClientDataSet* dataSet, const QString& fieldName);
 void AddDisplayFields(ClientDataSet& dataSet, const QString& field1, const QString& field2 = {},
                       const QString& field3 = {}, const QString& field4 = {});
 
-// Rewrites a date field of every record as "Mar 05,2012" (June and July spelled out).
+// Rewrites a date field of every record as formatDisplayDate does.
 void FormatDisplayDates(ClientDataSet* dataSet, const QString& fieldName);
 
 // What a window tells the user when no browser opens an address, in the window's language.
@@ -76,7 +76,7 @@ bool StopPictureLoads(int waitMs);
 // Appends "-" to a field of every record.
 void AppendDash(ClientDataSet* dataSet, const QString& fieldName);
 
-// Sets target of every record to "<n> days to go" for the date in dateField.
+// Sets target of every record to the countdown ("DaysToGo": "<n> days to go") for the date in dateField.
 void FillDaysToGo(ClientDataSet* dataSet, const QString& targetField, const QString& dateField);
 
 // Makes sure the country flags 0..237 are in the "country" folder: the
@@ -95,7 +95,7 @@ void FetchCountryFlags(int boundMs = FlagFetchBoundMs);
 QDateTime parseLocalDateTime(const QString& text, QChar separator = QLatin1Char('-'));
 // The same, trying "-" first and "/" second, as the display routines do.
 QDateTime parseDisplayDate(const QString& text);
-QString formatDisplayDate(const QDate& date); // "Mar 05,2012"
+QString formatDisplayDate(const QDate& date); // "Mar 05,2012", in Chinese "2012年3月5日" (DateText)
 
 // Overridable clock, for tests.
 void setClock(std::function<QDateTime()> now);

@@ -1,5 +1,6 @@
 #include "ui/FileDialogs.h"
 
+#include "platform/ProgramTexts.h"
 #include "ui/ModalDialogs.h"
 
 #include <QFileDialog>
@@ -29,8 +30,10 @@ QString savePictureFileName(QWidget* parent, const QString& suggestedName)
     const ModalDialogs::Open open;
     if (chooser())
         return chooser()(parent, suggestedName);
-    return QFileDialog::getSaveFileName(parent, QStringLiteral("Save as"), suggestedName + QStringLiteral(".jpg"),
-                                        QStringLiteral("JPEG (*.jpg *.jpeg);;PNG (*.png);;Bitmap (*.bmp)"));
+    return QFileDialog::getSaveFileName(
+        parent, ProgramTexts::text(QStringLiteral("SaveAsTitle")), suggestedName + QStringLiteral(".jpg"),
+        QStringLiteral("JPEG (*.jpg *.jpeg);;PNG (*.png);;") + ProgramTexts::text(QStringLiteral("BitmapFiles")) +
+            QStringLiteral(" (*.bmp)"));
 }
 
 void setSavePictureChooser(Chooser c)
@@ -43,7 +46,7 @@ QString saveCalendarFileName(QWidget* parent, const QString& suggestedName)
     const ModalDialogs::Open open;
     if (calendarChooser())
         return calendarChooser()(parent, suggestedName);
-    return QFileDialog::getSaveFileName(parent, QStringLiteral("Save as"), suggestedName,
+    return QFileDialog::getSaveFileName(parent, ProgramTexts::text(QStringLiteral("SaveAsTitle")), suggestedName,
                                         QStringLiteral("iCalendar (*.ics)"));
 }
 
@@ -57,10 +60,13 @@ QString listFileName(QWidget* parent, ListFile purpose, const QString& suggested
     const ModalDialogs::Open open;
     if (listChooser())
         return listChooser()(parent, purpose, suggestedName);
-    const QString filter = QStringLiteral("CSV (*.csv);;All files (*)");
+    const QString filter =
+        QStringLiteral("CSV (*.csv);;") + ProgramTexts::text(QStringLiteral("AllFiles")) + QStringLiteral(" (*)");
     if (purpose == ListFile::Save)
-        return QFileDialog::getSaveFileName(parent, QStringLiteral("Export"), suggestedName, filter);
-    return QFileDialog::getOpenFileName(parent, QStringLiteral("Import"), suggestedName, filter);
+        return QFileDialog::getSaveFileName(parent, ProgramTexts::text(QStringLiteral("ExportTitle")), suggestedName,
+                                            filter);
+    return QFileDialog::getOpenFileName(parent, ProgramTexts::text(QStringLiteral("ImportTitle")), suggestedName,
+                                        filter);
 }
 
 void setListFileChooser(ListChooser c)

@@ -3,6 +3,7 @@
 #include "imbrel/Imbrel.h"
 #include "platform/ClientDataSet.h"
 #include "platform/Exception.h"
+#include "platform/ProgramTexts.h"
 #include "ui/CardView.h"
 #include "ui/CommonMethod.h"
 #include "ui/MessageBox.h"
@@ -421,7 +422,7 @@ bool SetViewPage::pageEntryEnter()
     bool ok = false;
     const int p = text.toInt(&ok);
     if (!ok) {
-        MessageBox::error(APageIndexEdit, QStringLiteral("'%1' is not a valid integer value").arg(text));
+        MessageBox::error(APageIndexEdit, ProgramTexts::text(QStringLiteral("NotAnInteger")).arg(text));
         return false;
     }
     if (p > APageCount || p < 1)

@@ -1,5 +1,7 @@
 #include "ui/SharedState.h"
 
+#include "platform/ProgramTexts.h"
+
 int LanguageFlag = 0;
 QString NetFlag;
 QString LoginFlag;
@@ -9,6 +11,7 @@ std::unique_ptr<TPerson> LoginPerson;
 void resetSharedState()
 {
     LanguageFlag = 0;
+    ProgramTexts::setLanguage(0);
     NetFlag.clear();
     LoginFlag.clear();
     LoginUserName.clear();

@@ -5,6 +5,7 @@
 #include "dovra/ShippedCatalogue.h"
 #include "platform/DataLocation.h"
 #include "platform/ProgramFolder.h"
+#include "platform/ProgramTexts.h"
 #include "ui/MessageBox.h"
 #include "ui/ModalDialogs.h"
 #include "ui/WindowLinks.h"
@@ -48,7 +49,7 @@ Downloaded download(const QUrl& url, const QString& programFolder, const Progres
         if (!got.ok || !file.flush()) {
             file.close();
             QFile::remove(package);
-            d.error = QStringLiteral("The stone data could not be downloaded: %1")
+            d.error = ProgramTexts::text(QStringLiteral("StoneDataNotDownloaded"))
                           .arg(got.ok ? file.errorString() : got.error);
             return d;
         }
@@ -70,8 +71,8 @@ Downloaded download(const QUrl& url, const QString& programFolder, const Progres
         QFile::remove(package);
         if (!unpacked.ok) {
             QFile::remove(d.unpackedFile);
-            d.error = unpacked.cancelled ? QStringLiteral("The stone data download was cancelled.")
-                                         : QStringLiteral("The stone data package is damaged: %1").arg(unpacked.error);
+            d.error = unpacked.cancelled ? ProgramTexts::text(QStringLiteral("StoneDataCancelled"))
+                                         : ProgramTexts::text(QStringLiteral("StoneDataDamaged")).arg(unpacked.error);
             return d;
         }
     }
@@ -79,7 +80,7 @@ Downloaded download(const QUrl& url, const QString& programFolder, const Progres
     if (cancel && cancel->load()) {
         // A check cut short says nothing about the file: it is not kept as "Stones" either.
         QFile::remove(d.unpackedFile);
-        d.error = QStringLiteral("The stone data download was cancelled.");
+        d.error = ProgramTexts::text(QStringLiteral("StoneDataCancelled"));
         return d;
     }
     d.isCatalogue = d.stones >= 0;
@@ -135,13 +136,11 @@ Installed install(const Downloaded& downloaded, const QString& programFolder)
         // Kept as the file the package always gave; the catalogue is not touched.
         if (!FileReplace::replace(downloaded.unpackedFile, programFolder + QStringLiteral("Stones"), &why)) {
             QFile::remove(downloaded.unpackedFile);
-            r.message = QStringLiteral("The stone data could not be saved: %1").arg(why);
+            r.message = ProgramTexts::text(QStringLiteral("StoneDataNotSaved")).arg(why);
             return r;
         }
         r.ok = true;
-        r.message = QStringLiteral("The stone data package is not a stone catalogue this program can open (%1). "
-                                   "It was saved as \"Stones\"; the catalogue is unchanged.")
-                        .arg(downloaded.notCatalogueReason);
+        r.message = ProgramTexts::text(QStringLiteral("StoneDataNotCatalogue")).arg(downloaded.notCatalogueReason);
         return r;
     }
     const QString catalogue = programFolder + DatabaseSchema::stoneDataFile();
@@ -151,7 +150,7 @@ Installed install(const Downloaded& downloaded, const QString& programFolder)
         r.stonesBefore = StoneCatalogueCheck::countStones(catalogue);
         if (!FileReplace::replace(catalogue, backup, &why)) {
             QFile::remove(downloaded.unpackedFile);
-            r.message = QStringLiteral("The stone catalogue could not be replaced: %1").arg(why);
+            r.message = ProgramTexts::text(QStringLiteral("StoneCatalogueNotReplaced")).arg(why);
             return r;
         }
     }
@@ -159,13 +158,13 @@ Installed install(const Downloaded& downloaded, const QString& programFolder)
         if (hadCatalogue)
             FileReplace::replace(backup, catalogue);
         QFile::remove(downloaded.unpackedFile);
-        r.message = QStringLiteral("The stone catalogue could not be replaced: %1").arg(why);
+        r.message = ProgramTexts::text(QStringLiteral("StoneCatalogueNotReplaced")).arg(why);
         return r;
     }
     r.ok = true;
     r.replacedCatalogue = true;
     r.stonesAfter = downloaded.stones;
-    r.message = QStringLiteral("The stone catalogue was updated: %1 stones before, %2 stones now.")
+    r.message = ProgramTexts::text(QStringLiteral("StoneCatalogueUpdated"))
                     .arg(qMax<qint64>(r.stonesBefore, 0))
                     .arg(r.stonesAfter);
     return r;

@@ -5,6 +5,8 @@
 #include "platform/LanguageChoice.h"
 #include "platform/PortalConfig.h"
 #include "platform/ProgramFolder.h"
+#include "platform/ProgramTexts.h"
+#include "platform/QtTranslation.h"
 #include "updatecore/InstallJournal.h"
 #include "updatecore/UpdateSignature.h"
 #include "updater/Tfrmupdate.h"
@@ -24,6 +26,10 @@ int UpdaterStartup::run(int& argc, char** argv, const Hooks& hooks)
     QApplication::setStyle(QStringLiteral("Fusion"));
     QDir::setCurrent(ProgramFolder::path());
     DiagnosticLog::install(DataLocation::writeFile(QStringLiteral("update.log")));
+    // The updater speaks the main program's language, Qt's own texts included.
+    const int language = LanguageChoice::fromSettingsStore();
+    ProgramTexts::setLanguage(language);
+    QtTranslation::install(language);
 
     UpdateInstaller::Settings settings;
     settings.programFolder = ProgramFolder::path();
@@ -46,7 +52,7 @@ int UpdaterStartup::run(int& argc, char** argv, const Hooks& hooks)
             qWarning().noquote() << status;
     }
 
-    auto* window = new Tfrmupdate(LanguageChoice::fromSettingsStore(), settings);
+    auto* window = new Tfrmupdate(language, settings);
     window->setAttribute(Qt::WA_DeleteOnClose);
     if (!status.isEmpty())
         window->showStatus(status);

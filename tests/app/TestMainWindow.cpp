@@ -16,7 +16,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLocale>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -70,6 +72,8 @@ private Q_SLOTS:
     void showSetsStateAndNetworkPane_data();
     void showSetsStateAndNetworkPane();
     void statusBarPanes();
+    void clockFollowsTheLanguage_data();
+    void clockFollowsTheLanguage();
     void versionPaneClick_data();
     void versionPaneClick();
     void versionPaneHoverHint();
@@ -189,6 +193,30 @@ void TestMainWindow::statusBarPanes()
     // The catalogue is shown at start inside the host panel.
     QVERIFY(window.frmNaturalStones);
     QCOMPARE(window.frmNaturalStones->parentWidget(), window.mainPanel);
+}
+
+void TestMainWindow::clockFollowsTheLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QLocale>("locale");
+    QTest::newRow("English") << 0 << QLocale(QLocale::English, QLocale::UnitedStates);
+    QTest::newRow("Chinese") << 1 << QLocale(QLocale::Chinese, QLocale::China);
+}
+
+// The clock reads in the program's language, not in the system's.
+void TestMainWindow::clockFollowsTheLanguage()
+{
+    QFETCH(int, language);
+    QFETCH(QLocale, locale);
+    const QLocale system;
+    const QLocale german(QLocale::German, QLocale::Germany);
+    QLocale::setDefault(german);
+    const auto restore = qScopeGuard([&system] { QLocale::setDefault(system); });
+    LanguageFlag = language;
+    TfrmTamsker window;
+    const QString clock = window.findChild<QLabel*>(QStringLiteral("RzClockStatus1"))->text();
+    QVERIFY2(locale.toDateTime(clock, QLocale::ShortFormat).isValid(), qPrintable(clock));
+    QVERIFY2(!german.toDateTime(clock, QLocale::ShortFormat).isValid(), qPrintable(clock));
 }
 
 void TestMainWindow::versionPaneClick_data()

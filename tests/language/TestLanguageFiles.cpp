@@ -4,6 +4,7 @@
 #include "WindowTestWorld.h"
 #include "WindowTexts.h"
 
+#include "app/Startup.h"
 #include "app/TfrmTamsker.h"
 #include "catalogue/ProductTabs.h"
 #include "catalogue/TInfo_Pic.h"
@@ -21,18 +22,27 @@
 #include "platform/ClientDataSet.h"
 #include "platform/LanguageManager.h"
 #include "platform/ProgramFolder.h"
+#include "platform/ProgramTexts.h"
+#include "ui/FileDialogs.h"
+#include "ui/MessageBox.h"
 #include "ui/SetViewPage.h"
 #include "ui/SharedState.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -137,7 +147,7 @@ QList<WindowRow> windowTable()
         {"catalogue",
          "Mui\\1033\\EnNaturalStones",
          "Mui\\2052\\NaturalStones",
-         {"src/catalogue/TfrmNaturalStones.cpp"},
+         {"src/catalogue/TfrmNaturalStones.cpp", "src/catalogue/TfrmNaturalStones.h", "src/ui/Favourites.cpp"},
          {},
          "^(cbbCountry|cbbColor|sRadioButton(1[2-9]|2\\d|3[0-4])|lstname)$",
          false,
@@ -150,7 +160,7 @@ QList<WindowRow> windowTable()
         {"product window",
          "Mui\\1033\\EnProductInfo",
          "Mui\\2052\\ProductInfo",
-         {"src/catalogue/TproductForm.cpp"},
+         {"src/catalogue/TproductForm.cpp", "src/ui/Favourites.cpp"},
          productTabKeys(),
          productData,
          true,
@@ -163,7 +173,8 @@ QList<WindowRow> windowTable()
          {"src/catalogue/TInfo_Pic.cpp"},
          {},
          "^(EdName|EdCatalog|EdColor|EdCountry|EDRecom|EdSynon|EdDes|EdCompress|EdWater|EdBulk|EdFlex|Image\\d)$",
-         true,
+         false, // opened to print: the title says so
+
          [] {
              // The stone's picture and its country's flag, which the printout shows.
              const QString picture = ProgramFolder::file(QStringLiteral("Picture/Stone/1B.jpg"));
@@ -269,6 +280,13 @@ private Q_SLOTS:
     void everyMessageKeyIsTranslated_data();
     void everyMessageKeyIsTranslated();
     void categoryFilterComparesTheEnglishName();
+    void everyProgramTextIsInBothLanguages_data();
+    void everyProgramTextIsInBothLanguages();
+    void everySourceThatTranslatesIsChecked();
+    void qtDialogsSpeakTheProgramsLanguage_data();
+    void qtDialogsSpeakTheProgramsLanguage();
+    void mainWindowNamesTheProgramOnce_data();
+    void mainWindowNamesTheProgramOnce();
 
 private:
     std::unique_ptr<WindowTestWorld> m_world;
@@ -286,6 +304,7 @@ void TestLanguageFiles::init()
 
 void TestLanguageFiles::cleanup()
 {
+    Startup::applyLanguage(0);
     delete host();
     m_stones.reset();
     m_world.reset();
@@ -387,6 +406,172 @@ void TestLanguageFiles::categoryFilterComparesTheEnglishName()
     // The search found the fixture's granites, whose English category is Granite.
     QVERIFY(catalogue->pager() && catalogue->pager()->Cds());
     QVERIFY(catalogue->pager()->recordCount() > 0);
+}
+
+// Every message the sources take from the program's messages has a text in
+// both languages' files, not only the built-in English one.
+void TestLanguageFiles::everyProgramTextIsInBothLanguages_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("English") << QString::fromLatin1(ProgramTexts::EnglishFile);
+    QTest::newRow("Chinese") << QString::fromLatin1(ProgramTexts::ChineseFile);
+}
+
+void TestLanguageFiles::everyProgramTextIsInBothLanguages()
+{
+    QFETCH(QString, file);
+    const QString root = QStringLiteral(VARNELLE_SOURCE_DIR);
+    const QStringList keys = WindowTexts::programTextKeys(root, WindowTexts::allSources(root));
+    // The scan itself must see the messages: a handful the sources are known to use.
+    for (const char* known : {"CsvQuoteNotClosed", "StoneCatalogueUpdated", "SaveAsTitle", "ServiceUnreachable"})
+        QVERIFY2(keys.contains(QLatin1String(known)), known);
+    const QHash<QString, QString> entries = fileEntries(file);
+    QStringList missing;
+    for (const QString& key : keys) {
+        if (entries.value(key.toLower()).trimmed().isEmpty())
+            missing << key;
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(file + QStringLiteral(" has no text for ") + missing.join(u", ")));
+}
+
+// A source whose translate() keys no window row lists would escape the key check.
+void TestLanguageFiles::everySourceThatTranslatesIsChecked()
+{
+    const QString root = QStringLiteral(VARNELLE_SOURCE_DIR);
+    QSet<QString> listed;
+    for (const WindowRow& row : windowTable()) {
+        for (const QString& source : row.sources)
+            listed.insert(source);
+    }
+    QStringList unlisted;
+    for (const QString& source : WindowTexts::allSources(root)) {
+        if (!WindowTexts::messageKeys(root, {source}).isEmpty() && !listed.contains(source))
+            unlisted << source;
+    }
+    QVERIFY2(unlisted.isEmpty(), qPrintable(QStringLiteral("in no window row: ") + unlisted.join(u", ")));
+}
+
+namespace {
+
+// The texts of the modal dialog Qt shows, read as the user sees it: its title,
+// and its visible labels and buttons that hold a letter.
+struct DialogTexts
+{
+    QString title;
+    QStringList texts;
+};
+
+// Shows a dialog through show() and reads it once it is up, then closes it.
+DialogTexts readModalDialog(const std::function<void()>& show)
+{
+    DialogTexts read;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll.stop();
+        read.title = dialog->windowTitle();
+        const auto isShown = [dialog](QWidget* w) { return w->isVisibleTo(dialog); };
+        const auto hasLetter = [](const QString& t) {
+            return std::any_of(t.cbegin(), t.cend(), [](QChar c) { return c.isLetter(); });
+        };
+        for (QLabel* label : dialog->findChildren<QLabel*>()) {
+            if (isShown(label) && hasLetter(label->text()))
+                read.texts << label->text();
+        }
+        for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+            if (isShown(button) && hasLetter(button->text()))
+                read.texts << button->text();
+        }
+        if (auto* d = qobject_cast<QDialog*>(dialog))
+            d->reject();
+        else
+            dialog->close();
+    });
+    poll.start();
+    show();
+    return read;
+}
+
+bool hasChinese(const QString& text)
+{
+    return std::any_of(text.cbegin(), text.cend(),
+                       [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
+}
+
+} // namespace
+
+// Qt's own dialogs (message box buttons, the file dialogs) speak the program's
+// language, with the titles the program gives them.
+void TestLanguageFiles::qtDialogsSpeakTheProgramsLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("title"); // empty: the program's name
+    QTest::addColumn<int>("texts");     // how many texts at least
+    for (int language : {0, 1}) {
+        const char* name = language == 1 ? "Chinese" : "English";
+        const bool zh = language == 1;
+        QTest::addRow("message box, %s", name) << language << "information" << QString() << 2;
+        QTest::addRow("question, %s", name) << language << "question" << QString() << 3;
+        QTest::addRow("save picture, %s", name) << language << "picture" << (zh ? "另存为" : "Save as") << 4;
+        QTest::addRow("export, %s", name) << language << "export" << (zh ? "导出" : "Export") << 4;
+        QTest::addRow("import, %s", name) << language << "import" << (zh ? "导入" : "Import") << 4;
+    }
+}
+
+void TestLanguageFiles::qtDialogsSpeakTheProgramsLanguage()
+{
+    QFETCH(int, language);
+    QFETCH(QString, dialog);
+    QFETCH(QString, title);
+    QFETCH(int, texts);
+    Startup::applyLanguage(language);
+    // The real dialogs, not the test's answers.
+    MessageBox::setInterceptor({});
+    const QString text = language == 1 ? QStringLiteral("中文") : QStringLiteral("Text");
+    const DialogTexts read = readModalDialog([&] {
+        if (dialog == QLatin1String("information"))
+            MessageBox::information(nullptr, text);
+        else if (dialog == QLatin1String("question"))
+            MessageBox::question(nullptr, text);
+        else if (dialog == QLatin1String("picture"))
+            FileDialogs::savePictureFileName(nullptr, QStringLiteral("stone"));
+        else if (dialog == QLatin1String("export"))
+            FileDialogs::listFileName(nullptr, FileDialogs::ListFile::Save, QStringLiteral("favourites.csv"));
+        else
+            FileDialogs::listFileName(nullptr, FileDialogs::ListFile::Open, QString());
+    });
+    QCOMPARE(read.title, title.isEmpty() ? ProgramTexts::text(QStringLiteral("ProgramName")) : title);
+    QVERIFY2(read.texts.size() >= texts, qPrintable(read.texts.join(u" | ")));
+    QStringList wrong;
+    for (const QString& shown : read.texts) {
+        if (hasChinese(shown) != (language == 1))
+            wrong << shown;
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("in the other language: ") + wrong.join(u" | ")));
+}
+
+// Qt adds the program's name to a window title that does not end with it: the
+// main window's title is that name, so it shows once.
+void TestLanguageFiles::mainWindowNamesTheProgramOnce_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("English") << 0 << "Varnelle";
+    QTest::newRow("Chinese") << 1 << "Varnelle 石材贸易通";
+}
+
+void TestLanguageFiles::mainWindowNamesTheProgramOnce()
+{
+    QFETCH(int, language);
+    QFETCH(QString, title);
+    Startup::applyLanguage(language);
+    TfrmTamsker window;
+    QCOMPARE(window.windowTitle(), title);
+    QCOMPARE(QGuiApplication::applicationDisplayName(), title);
 }
 
 QTEST_MAIN(TestLanguageFiles)

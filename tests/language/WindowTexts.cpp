@@ -4,6 +4,8 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -89,11 +91,11 @@ QList<Shown> visibleTexts(QWidget* window, const QRegularExpression& dataWidgets
     return shown;
 }
 
-QStringList messageKeys(const QString& sourceRoot, const QStringList& sourceFiles)
+namespace {
+
+// The string literals inside every call that call matches, in the given files.
+QStringList literalsOfCalls(const QRegularExpression& call, const QString& sourceRoot, const QStringList& sourceFiles)
 {
-    // translate( not preceded by a name character or a member access of
-    // another object (painter.translate, SqlDialect::translate).
-    static const QRegularExpression call(QStringLiteral("(?<![\\w.:>])translate\\("));
     static const QRegularExpression literal(QStringLiteral("QStringLiteral\\(\"([^\"]*)\"\\)"));
     QStringList keys;
     for (const QString& name : sourceFiles) {
@@ -123,6 +125,34 @@ QStringList messageKeys(const QString& sourceRoot, const QStringList& sourceFile
         }
     }
     return keys;
+}
+
+} // namespace
+
+QStringList messageKeys(const QString& sourceRoot, const QStringList& sourceFiles)
+{
+    // translate( not preceded by a name character or a member access of
+    // another object (painter.translate, SqlDialect::translate).
+    static const QRegularExpression call(QStringLiteral("(?<![\\w.:>])translate\\("));
+    return literalsOfCalls(call, sourceRoot, sourceFiles);
+}
+
+QStringList programTextKeys(const QString& sourceRoot, const QStringList& sourceFiles)
+{
+    static const QRegularExpression call(QStringLiteral("\\bProgramTexts::text\\("));
+    return literalsOfCalls(call, sourceRoot, sourceFiles);
+}
+
+QStringList allSources(const QString& sourceRoot)
+{
+    QStringList files;
+    QDirIterator it(sourceRoot + QStringLiteral("/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    const QDir root(sourceRoot);
+    while (it.hasNext())
+        files << root.relativeFilePath(it.next());
+    files.sort();
+    return files;
 }
 
 QString languageFilePath(const QString& windowFileName)

@@ -27,6 +27,13 @@ QList<Shown> visibleTexts(QWidget* window, const QRegularExpression& dataWidgets
 // inside a translate(...) call.
 QStringList messageKeys(const QString& sourceRoot, const QStringList& sourceFiles);
 
+// The keys of the program's messages the given source files use: every
+// string literal a ProgramTexts::text(...) call names.
+QStringList programTextKeys(const QString& sourceRoot, const QStringList& sourceFiles);
+
+// Every C++ source and header below sourceRoot + "/src", relative to sourceRoot.
+QStringList allSources(const QString& sourceRoot);
+
 // A window's file name as the window gives it ("Mui\1033\EnLogin") as a path
 // relative to the program folder ("Mui/1033/EnLogin.txt").
 QString languageFilePath(const QString& windowFileName);

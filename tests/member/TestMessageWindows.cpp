@@ -7,6 +7,7 @@
 #include "member/Tfrmsender_Email.h"
 #include "platform/HttpClient.h"
 #include "platform/PortalConfig.h"
+#include "platform/ProgramTexts.h"
 #include "services/PortalCall.h"
 #include "ui/MessageBox.h"
 #include "ui/SharedState.h"
@@ -32,6 +33,7 @@ private Q_SLOTS:
     void emailChecksInOrder();
     void emailSentAsTyped_data();
     void emailSentAsTyped();
+    void emailServiceDownKeepsWindow_data();
     void emailServiceDownKeepsWindow();
     void complaintRefusedWhenBlank_data();
     void complaintRefusedWhenBlank();
@@ -142,8 +144,24 @@ void TestMessageWindows::emailSentAsTyped()
     QTRY_VERIFY(!alive); // sent: the window closes
 }
 
+void TestMessageWindows::emailServiceDownKeepsWindow_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("English") << 0
+                             << "The recommendation could not be sent: "
+                                "The portal could not answer just now. Please try again later.";
+    QTest::newRow("Chinese") << 1 << "推荐邮件发送失败：门户网站暂时无法响应，请稍后重试。";
+}
+
+// The user is told in the program's language that the portal did not answer;
+// the status and the service's address are for the log only.
 void TestMessageWindows::emailServiceDownKeepsWindow()
 {
+    QFETCH(int, language);
+    QFETCH(QString, message);
+    LanguageFlag = language;
+    ProgramTexts::setLanguage(language);
     m_portal->setBehaviour(QStringLiteral("WebService/"), PortalBehaviour::httpStatus(500));
     auto* window = new Tfrmsender_Email;
     window->show();
@@ -151,8 +169,7 @@ void TestMessageWindows::emailServiceDownKeepsWindow()
     QTest::mouseClick(window->btn_ok, Qt::LeftButton);
     QTRY_COMPARE(m_world->boxes().size(), 1);
     QCOMPARE(m_world->boxes()[0].kind, MessageBox::Kind::Error);
-    QVERIFY(m_world->boxes()[0].text.startsWith(QStringLiteral("The recommendation could not be sent: ")));
-    QVERIFY(m_world->boxes()[0].text.size() > QStringLiteral("The recommendation could not be sent: ").size());
+    QCOMPARE(m_world->boxes()[0].text, message);
     QVERIFY(window->isVisible());
     window->close();
 }

@@ -1,8 +1,10 @@
 #include "TempProgramFolder.h"
 
 #include "platform/CharWidth.h"
+#include "platform/DateText.h"
 #include "platform/LanguageChoice.h"
 #include "platform/LanguageManager.h"
+#include "platform/ProgramTexts.h"
 
 #include <QFile>
 #include <QSettings>
@@ -44,6 +46,10 @@ private Q_SLOTS:
     void missingFileKeepsBuiltInTexts();
     void splitByCharWidth_data();
     void splitByCharWidth();
+    void dateText_data();
+    void dateText();
+    void programTextsFollowTheLanguage_data();
+    void programTextsFollowTheLanguage();
 };
 
 void TestLanguage::choiceFromValue_data()
@@ -200,6 +206,71 @@ void TestLanguage::splitByCharWidth()
     QCOMPARE(CharWidth::splitByCharWidth(text, QStringLiteral("A")), chinesePart);
     QCOMPARE(CharWidth::splitByCharWidth(text, QStringLiteral("B")), latinPart);
     QCOMPARE(CharWidth::splitByCharWidth(text, QStringLiteral("x")), latinPart); // any other mode is "B"
+}
+
+void TestLanguage::dateText_data()
+{
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<QString>("chinese");
+    QTest::newRow("December") << QDate(2026, 12, 13) << "Dec 13,2026"
+                              << "2026年12月13日";
+    QTest::newRow("one-digit day and month") << QDate(2012, 3, 5) << "Mar 05,2012"
+                                             << "2012年3月5日";
+    QTest::newRow("June spelled out") << QDate(2026, 6, 1) << "June 01,2026"
+                                      << "2026年6月1日";
+    QTest::newRow("July spelled out") << QDate(2026, 7, 31) << "July 31,2026"
+                                      << "2026年7月31日";
+    QTest::newRow("leap day") << QDate(2028, 2, 29) << "Feb 29,2028"
+                              << "2028年2月29日";
+    QTest::newRow("invalid date") << QDate(2026, 2, 30) << ""
+                                  << "";
+    QTest::newRow("no date") << QDate() << ""
+                             << "";
+}
+
+void TestLanguage::dateText()
+{
+    QFETCH(QDate, date);
+    QFETCH(QString, english);
+    QFETCH(QString, chinese);
+    QCOMPARE(DateText(0).format(date), english);
+    QCOMPARE(DateText(1).format(date), chinese);
+}
+
+void TestLanguage::programTextsFollowTheLanguage_data()
+{
+    QTest::addColumn<bool>("delivered"); // the program folder holds the language files
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("English") << true << 0 << "CsvQuoteNotClosed"
+                             << "a quoted field is never closed";
+    QTest::newRow("Chinese") << true << 1 << "CsvQuoteNotClosed"
+                             << "带引号的字段没有结束引号";
+    QTest::newRow("keys ignore letter case") << true << 1 << "csvquotenotclosed"
+                                             << "带引号的字段没有结束引号";
+    QTest::newRow("Chinese file lacks the key: English") << false << 1 << "CsvQuoteNotClosed"
+                                                         << "a quoted field is never closed";
+    QTest::newRow("no files: the built-in English") << false << 0 << "DaysToGo"
+                                                    << "%1 days to go";
+    QTest::newRow("unknown key: the key itself") << true << 1 << "NoSuchMessage"
+                                                 << "NoSuchMessage";
+}
+
+void TestLanguage::programTextsFollowTheLanguage()
+{
+    QFETCH(bool, delivered);
+    QFETCH(int, language);
+    QFETCH(QString, key);
+    QFETCH(QString, text);
+    TempProgramFolder folder;
+    if (delivered)
+        folder.copyDeliveredData();
+    ProgramTexts::setLanguage(language);
+    QCOMPARE(ProgramTexts::language(), language);
+    QCOMPARE(ProgramTexts::text(key), text);
+    ProgramTexts::setLanguage(0);
 }
 
 QTEST_GUILESS_MAIN(TestLanguage)

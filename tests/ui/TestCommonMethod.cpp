@@ -4,8 +4,10 @@
 
 #include "platform/Browser.h"
 #include "platform/ClientDataSet.h"
+#include "platform/ProgramTexts.h"
 #include "ui/CommonMethod.h"
 #include "ui/MessageBox.h"
+#include "ui/SharedState.h"
 
 #include <QDir>
 #include <QTest>
@@ -35,7 +37,11 @@ private Q_SLOTS:
     {
         setClock([] { return fixedNow; });
     }
-    void cleanup() { setClock({}); }
+    void cleanup()
+    {
+        setClock({});
+        resetSharedState();
+    }
     void extractUrlFileName_data();
     void extractUrlFileName();
     void isServiceDateTime_data();
@@ -46,6 +52,8 @@ private Q_SLOTS:
     void fillDaysToGo_data();
     void fillDaysToGo();
     void fillDaysToGoWithoutDateField();
+    void datesAndCountdownsFollowTheLanguage_data();
+    void datesAndCountdownsFollowTheLanguage();
     void appendDash();
     void addDisplayFields_data();
     void addDisplayFields();
@@ -175,6 +183,42 @@ void TestCommonMethod::fillDaysToGoWithoutDateField()
     auto ds = table({"DaysToGo"}, {{""}, {""}});
     FillDaysToGo(ds.get(), QStringLiteral("DaysToGo"), QStringLiteral("Missing"));
     QCOMPARE(column(*ds, QStringLiteral("DaysToGo")), (QStringList{"0 days to go", "0 days to go"}));
+}
+
+void TestCommonMethod::datesAndCountdownsFollowTheLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("countdown");
+    // now() is 2012-03-05 10:00.
+    QTest::newRow("English") << 0 << "2012-12-13"
+                             << "Dec 13,2012"
+                             << "282 days to go";
+    QTest::newRow("Chinese") << 1 << "2012-12-13"
+                             << "2012年12月13日"
+                             << "还有 282 天";
+    QTest::newRow("Chinese, slashes") << 1 << "2012/06/05"
+                                      << "2012年6月5日"
+                                      << "还有 91 天";
+}
+
+// Price and fair cards show dates and countdowns in the program's language.
+void TestCommonMethod::datesAndCountdownsFollowTheLanguage()
+{
+    QFETCH(int, language);
+    QFETCH(QString, date);
+    QFETCH(QString, shown);
+    QFETCH(QString, countdown);
+    TempProgramFolder folder;
+    folder.copyDeliveredData();
+    LanguageFlag = language;
+    ProgramTexts::setLanguage(language);
+    auto ds = table({"BeginDate", "DaysToGo"}, {{date, ""}});
+    FillDaysToGo(ds.get(), QStringLiteral("DaysToGo"), QStringLiteral("BeginDate"));
+    FormatDisplayDates(ds.get(), QStringLiteral("BeginDate"));
+    QCOMPARE(column(*ds, QStringLiteral("BeginDate")), QStringList{shown});
+    QCOMPARE(column(*ds, QStringLiteral("DaysToGo")), QStringList{countdown});
 }
 
 void TestCommonMethod::appendDash()

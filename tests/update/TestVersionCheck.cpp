@@ -149,7 +149,7 @@ void TestVersionCheck::firstShowChecksVersion_data()
     QTest::newRow("English, same") << 0 << "2.1"
                                    << "2.1" << false << "Current Version:2.1" << false;
     QTest::newRow("Chinese, newer") << 1 << "2.0"
-                                    << "2.1" << false << "最新版本：" << true;
+                                    << "2.1" << false << "有最新版本" << true;
     QTest::newRow("Chinese, same, stone data") << 1 << "2.1"
                                                << "2.1" << true << "当前版本：2.1" << false;
 }

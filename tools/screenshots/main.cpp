@@ -276,7 +276,7 @@ int main(int argc, char* argv[])
     hooks.beforeMainWindow = [&request] {
         request = readRequest();
         QDir().mkpath(request.folder);
-        LanguageFlag = request.chinese ? 1 : 0; // the language asked for, not the one the user chose
+        Startup::applyLanguage(request.chinese ? 1 : 0); // the language asked for, not the one the user chose
         keepEverythingInside();
         // The tool ends when its pictures are taken, not when a window closes.
         QApplication::setQuitOnLastWindowClosed(false);
