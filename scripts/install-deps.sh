@@ -14,6 +14,7 @@ packages=(
     libssl-dev minisign
     fonts-wqy-microhei
     xvfb xauth
+    appstream
     python3 python3-icalendar
     clang-14 libclang-rt-14-dev clang-format-14
 )

@@ -23,6 +23,10 @@ program=$work/root/opt/varnelle
 for f in Varnelle libvarnelle_core.so libDovra.so libImbrel.so Data/StoneData.db Mui/1033 XML picture/Nophoto.jpg; do
     [[ -e $program/$f ]] || { echo "FAIL: $f missing from the package" >&2; exit 1; }
 done
+# Software centres list the program from its AppStream file, valid without the network.
+metainfo=$work/root/usr/share/metainfo/com.corvanta_stone.varnelle.metainfo.xml
+[[ -f $metainfo ]] || { echo "FAIL: the AppStream file is missing from the package" >&2; exit 1; }
+appstreamcli validate --no-net "$metainfo" || { echo "FAIL: the AppStream file is not valid" >&2; exit 1; }
 # The libraries are found through the program's run path, not the build's.
 if ldd "$program/Varnelle" | grep -E 'lib(varnelle_core|Dovra|Imbrel)\.so' | grep -vq "$program"; then
     echo "FAIL: the program does not find its libraries in its own folder" >&2

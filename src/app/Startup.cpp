@@ -1,7 +1,9 @@
 #include "app/Startup.h"
 
+#include "app/AppLog.h"
 #include "app/SafeApplication.h"
 #include "app/TfrmTamsker.h"
+#include "dovra/ShippedCatalogue.h"
 #include "platform/DataLocation.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/LanguageChoice.h"
@@ -9,11 +11,13 @@
 #include "services/RegisterServices.h"
 #include "ui/MessageBox.h"
 #include "ui/SharedState.h"
+#include "update/StoneDataUpdate.h"
 #include "updatecore/InstallJournal.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFont>
+#include <QLoggingCategory>
 
 namespace {
 
@@ -56,6 +60,12 @@ int Startup::run(int& argc, char** argv, const Hooks& hooks)
     } else if (recovery != InstallJournal::Recovery::Nothing) {
         qWarning().noquote() << "The last update did not finish and could not be undone:" << why;
     }
+    // Before anything opens the catalogue: a downloaded one that was still waiting
+    // for its swap, then a newer one the installation has shipped since.
+    const StoneDataUpdate::Installed leftOver = StoneDataUpdate::installLeftOver(DataLocation::writeRoot());
+    if (!leftOver.message.isEmpty())
+        qCInfo(lcApp).noquote() << leftOver.message;
+    ShippedCatalogue::preferNewer();
     auto* window = new TfrmTamsker;
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();

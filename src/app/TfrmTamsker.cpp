@@ -15,6 +15,7 @@
 #include "member/TfrmLogin.h"
 #include "member/Tfrm_ContactUs.h"
 #include "platform/Connectivity.h"
+#include "platform/DataLocation.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/Exception.h"
 #include "platform/PortalConfig.h"
@@ -58,8 +59,14 @@ TfrmTamsker::TfrmTamsker(QWidget* parent)
     connectWindowLinks();
     setObjectName(QStringLiteral("frmTamsker"));
     setWindowTitle(QStringLiteral("Varnelle"));
-    // A fixed single border: the window is not resizable.
-    setFixedSize(965, 688);
+    // Opens at its classic size, centred; the user may enlarge or maximise it and
+    // the hosted windows use the room. Smaller than that they would cut their
+    // texts, so that size is also the least, unless the screen itself is smaller.
+    QSize least = DefaultSize;
+    if (const QScreen* screen = this->screen())
+        least = least.boundedTo(screen->availableSize());
+    setMinimumSize(least);
+    resize(DefaultSize);
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
 
@@ -272,6 +279,7 @@ void TfrmTamsker::startUpdateThreads()
         ProgramFolder::file(UpdateEntry::downloadFolderName() + QLatin1Char('/')), QStringLiteral("update.txt"),
         ls_cn_en, rzstspnversion, frmNaturalStones ? frmNaturalStones->sWebLabel24 : nullptr,
         translate(QStringLiteral("curversion")), translate(QStringLiteral("newversion")), this);
+    check->s_packageTool = translate(QStringLiteral("newversionpackagetool"));
     check->start();
 }
 
@@ -412,7 +420,9 @@ void TfrmTamsker::versionPaneHovered()
     if (rzstspnversion->cursor().shape() != Qt::PointingHandCursor)
         return;
     rzstspnversion->setToolTip(
-        translate(QStringLiteral("ClickthemousetoupgradethesoftwareThesoftwarewillbeclosedwhenyouupgrade")));
+        DataLocation::isProgramFolderWritable()
+            ? translate(QStringLiteral("ClickthemousetoupgradethesoftwareThesoftwarewillbeclosedwhenyouupgrade"))
+            : translate(QStringLiteral("Anewerversioncomesthroughthesystemspackagetool")));
     QToolTip::showText(QCursor::pos(), rzstspnversion->toolTip(), rzstspnversion);
 }
 
@@ -421,6 +431,11 @@ void TfrmTamsker::versionPaneClicked()
     // Only a newer version puts the hand cursor on the pane.
     if (rzstspnversion->cursor().shape() != Qt::PointingHandCursor)
         return;
+    // The system's package tool owns a read-only installation, and its package ships no updater.
+    if (!DataLocation::isProgramFolderWritable()) {
+        MessageBox::information(this, translate(QStringLiteral("Anewerversioncomesthroughthesystemspackagetool")));
+        return;
+    }
     bool confirmed = false;
     if (LanguageFlag == 1) {
         confirmed = MessageBox::question(this, translate(QStringLiteral("Doyouconfirmtoupgrade")),

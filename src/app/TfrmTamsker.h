@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QSize>
 
 class QLabel;
 class QProgressBar;
@@ -24,6 +25,9 @@ class TfrmTamsker final : public QMainWindow
     Q_DISABLE_COPY_MOVE(TfrmTamsker)
 
 public:
+    // The size the window opens at, and its least size.
+    static constexpr QSize DefaultSize{965, 688};
+
     explicit TfrmTamsker(QWidget* parent = nullptr);
     ~TfrmTamsker() override;
 

@@ -29,6 +29,12 @@ QPixmap contactButtonPicture()
                LanguageFlag == 1 ? QStringLiteral("联系供应商") : QStringLiteral("Contact"));
     return drawn;
 }
+// A country's name on the line of its flag, in the room the flag leaves.
+void placeBesideFlag(CardRow& countryName)
+{
+    countryName.restOfLine = true;
+    countryName.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+}
 } // namespace
 
 namespace ProductCards {
@@ -54,7 +60,7 @@ void arrangeSuppliers(CardView& view)
     // One column: the picture across the card, the product on up to two lines, then the company.
     row("productname")->lineCount = 2;
     row("name")->textColor = QColor(Qt::red);
-    row("CountryName")->alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    placeBesideFlag(*row("CountryName"));
     CardRow* contact = view.createRow(QString(), CardRow::Kind::Button);
     contact->setObjectName(QStringLiteral("CardView_Supplier_Contact"));
     contact->captionVisible = false;
@@ -64,23 +70,24 @@ void arrangeSuppliers(CardView& view)
 
 void arrangePrices(CardView& view)
 {
-    if (view.recordCount() == 0 || view.rowCount() < 7)
+    if (view.recordCount() == 0 || view.rowByField(QStringLiteral("PictureUrl_Pic")) == nullptr)
         return;
-    CardRow* picture = view.row(5); // PictureUrl_Pic
-    CardRow* flag = view.row(6);    // Country_Pic
-    view.moveRow(picture, 0);
-    picture->lineCount = 6;
-    CardRow* title = view.rowByField(QStringLiteral("Title"));
-    title->beginsLayer = true;
-    title->width = 150;
-    view.moveRow(flag, 3);
-    view.rowByField(QStringLiteral("UpdateTime1"))->beginsLayer = false;
-    CardRow* name = view.rowByField(QStringLiteral("Name"));
-    name->textColor = QColor(Qt::red);
-    view.moveRow(name, 3);
-    view.row(4)->beginsLayer = true; // the flag
-    view.rowByField(QStringLiteral("PricelistUrl"))->visible = false;
-    view.rowByField(QStringLiteral("CountryName"))->alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    auto row = [&](const char* field) { return view.rowByField(QString::fromLatin1(field)); };
+    // One column, as the suppliers: the picture across the card, the title on
+    // up to two lines, the date, the supplier (red), then flag and country.
+    view.moveRow(row("PictureUrl_Pic"), 0);
+    view.moveRow(row("Title"), 1);
+    view.moveRow(row("UpdateTime1"), 2);
+    view.moveRow(row("Name"), 3);
+    view.moveRow(row("Country_Pic"), 4);
+    view.moveRow(row("CountryName"), 5);
+    row("PictureUrl_Pic")->lineCount = 5;
+    row("Title")->lineCount = 2;
+    row("Name")->lineCount = 2;
+    row("Name")->textColor = QColor(Qt::red);
+    row("Country_Pic")->width = 30;
+    placeBesideFlag(*row("CountryName"));
+    row("PricelistUrl")->visible = false;
     view.rowsChanged();
 }
 
@@ -89,17 +96,18 @@ void arrangeBuyers(CardView& view)
     if (view.recordCount() == 0 || view.rowByField(QStringLiteral("PictureUrl_Pic")) == nullptr)
         return;
     auto row = [&](const char* field) { return view.rowByField(QString::fromLatin1(field)); };
+    // One column: the picture across the card, the theme on up to three lines, then flag and country.
     view.moveRow(row("PictureUrl_Pic"), 0);
     view.moveRow(row("theme"), 1);
     view.moveRow(row("UpdateTime"), 2);
     view.moveRow(row("Country_Pic"), 3);
     view.moveRow(row("CountryName"), 4);
     row("OfferUrl")->visible = false;
-    row("PictureUrl_Pic")->lineCount = 6;
-    row("theme")->beginsLayer = true;
     row("UpdateTime")->visible = false;
-    row("Country_Pic")->beginsLayer = true;
-    row("CountryName")->alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    row("PictureUrl_Pic")->lineCount = 5;
+    row("theme")->lineCount = 3;
+    row("Country_Pic")->width = 30;
+    placeBesideFlag(*row("CountryName"));
     view.rowsChanged();
 }
 

@@ -8,11 +8,11 @@ class CardView;
 namespace ProductCards {
 
 // Suppliers: the product picture across the card, product and company below,
-// then the tick box, flag and country, and a button to contact the supplier.
+// then the tick box, flag and country on one line, and a button to contact the supplier.
 void arrangeSuppliers(CardView& view);
-// Price lists: the picture on the left, then title, date and company, then flag and country.
+// Price lists: the picture across the card, then title, date and company, then flag and country.
 void arrangePrices(CardView& view);
-// Buying leads: the picture on the left, then the theme, then flag and country.
+// Buying leads: the picture across the card, then the theme, then flag and country.
 void arrangeBuyers(CardView& view);
 
 } // namespace ProductCards

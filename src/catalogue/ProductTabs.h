@@ -49,6 +49,9 @@ struct ProductTab
 
 namespace ProductTabs {
 
+// The least width of a card of every tab; wider windows give more cards across.
+constexpr int CardWidth = 200;
+
 // The tabs in the order the window shows them.
 enum Index
 {

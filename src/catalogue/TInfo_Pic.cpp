@@ -54,7 +54,11 @@ TInfo_Pic::TInfo_Pic(QWidget* parent)
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setScaledContents(true);
+    // Drawn at the label's size with its proportions kept (fitPicture): a
+    // stretched picture would show the stone out of shape beside the details.
+    Image1->setAlignment(Qt::AlignCenter);
+    Image1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    Image1->installEventFilter(this);
     Image1->setToolTip(QStringLiteral(" Right - click to save"));
     Image1->setContextMenuPolicy(Qt::CustomContextMenu);
     Image1->setMinimumSize(1, 1);
@@ -153,7 +157,26 @@ void TInfo_Pic::setPrinterChooser(PrinterChooser chooser)
 void TInfo_Pic::loadPicture(const QString& path)
 {
     m_picture = readImage(path);
-    Image1->setPixmap(QPixmap::fromImage(m_picture));
+    fitPicture();
+}
+
+void TInfo_Pic::fitPicture()
+{
+    if (m_picture.isNull())
+        return;
+    const QSize room = Image1->contentsRect().size();
+    if (room.isEmpty() || room == m_picture.size()) {
+        Image1->setPixmap(QPixmap::fromImage(m_picture));
+        return;
+    }
+    Image1->setPixmap(QPixmap::fromImage(m_picture.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+bool TInfo_Pic::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Image1 && event->type() == QEvent::Resize)
+        fitPicture();
+    return QDialog::eventFilter(watched, event);
 }
 
 void TInfo_Pic::Init(const QString& path, const QString& Titles)
@@ -173,7 +196,7 @@ void TInfo_Pic::Init2(const QString& path, ClientDataSet* ProductCds)
     panel->show();
     sBitBtn1->show();
     Image1->setMinimumSize(320, 240);
-    resize(760, 520);
+    resize(960, 560); // room for the picture in its shape beside the details
     if (!ProductCds || !ProductCds->isActive() || ProductCds->isEmpty())
         return;
     m_details->show();

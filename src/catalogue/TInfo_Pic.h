@@ -66,9 +66,11 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void loadPicture(const QString& path);
+    void fitPicture(); // the picture at the label's size, its proportions kept
     QWidget* m_details = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QImage m_picture;

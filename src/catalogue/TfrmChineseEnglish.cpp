@@ -1,6 +1,7 @@
 #include "catalogue/TfrmChineseEnglish.h"
 
 #include "catalogue/DictionaryGridModel.h"
+#include "catalogue/DictionaryStoneName.h"
 #include "catalogue/TfrmNaturalStones.h"
 #include "localdb/LocalDb.h"
 #include "platform/ClientDataSet.h"
@@ -394,13 +395,14 @@ void TfrmChineseEnglish::N1Click()
 
 void TfrmChineseEnglish::ViewInCatalogue(TfrmNaturalStones& catalogue, const QString& englishName)
 {
-    catalogue.edtname->setText(englishName.trimmed());
     catalogue.categoryButtons.last()->setChecked(true); // rbAllCatalog
     catalogue.countryButtons.last()->setChecked(true);  // rbAllCountry
     catalogue.colorButtons.last()->setChecked(true);    // rbAllColor
     catalogue.lstname->hide();
     try {
         LocalDb::select(LocalDb::StoneData);
+        // The entry may name the stone by another of its names, or with a finish.
+        catalogue.edtname->setText(DictionaryStoneName::catalogueName(englishName));
     } catch (const Exception& e) {
         MessageBox::error(&catalogue, e.message());
         return;

@@ -33,8 +33,10 @@ public:
     // The pause after a keystroke before the search runs.
     static constexpr int TypingPause = 250; // ms
 
-    // What "View" does to the catalogue: the English name into its name box,
-    // every filter back to all, its search run, and the catalogue in front.
+    // What "View" does to the catalogue: the stone's catalogue name into its
+    // name box (DictionaryStoneName: another of its names or one with a
+    // finish becomes the name the catalogue knows), every filter back to all,
+    // its search run, and the catalogue in front.
     static void ViewInCatalogue(TfrmNaturalStones& catalogue, const QString& englishName);
 
     const DictionarySearch& dictionarySearch() const { return m_search; }

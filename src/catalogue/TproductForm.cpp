@@ -84,7 +84,7 @@ QWidget* TproductForm::buildTab(ListTab& list, const QList<QPushButton*>& extra)
     CardView* view = new CardView(page);
     list.view = view;
     view->setObjectName(list.tab.viewName);
-    view->setCardWidth(200);
+    view->setCardWidth(ProductTabs::CardWidth);
     view->setEmptyText(translate(QStringLiteral("loading")));
     column->addWidget(view, 1);
     auto* bar = new QHBoxLayout;

@@ -23,6 +23,7 @@
 #include "ui/SharedState.h"
 #include "ui/WebLoginLink.h"
 
+#include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
@@ -34,6 +35,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -66,6 +69,9 @@ const CountryLink kCountries[] = {
     {24, "Australia"},
     {25, "United States"},
 };
+
+// The least width of a related fair's card; a wider list shows more cards across.
+constexpr int FairCardWidth = 220;
 
 // The hot-fair panels in the order they are filled: three rows, left then right.
 const char* const kHotPanels[] = {"sPanel46", "sPanel47", "sPanel49", "sPanel48", "sPanel53", "sPanel52"};
@@ -124,11 +130,13 @@ void TfrmStoneFairs::buildComponents()
 {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(4, 4, 4, 4);
+    grid->setSpacing(4);
 
     // Exhibitor search with the commended fairs.
     sPanel24 = new QGroupBox(QStringLiteral("Exhibitors search "), this);
     sPanel24->setObjectName(QStringLiteral("sPanel24"));
     auto* search = new QGridLayout(sPanel24);
+    search->setVerticalSpacing(3);
     auto addLabelled = [&](const char* labelName, const char* text, QWidget* field, int row) {
         auto* label = new QLabel(QLatin1String(text), sPanel24);
         label->setObjectName(QLatin1String(labelName));
@@ -139,6 +147,12 @@ void TfrmStoneFairs::buildComponents()
     FairBox->setObjectName(QStringLiteral("FairBox"));
     FairCountryBox = new QComboBox(sPanel24);
     FairCountryBox->setObjectName(QStringLiteral("FairCountryBox"));
+    // The boxes take the column's width; their lists open as wide as the longest name.
+    for (QComboBox* box : {FairBox, FairCountryBox}) {
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(14);
+        box->view()->setTextElideMode(Qt::ElideNone);
+    }
     sComboBox6 = new QLineEdit(sPanel24);
     sComboBox6->setObjectName(QStringLiteral("sComboBox6"));
     addLabelled("lbStoneFair", "Stone fair:", FairBox, 0);
@@ -150,11 +164,16 @@ void TfrmStoneFairs::buildComponents()
     BtnExit->setObjectName(QStringLiteral("BtnExit"));
     search->addWidget(sBitBtn3, 3, 1);
     search->addWidget(BtnExit, 3, 2);
+    // The commended fairs as a close list below the search fields.
+    auto* commended = new QVBoxLayout;
+    commended->setSpacing(1);
+    search->addLayout(commended, 4, 0, 1, 3);
     for (int i = 0; i < 10; ++i) {
         auto* label = new WebLabel(sPanel24);
         label->setObjectName(QStringLiteral("sWebLabel%1").arg(47 + i));
         label->setProperty("Tag", i);
-        search->addWidget(label, 4 + i, 0, 1, 3);
+        label->setWordWrap(true); // a long fair name takes a second line, never cut
+        commended->addWidget(label);
         commendedLabels << label;
         connect(label, &WebLabel::clicked, this, [this, label] { commendedClick(label); });
     }
@@ -165,10 +184,13 @@ void TfrmStoneFairs::buildComponents()
     sPanel28 = new QGroupBox(QStringLiteral("Stone Fairs Reports "), this);
     sPanel28->setObjectName(QStringLiteral("sPanel28"));
     auto* reports = new QVBoxLayout(sPanel28);
+    reports->setSpacing(2);
+    reports->setContentsMargins(9, 4, 9, 4);
     for (int i = 0; i < 4; ++i) {
         auto* label = new WebLabel(sPanel28);
         label->setObjectName(QStringLiteral("sWebLabel%1").arg(57 + i));
         label->setProperty("Tag", i);
+        label->setWordWrap(true);
         reports->addWidget(label);
         reportLabels << label;
         connect(label, &WebLabel::clicked, this, [this, label] { reportClick(label); });
@@ -213,6 +235,7 @@ void TfrmStoneFairs::buildComponents()
     SpFairCountry->setObjectName(QStringLiteral("SpFairCountry"));
     auto* countries = new QGridLayout(SpFairCountry);
     countries->setSpacing(3);
+    countries->setVerticalSpacing(1);
     int index = 0;
     for (const CountryLink& c : kCountries) {
         auto* flag = new WebLabel(SpFairCountry);
@@ -225,8 +248,9 @@ void TfrmStoneFairs::buildComponents()
         label->setProperty("Tag", c.tag);
         label->setText(QLatin1String(c.english));
         label->setToolTip(QLatin1String(c.english)); // the Chinese file keeps the portal's spelling here
-        countries->addWidget(flag, index / 3, (index % 3) * 2);
-        countries->addWidget(label, index / 3, (index % 3) * 2 + 1);
+        // Two columns, so that the longest names ("United Arab Emirates") stand whole.
+        countries->addWidget(flag, index / 2, (index % 2) * 2);
+        countries->addWidget(label, index / 2, (index % 2) * 2 + 1);
         countryFlags << flag;
         countryLabels << label;
         const int tag = c.tag;
@@ -239,6 +263,8 @@ void TfrmStoneFairs::buildComponents()
     auto* hot = new QGroupBox(QStringLiteral("Hot Stone fairs"), this);
     hot->setObjectName(QStringLiteral("sPanelHotFairs"));
     auto* hotLayout = new QGridLayout(hot);
+    hotLayout->setContentsMargins(6, 6, 6, 6);
+    hotLayout->setSpacing(4);
     for (int i = 0; i < 6; ++i) {
         QGroupBox* panel = buildHotPanel(QLatin1String(kHotPanels[i]));
         panel->setParent(hot);
@@ -250,12 +276,14 @@ void TfrmStoneFairs::buildComponents()
     auto* related = new QGroupBox(QStringLiteral("Related Stone Fairs"), this);
     related->setObjectName(QStringLiteral("sPanelRelatedFairs"));
     auto* relatedLayout = new QVBoxLayout(related);
+    relatedLayout->setContentsMargins(6, 3, 6, 6);
+    relatedLayout->setSpacing(2);
     BtnAllFairsToCalendar = new QPushButton(QStringLiteral("All upcoming fairs"), related);
     BtnAllFairsToCalendar->setObjectName(QStringLiteral("BtnAllFairsToCalendar"));
     BtnAllFairsToCalendar->setToolTip(QStringLiteral("Save every upcoming fair to your calendar"));
     FairView = new CardView(related);
     FairView->setObjectName(QStringLiteral("FairView"));
-    FairView->setCardWidth(180);
+    FairView->setCardWidth(FairCardWidth);
     FairView->setEmptyText(QStringLiteral("No data to display"));
     FairView->setContextMenuPolicy(Qt::CustomContextMenu);
     FairView->viewport()->setCursor(Qt::PointingHandCursor); // the cards are links
@@ -277,6 +305,9 @@ void TfrmStoneFairs::buildComponents()
     info_panel->setStyleSheet(QStringLiteral("QLabel { color: red; background-color: #87ceeb; padding: 6px; }"));
     info_panel->hide();
 
+    // Search and reports, fairs by time and by country side by side; the
+    // related fairs below them take the height left; the hot fairs the right.
+    // Extra width goes to every column, extra height to the related fairs.
     auto* left = new QVBoxLayout;
     left->addWidget(sPanel24);
     left->addWidget(sPanel28);
@@ -285,14 +316,15 @@ void TfrmStoneFairs::buildComponents()
     middle->addWidget(byTime);
     middle->addWidget(SpFairCountry);
     middle->addStretch(1);
-    auto* right = new QVBoxLayout;
-    right->addWidget(hot);
-    right->addWidget(related, 1);
     grid->addLayout(left, 0, 0);
     grid->addLayout(middle, 0, 1);
-    grid->addLayout(right, 0, 2);
+    grid->addWidget(related, 1, 0, 1, 2);
+    grid->addWidget(hot, 0, 2, 2, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
     grid->setColumnStretch(2, 1);
-    grid->addWidget(info_panel, 0, 0, 1, 3, Qt::AlignCenter);
+    grid->setRowStretch(1, 1);
+    grid->addWidget(info_panel, 0, 0, 2, 3, Qt::AlignCenter);
 }
 
 QGroupBox* TfrmStoneFairs::buildHotPanel(const QString& name)
@@ -300,6 +332,8 @@ QGroupBox* TfrmStoneFairs::buildHotPanel(const QString& name)
     auto* panel = new QGroupBox;
     panel->setObjectName(name);
     auto* layout = new QGridLayout(panel);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(4);
     auto* picture = new WebLabel(panel);
     picture->setObjectName(name + QStringLiteral("_Picture"));
     picture->setProperty("Tag", 0);
@@ -318,10 +352,14 @@ QGroupBox* TfrmStoneFairs::buildHotPanel(const QString& name)
     dates->setObjectName(name + QStringLiteral("_Dates"));
     dates->setProperty("Tag", 3);
     dates->setReadOnly(true);
-    layout->addWidget(picture, 0, 0, 1, 2);
-    layout->addWidget(title, 1, 0, 1, 2);
-    layout->addWidget(flag, 2, 0);
-    layout->addWidget(dates, 2, 1);
+    // The picture, the flag beside the title, the dates below them across the
+    // panel: the panel is as wide as the picture or the dates, never narrower.
+    layout->addWidget(picture, 0, 0, 1, 2, Qt::AlignLeft);
+    layout->addWidget(flag, 1, 0, Qt::AlignTop);
+    layout->addWidget(title, 1, 1);
+    layout->addWidget(dates, 2, 0, 1, 2);
+    layout->setColumnStretch(1, 1);
+    layout->setRowStretch(3, 1); // extra height below the texts, never between them
     connect(picture, &WebLabel::clicked, this, [this, panel] { HotWebChick(panel); });
     connect(title, &WebLabel::clicked, this, [this, panel] { HotWebChick(panel); });
     return panel;
@@ -333,14 +371,15 @@ void TfrmStoneFairs::buildCardRows()
     CardRow* flag = FairView->createRow(QStringLiteral("CountryID_Pic"), CardRow::Kind::Picture);
     flag->width = 18;
     CardRow* title = FairView->createRow(QStringLiteral("Title"), CardRow::Kind::Text);
-    title->width = 150; // beside the flag
+    title->restOfLine = true; // beside the flag, on up to two lines
+    title->lineCount = 2;
     CardRow* begin = FairView->createRow(QStringLiteral("BeginDate"), CardRow::Kind::Text);
-    begin->width = 88; // "Mar 04,2027-" whole
+    begin->width = FairCardWidth / 2; // "Mar 04,2027-" and its Chinese form whole
     CardRow* end = FairView->createRow(QStringLiteral("EndDate"), CardRow::Kind::Text);
-    end->width = 88;
+    end->restOfLine = true;
     CardRow* content = FairView->createRow(QStringLiteral("Content"), CardRow::Kind::Text);
-    content->width = 140;
-    content->textColor = Qt::red; // the countdown, red on white
+    content->width = FairCardWidth - 30; // the countdown, the calendar button beside it
+    content->textColor = Qt::red;        // the countdown, red on white
     m_calendarRow = FairView->createRow(QString(), CardRow::Kind::Button);
     m_calendarRow->setObjectName(QStringLiteral("FairView_AddToCalendar"));
     m_calendarRow->width = 18;
@@ -617,9 +656,16 @@ void TfrmStoneFairs::FillHotFairPanel(QGroupBox* panel, ClientDataSet& hotFairs,
                         DataLocation::cacheFolder(QStringLiteral("country/")), countryId + QStringLiteral(".jpg"));
         }
     }
-    if (auto* dates = qobject_cast<QLineEdit*>(childByTag(panel, 3)))
+    if (auto* dates = qobject_cast<QLineEdit*>(childByTag(panel, 3))) {
         dates->setText(
             FairDisplay::hotFairDates(fieldText(hotFairs, row, "BeginDate"), fieldText(hotFairs, row, "EndDate")));
+        // As wide as its text, so the dates are read whole (the panel widens with it).
+        QStyleOptionFrame option;
+        option.initFrom(dates);
+        const QSize text(dates->fontMetrics().horizontalAdvance(dates->text()) + 6, dates->fontMetrics().height());
+        dates->setMinimumWidth(dates->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, dates).width());
+        dates->setCursorPosition(0);
+    }
     panel->show();
 }
 

@@ -116,6 +116,9 @@ bool fetchInto(const QString& address, const QString& folder, const QString& tar
                             .arg(address, QString::number(response.body.size()), QString::fromLatin1(length)));
     if (!decodesAsPicture(response.body))
         throw NotAPicture(QStringLiteral("The answer from %1 is not a picture").arg(address));
+    // A download given up while its answer arrived leaves the cache as it was.
+    if (limits.cancel && limits.cancel->load())
+        throw Exception(QStringLiteral("Cancelled"));
     QDir().mkpath(folder);
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))

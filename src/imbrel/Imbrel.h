@@ -58,13 +58,15 @@ IMBREL_EXPORT void CheckThreadFreed();
 
 namespace Imbrel {
 
-// Picture-set threads (workers and downloads) whose objects still exist.
-// Zero once every set has ended and the main thread has released them.
+// Picture-set workers whose objects still exist, and downloads not yet
+// reported. Zero once every set has ended and the main thread has released
+// its worker. The download pool's threads, idle between sets, do not count.
 IMBREL_EXPORT int liveThreadCount();
 
 // The end of the program: ends the current set, asks every worker still
-// running to stop (their downloads give up at once) and joins them, waiting
-// at most waitMs in all. Main thread. True when none is left running.
+// running to stop (their downloads give up at once) and joins them, then ends
+// the download pool's threads, waiting at most waitMs in all. Main thread.
+// True when none is left running. A later set starts the pool again.
 IMBREL_EXPORT bool stopAll(int waitMs);
 
 } // namespace Imbrel

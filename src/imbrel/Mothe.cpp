@@ -2,6 +2,7 @@
 
 #include "imbrel/Imbrel.h"
 #include "imbrel/ImbrelLog.h"
+#include "imbrel/PicSetDownloadPool.h"
 #include "imbrel/TPicSetThread.h"
 #include "imbrel/TPicSetType.h"
 #include "platform/ClientDataSet.h"
@@ -57,7 +58,8 @@ bool stopAndJoin(int waitMs)
         }
         delete worker;
     }
-    return allEnded;
+    // The download threads outlive the sets; at the end they go too.
+    return PicSetDownloadPool::instance().stop(deadline) && allEnded;
 }
 
 // At the end of the process: end the current set and join every worker still
@@ -101,12 +103,12 @@ void workerDestroyed(TPicSetThread* worker)
     workers().remove(worker);
 }
 
-void downloadCreated()
+void downloadPending()
 {
     ++downloads;
 }
 
-void downloadDestroyed()
+void downloadReported()
 {
     --downloads;
 }

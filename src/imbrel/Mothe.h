@@ -22,11 +22,12 @@ IMBREL_EXPORT extern QString GlobalTaskGuid;
 // The coordinator of the current set, or null; main thread only.
 IMBREL_EXPORT TPicSetType* currentPicSet();
 
-// Bookkeeping of the threads' objects, for liveThreadCount() and for the end
-// of the process (running workers are stopped and joined there).
+// Bookkeeping of the workers' objects and of the downloads not yet reported,
+// for liveThreadCount() and for the end of the process (running workers are
+// stopped and joined there).
 void workerCreated(TPicSetThread* worker);
 void workerDestroyed(TPicSetThread* worker);
-void downloadCreated();
-void downloadDestroyed();
+void downloadPending();
+void downloadReported();
 
 } // namespace Imbrel

@@ -3,15 +3,19 @@
 #include "imbrel/Imbrel.h"
 #include "imbrel/ImbrelLog.h"
 #include "imbrel/Mothe.h"
-#include "imbrel/TPicSetDownloadThread.h"
+#include "imbrel/PicSetDownload.h"
+#include "imbrel/PicSetDownloadPool.h"
 #include "platform/ClientDataSet.h"
 #include "platform/DataLocation.h"
 #include "platform/ProgramFolder.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QUuid>
+
+#include <utility>
 
 namespace {
 
@@ -44,7 +48,8 @@ QString record(int row)
 TPicSetThread::TPicSetThread(std::shared_ptr<ClientDataSet> Cds, const QString& UrlField, bool Online,
                              std::shared_ptr<std::atomic_bool> ThreadEnd, QObject* parent)
     : QThread(parent), TaskGuid(makeGuid()), ACds(std::move(Cds)), AUrlField(UrlField), AOnline(Online),
-      AThreadEnd(std::move(ThreadEnd)), m_programFolder(DataLocation::pictureCacheRoot())
+      AThreadEnd(std::move(ThreadEnd)), m_programFolder(DataLocation::pictureCacheRoot()),
+      m_reports(std::make_shared<QSemaphore>())
 {
     ImbrelLog::message(QStringLiteral("Enter Imbrel.dll::TPicSetThread.Create"));
     {
@@ -66,7 +71,7 @@ void TPicSetThread::requestStop()
 {
     m_stop = true;
     m_cancelDownloads = true;
-    m_reports.release(); // wake the waiting loop at once
+    m_reports->release(); // wake the waiting loop at once
 }
 
 void TPicSetThread::checkStop() const
@@ -217,8 +222,8 @@ void TPicSetThread::waitForDownloads()
         checkStop();
         bool allReported = m_waiting.empty();
         for (int slot = 0; slot < PoolSize; ++slot) {
-            const TPicSetDownloadThread* download = ThreadPool[slot];
-            if (download && download->report() == TPicSetDownloadThread::Running) {
+            const PicSetDownload* download = ThreadPool[slot].get();
+            if (download && download->report() == PicSetDownload::Running) {
                 allReported = false;
                 if (download->RowNo > 17 && !m_lateLogged[slot]) {
                     m_lateLogged[slot] = true;
@@ -228,8 +233,8 @@ void TPicSetThread::waitForDownloads()
         }
         for (int row = 0; row < rows; ++row) {
             for (int slot = 0; slot < PoolSize; ++slot) {
-                const TPicSetDownloadThread* download = ThreadPool[slot];
-                if (!download || download->RowNo != row || download->report() == TPicSetDownloadThread::Running)
+                const PicSetDownload* download = ThreadPool[slot].get();
+                if (!download || download->RowNo != row || download->report() == PicSetDownload::Running)
                     continue;
                 try {
                     serveReport(slot);
@@ -247,17 +252,17 @@ void TPicSetThread::waitForDownloads()
         }
         if (allReported)
             break;
-        m_reports.tryAcquire(1, ScanPauseMs);
+        m_reports->tryAcquire(1, ScanPauseMs);
     }
     ImbrelLog::note(QStringLiteral("End Waiting Download.."));
 }
 
 void TPicSetThread::serveReport(int slot)
 {
-    TPicSetDownloadThread* download = ThreadPool[slot];
+    const PicSetDownload* download = ThreadPool[slot].get();
     const int row = download->RowNo;
     const QString field = download->PicListValue;
-    const bool succeeded = download->report() == TPicSetDownloadThread::Succeeded;
+    const bool succeeded = download->report() == PicSetDownload::Succeeded;
     const QString target = download->SavePath + download->FileName;
     if (succeeded) {
         ImbrelLog::note(QStringLiteral("%1 Download Succ LoadImage. ThreadPool[%2] := nil").arg(record(row)).arg(slot));
@@ -375,28 +380,35 @@ void TPicSetThread::queueDownload(const Download& download)
 
 void TPicSetThread::startDownload(int slot, const Download& download)
 {
-    auto* thread =
-        new TPicSetDownloadThread(ACds, download.field, download.row, TaskGuid, download.place.PicPath,
-                                  download.place.SavePath, download.place.FileName, &m_cancelDownloads, &m_reports);
-    ThreadPool[slot] = thread;
+    auto fetch = std::make_shared<PicSetDownload>(download.field, download.row, TaskGuid, download.place.PicPath,
+                                                  download.place.SavePath, download.place.FileName, m_reports);
+    ThreadPool[slot] = fetch;
     m_lateLogged[slot] = false;
     ++m_started;
     ++ThreadCount;
-    thread->start();
+    PicSetDownloadPool::instance().submit(fetch);
 }
 
 void TPicSetThread::releaseSlot(int slot)
 {
-    TPicSetDownloadThread* thread = ThreadPool[slot];
-    ThreadPool[slot] = nullptr;
-    if (thread) {
-        thread->wait();
-        delete thread;
-    }
+    const std::shared_ptr<PicSetDownload> download = std::exchange(ThreadPool[slot], nullptr);
+    if (!download || download->report() != PicSetDownload::Running)
+        return;
+    // The end of the run: a download no thread has begun never starts; one in
+    // flight gives up at once and is waited for, so nothing of this set is
+    // written after its end.
+    download->cancel();
+    if (!PicSetDownloadPool::instance().withdraw(download))
+        download->waitReported(QDeadlineTimer::Forever);
 }
 
 void TPicSetThread::releaseAllSlots()
 {
+    // Every download is told first, so those in flight give up together.
+    for (const std::shared_ptr<PicSetDownload>& download : std::as_const(ThreadPool)) {
+        if (download)
+            download->cancel();
+    }
     for (int slot = 0; slot < ThreadPool.size(); ++slot)
         releaseSlot(slot);
 }

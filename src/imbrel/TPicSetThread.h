@@ -15,20 +15,22 @@
 #include <memory>
 
 class ClientDataSet;
-class TPicSetDownloadThread;
+class PicSetDownload;
 
 // The worker of one picture set. It adds a picture column Field + "_Pic" per
 // picture-reference field to the working copy, decides for every record where
 // each picture lives (the "picture" or "country" cache folder, or a local path
-// inside them), fetches the missing ones on download threads, and stores each
+// inside them), has the missing ones fetched by the download pool's threads
+// (PicSetDownloadPool), and stores each
 // picture's JPEG bytes into the copy, in three passes:
 //   1. local paths are stored, missing files start their download;
 //   2. each reported download fills its record (the no-photo picture on failure);
 //   3. every column still empty gets its file or the no-photo picture.
 // Every access to the copy happens under Imbrel::ACS; decoding and waiting do
 // not. requestStop() ends the run at the next check (between pictures of the
-// first pass, during the wait); the downloads in flight are cancelled and
-// joined before the run ends. When the run has ended, *ThreadEnd is true.
+// first pass, during the wait); its downloads still queued are withdrawn and
+// those in flight cancelled and waited for before the run ends, so no
+// download of the set outlives it. When the run has ended, *ThreadEnd is true.
 // The owner connects finished() and starts the thread; it is released with
 // deleteLater after its end notification.
 class IMBREL_EXPORT TPicSetThread final : public QThread
@@ -37,6 +39,7 @@ class IMBREL_EXPORT TPicSetThread final : public QThread
     Q_DISABLE_COPY_MOVE(TPicSetThread)
 
 public:
+    // Downloads of one set outstanding at a time; the rest wait in the set.
     static constexpr int PoolSize = 100;
 
     TPicSetThread(std::shared_ptr<ClientDataSet> Cds, const QString& UrlField, bool Online,
@@ -105,17 +108,17 @@ private:
     std::atomic_int li_flg{0};
     std::atomic_int m_started{0};
     std::atomic_bool m_stop{false};
-    std::atomic_bool m_cancelDownloads{false};
-    const QString m_programFolder; // taken on creation, on the main thread
+    std::atomic_bool m_cancelDownloads{false}; // the no-photo fetch of the first pass
+    const QString m_programFolder;             // taken on creation, on the main thread
 
     // State of the run, used on the worker's thread only.
     QStringList PicList;
     QVector<int> m_sourceColumns;
     QVector<int> m_pictureColumns;
-    QVector<TPicSetDownloadThread*> ThreadPool;
+    QVector<std::shared_ptr<PicSetDownload>> ThreadPool; // the set's outstanding downloads
     QVector<bool> m_lateLogged;
     std::atomic_int ThreadCount{0};
-    std::deque<Download> m_waiting; // beyond the pool: started as slots free up
-    QSet<QString> m_fetching;       // files whose download was started or queued in this set
-    QSemaphore m_reports;           // one release per download report
+    std::deque<Download> m_waiting;              // beyond the pool: started as slots free up
+    QSet<QString> m_fetching;                    // files whose download was started or queued in this set
+    const std::shared_ptr<QSemaphore> m_reports; // one release per download report
 };

@@ -31,6 +31,9 @@ public:
     int width = 0;            // fixed width in pixels; 0 = the width of its layer
     int lineCount = 1;        // lines of height this row spans
     bool beginsLayer = false; // starts a new column of rows to the right
+    // Takes the room left on the line beside the fixed-width rows before it
+    // (a title beside its flag); on a line of its own, the layer's width.
+    bool restOfLine = false;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     QString caption;
     bool captionVisible = true;

@@ -141,6 +141,13 @@ int CardView::columns() const
     return qMax(1, available / (m_cardWidth + Spacing));
 }
 
+QSize CardView::minimumSizeHint() const
+{
+    const int frame = 2 * frameWidth();
+    const int bar = verticalScrollBar()->sizeHint().width();
+    return {m_cardWidth + 2 * Spacing + frame + bar, cardHeight() + 2 * Spacing + frame};
+}
+
 int CardView::actualCardWidth() const
 {
     const int cols = columns();
@@ -173,8 +180,12 @@ QVector<CardView::Cell> CardView::cardCells(int cardWidth) const
         int lineBottom = y;
         for (const auto& [row, index] : layers[l]) {
             const int height = qMax(1, row->lineCount) * line;
-            const int width = row->width > 0 ? qMin(row->width, layerWidth) : layerWidth;
-            const bool fitsOnLine = row->width > 0 && x > left && x + width <= right;
+            int width = row->width > 0 ? qMin(row->width, layerWidth) : layerWidth;
+            bool fitsOnLine = row->width > 0 && x > left && x + width <= right;
+            if (row->restOfLine && x > left && x < right) {
+                width = right - x;
+                fitsOnLine = true;
+            }
             if (!fitsOnLine) {
                 y = lineBottom;
                 x = left;
@@ -182,7 +193,7 @@ QVector<CardView::Cell> CardView::cardCells(int cardWidth) const
             cells.append(Cell{row, index, QRect(x, y, width, height)});
             lineBottom = qMax(lineBottom, y + height);
             // Only fixed-width rows leave room beside them.
-            x = row->width > 0 ? x + width + 2 : right;
+            x = row->width > 0 && !row->restOfLine ? x + width + 2 : right;
         }
     }
     return cells;
@@ -199,6 +210,10 @@ int CardView::cardHeight() const
 void CardView::relayout()
 {
     m_cells = cardCells(actualCardWidth());
+    if (const int height = cardHeight(); height != m_laidOutCardHeight) {
+        m_laidOutCardHeight = height;
+        updateGeometry(); // the least size follows the card's height
+    }
     const int cols = columns();
     const int records = recordCount();
     const int lines = (records + cols - 1) / cols;
@@ -346,6 +361,35 @@ static QString fittedText(const QFontMetrics& metrics, const QString& text, int 
     return result.join(QLatin1Char('\n'));
 }
 
+QString CardView::cellText(int record, const Cell& cell, QRect* valueArea) const
+{
+    const ClientDataSet* ds = dataSet();
+    const int field = ds ? ds->fieldIndex(cell.row->fieldName) : -1;
+    *valueArea = cell.rect;
+    if (field < 0)
+        return {};
+    QString text = m_model->index(record, field).data(Qt::DisplayRole).toString();
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (cell.row->captionVisible && !cell.row->caption.isEmpty())
+        valueArea->setLeft(valueArea->left() +
+                           fontMetrics().horizontalAdvance(cell.row->caption + QStringLiteral(": ")));
+    return text;
+}
+
+QString CardView::shownText(int record, const CardRow* row) const
+{
+    if (record < 0 || record >= recordCount() || !row || row->kind != CardRow::Kind::Text)
+        return {};
+    for (const Cell& cell : m_cells) {
+        if (cell.row != row)
+            continue;
+        QRect area;
+        const QString text = cellText(record, cell, &area);
+        return fittedText(fontMetrics(), text, area.width(), qMax(1, row->lineCount));
+    }
+    return {};
+}
+
 void CardView::paintEvent(QPaintEvent*)
 {
     QPainter p(viewport());
@@ -408,14 +452,12 @@ void CardView::paintEvent(QPaintEvent*)
             case CardRow::Kind::Button: // drawn above
                 break;
             case CardRow::Kind::Text: {
-                QString text = m_model->index(record, field).data(Qt::DisplayRole).toString();
-                text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-                QRect area = rect;
+                QRect area;
+                const QString text = cellText(record, cell, &area);
+                area.translate(card.topLeft());
                 if (cell.row->captionVisible && !cell.row->caption.isEmpty()) {
-                    const QString caption = cell.row->caption + QStringLiteral(": ");
                     p.setPen(palette().color(QPalette::Disabled, QPalette::Text));
-                    p.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, caption);
-                    area.setLeft(area.left() + metrics.horizontalAdvance(caption));
+                    p.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, cell.row->caption + QStringLiteral(": "));
                 }
                 p.setPen(cell.row->textColor.isValid() ? cell.row->textColor : palette().color(QPalette::Text));
                 p.drawText(area, int(cell.row->alignment),

@@ -66,6 +66,12 @@ public:
     void setFocusedCellColor(const QColor& color);
     QString emptyText() const { return m_emptyText; }
     int lineHeight() const;
+    // Room for one card and its margins: a view never shows less than one whole card.
+    QSize minimumSizeHint() const override;
+    // The text a card shows in a text row, as drawn: broken into its lines
+    // ("\n" between them), the last one cut with an ellipsis where it does not
+    // fit. Empty for rows that show no text or are hidden.
+    QString shownText(int record, const CardRow* row) const;
 
     // --- focus ---
     int focusedRecord() const { return m_focused; }
@@ -115,6 +121,8 @@ private:
     // The picture of a cell fitted into that size (scaled down, aspect kept),
     // decoded once and kept: each delivery of pictures repaints every card.
     QPixmap fittedPicture(int record, int field, const QSize& size);
+    // The value of a text cell and the room left for it beside its caption.
+    QString cellText(int record, const Cell& cell, QRect* valueArea) const;
     void toggleCheckBox(int record, CardRow* row);
     void ensureVisible(int record);
 
@@ -122,6 +130,7 @@ private:
     QVector<CardRow*> m_rows;
     QVector<Cell> m_cells; // layout of one card, cached
     int m_cardWidth = 180;
+    int m_laidOutCardHeight = 0;
     QString m_emptyText = QStringLiteral("No data to display");
     int m_focused = -1;
     QColor m_focusedCellColor;

@@ -2,6 +2,7 @@
 
 #include "dovra/DatabaseSchema.h"
 #include "dovra/Dovra.h"
+#include "dovra/ShippedCatalogue.h"
 #include "platform/DataLocation.h"
 #include "platform/ProgramFolder.h"
 #include "ui/MessageBox.h"
@@ -59,7 +60,7 @@ Downloaded download(const QUrl& url, const QString& programFolder, const Progres
         if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
             unpacked.error = in.isOpen() ? out.errorString() : in.errorString();
         else
-            unpacked = StonePackage::unpack(in, out);
+            unpacked = StonePackage::unpack(in, out, StonePackage::DefaultMaxContentBytes, cancel);
         if (unpacked.ok && !out.flush()) {
             unpacked.ok = false;
             unpacked.error = out.errorString();
@@ -69,7 +70,8 @@ Downloaded download(const QUrl& url, const QString& programFolder, const Progres
         QFile::remove(package);
         if (!unpacked.ok) {
             QFile::remove(d.unpackedFile);
-            d.error = QStringLiteral("The stone data package is damaged: %1").arg(unpacked.error);
+            d.error = unpacked.cancelled ? QStringLiteral("The stone data download was cancelled.")
+                                         : QStringLiteral("The stone data package is damaged: %1").arg(unpacked.error);
             return d;
         }
     }
@@ -81,8 +83,48 @@ Downloaded download(const QUrl& url, const QString& programFolder, const Progres
         return d;
     }
     d.isCatalogue = d.stones >= 0;
+    if (d.isCatalogue) {
+        // Checked and whole on the disk: should the program end before the swap, the next start installs it.
+        const QString waiting = programFolder + waitingFile();
+        QString why;
+        if (!FileReplace::syncFile(d.unpackedFile) || !FileReplace::replace(d.unpackedFile, waiting, &why)) {
+            QFile::remove(d.unpackedFile);
+            d.error = QStringLiteral("The stone data could not be saved: %1").arg(why);
+            return d;
+        }
+        FileReplace::syncFolder(QFileInfo(waiting).absolutePath());
+        d.unpackedFile = waiting;
+    }
     d.ok = true;
     return d;
+}
+
+QString waitingFile()
+{
+    return DatabaseSchema::stoneDataFile() + QStringLiteral(".waiting");
+}
+
+Installed installLeftOver(const QString& programFolder)
+{
+    Installed r;
+    const QString waiting = programFolder + waitingFile();
+    if (!QFileInfo::exists(waiting))
+        return r;
+    Downloaded d;
+    d.unpackedFile = waiting;
+    // Checked when it was downloaded; checked again, as the disk may have changed it since.
+    d.stones = StoneCatalogueCheck::countStones(waiting, &d.notCatalogueReason);
+    if (d.stones < 0) {
+        QFile::remove(waiting);
+        r.message = QStringLiteral("The stone data downloaded earlier was not installed: %1").arg(d.notCatalogueReason);
+        return r;
+    }
+    d.ok = true;
+    d.isCatalogue = true;
+    r = install(d, programFolder);
+    if (r.ok)
+        ShippedCatalogue::recordUserCopy();
+    return r;
 }
 
 Installed install(const Downloaded& downloaded, const QString& programFolder)
@@ -151,6 +193,8 @@ void finishInMainWindow(const Downloaded& downloaded)
         Dovra::closeDatabases();
     }
     const Installed installed = install(downloaded, DataLocation::writeRoot());
+    if (installed.replacedCatalogue)
+        ShippedCatalogue::recordUserCopy();
     qCInfo(lcUpdate).noquote() << installed.message;
     if (reopen)
         links.requestShowCatalogue();

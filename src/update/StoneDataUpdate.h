@@ -32,7 +32,8 @@ struct Progress
 };
 
 // Off the main thread: download, unpack and examine. Changes nothing that
-// the program uses; on failure nothing is left behind.
+// the program uses; on failure nothing is left behind. A catalogue waits as
+// waitingFile() until it is installed.
 Downloaded download(const QUrl& url, const QString& programFolder, const Progress& progress = {},
                     const std::atomic_bool* cancel = nullptr);
 
@@ -48,6 +49,17 @@ struct Installed
 // On the main thread, with the catalogue's database closed by the caller:
 // moves the downloaded file into place.
 Installed install(const Downloaded& downloaded, const QString& programFolder);
+
+// Where a downloaded and checked catalogue waits to be swapped in, relative
+// to the folder it was downloaded below ("Data/StoneData.db.waiting").
+QString waitingFile();
+
+// At the start, before anything opens the catalogue: installs a catalogue
+// that was downloaded but not swapped in before the program ended (the swap
+// waited for a dialog, or the program was closed first). It is checked again;
+// one that no longer passes is removed. Installed.ok is false, with an empty
+// message, when nothing was waiting.
+Installed installLeftOver(const QString& programFolder);
 
 // How often a swap kept waiting by an open modal dialog looks again.
 inline constexpr int SwapRetryMs = 200;

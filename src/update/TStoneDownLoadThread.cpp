@@ -78,7 +78,9 @@ void TStoneDownLoadThread::run()
     const StoneDataUpdate::Downloaded downloaded =
         StoneDataUpdate::download(QUrl(AUrl), ASavePath, progress, &m_cancel);
     if (m_cancel) {
-        QFile::remove(downloaded.unpackedFile);
+        // A checked catalogue stays waiting: the next start installs it (StoneDataUpdate::installLeftOver).
+        if (!downloaded.isCatalogue)
+            QFile::remove(downloaded.unpackedFile);
         return;
     }
     // The application object outlives every window: the finish runs even when the catalogue window closed.

@@ -1,5 +1,6 @@
 #include "update/Tcheckversion_thread.h"
 
+#include "platform/DataLocation.h"
 #include "platform/PortalConfig.h"
 #include "platform/ProgramFolder.h"
 #include "ui/StatusPane.h"
@@ -15,7 +16,7 @@ Tcheckversion_thread::Tcheckversion_thread(const QString& AURL, const QString& A
     : QThread(parent), FURL(AURL), FSavePath(ASavePath), FFileName(FieldName), s_version(versioncn),
       s_version1(versioncn1), lbdata(lbdata1), rzstspnversion(rzstspnversion1), Fcn(Fcn1),
       m_programFolder(ProgramFolder::path()), m_baseUrl(PortalConfig::baseUrl()),
-      m_publicKeyFile(UpdateSignature::installedKey())
+      m_publicKeyFile(UpdateSignature::installedKey()), m_packageManaged(!DataLocation::isProgramFolderWritable())
 {
 }
 
@@ -27,7 +28,8 @@ Tcheckversion_thread::~Tcheckversion_thread()
 
 void Tcheckversion_thread::run()
 {
-    const VersionCheckResult result = VersionCheck::check(m_programFolder, m_baseUrl, &m_cancel, m_publicKeyFile);
+    VersionCheckResult result = VersionCheck::check(m_programFolder, m_baseUrl, &m_cancel, m_publicKeyFile);
+    result.packageManaged = m_packageManaged;
     if (m_cancel)
         return;
     // Widgets change on the main thread only; a destroyed thread object drops the call.
@@ -50,7 +52,7 @@ void Tcheckversion_thread::deliver(const VersionCheckResult& result)
             rzstspnversion->setPalette(palette);
             rzstspnversion->setCursor(Qt::PointingHandCursor);
         }
-        rzstspnversion->setText(VersionCheck::paneText(result, Fcn, s_version, s_version1));
+        rzstspnversion->setText(VersionCheck::paneText(result, Fcn, s_version, s_version1, s_packageTool));
         // The pane says why no newer version is offered when the portal's description was refused.
         if (!result.refusal.isEmpty())
             rzstspnversion->setToolTip(result.refusal);

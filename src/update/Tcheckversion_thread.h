@@ -13,7 +13,9 @@ class StatusPane;
 // The version check at the main window's first show: fetches the portal's
 // update description off the main thread, then, on the main thread, writes
 // the version pane (red with the hand cursor for a newer version, which
-// makes the pane start the upgrade) and shows or hides the stone data link.
+// makes the pane start the upgrade, or, in an installation the system's
+// package tool owns, explain how to get it) and shows or hides the stone data
+// link.
 // Owned by the main window; its destructor stops the fetch and waits.
 class Tcheckversion_thread final : public QThread
 {
@@ -34,6 +36,9 @@ public:
     QString FFileName;
     QString s_version;  // the translation of "curversion"
     QString s_version1; // the translation of "newversion"
+    // The translation of "newversionpackagetool", shown for a newer version where the
+    // system's package tool installs it; set before start().
+    QString s_packageTool;
     QPointer<QLabel> lbdata;
     QPointer<StatusPane> rzstspnversion;
     QString Fcn;
@@ -54,6 +59,7 @@ private:
     QString m_programFolder;
     QString m_baseUrl;
     QByteArray m_publicKeyFile; // the installation's update key, empty in a build without one
+    bool m_packageManaged;      // a read-only program folder: no updater to start
     std::atomic_bool m_cancel{false};
     VersionCheckResult m_result;
     bool m_delivered = false;

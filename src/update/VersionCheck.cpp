@@ -61,9 +61,11 @@ VersionCheckResult check(const QString& programFolder, const QString& baseUrl, c
 }
 
 QString paneText(const VersionCheckResult& result, const QString& Fcn, const QString& s_version,
-                 const QString& s_version1)
+                 const QString& s_version1, const QString& s_packageTool)
 {
     const bool chinese = Fcn == QLatin1String("cn");
+    if (result.newer && result.packageManaged)
+        return s_packageTool;
     if (result.newer)
         return chinese ? s_version1 : QStringLiteral("There is a latest version");
     return (chinese ? s_version : QStringLiteral("Current Version:")) + result.installed;

@@ -18,6 +18,9 @@ struct VersionCheckResult
     // Why the description was not believed ("The update could not be verified: ..."), or empty.
     // A refused description offers neither a newer version nor stone data.
     QString refusal;
+    // The program folder is read-only: the system's package tool installs a newer version,
+    // the package ships no updater.
+    bool packageManaged = false;
 };
 
 namespace VersionCheck {
@@ -43,9 +46,10 @@ VersionCheckResult check(const QString& programFolder, const QString& baseUrl, c
                          const QByteArray& publicKeyFile = {});
 
 // The version pane's caption: the "newversion" text (Chinese) or "There is a
-// latest version" for a newer version; otherwise the "curversion" text
-// (Chinese) or "Current Version:" directly followed by the installed version.
+// latest version" for a newer version, s_packageTool in both languages when
+// the package tool installs it; otherwise the "curversion" text (Chinese) or
+// "Current Version:" directly followed by the installed version.
 QString paneText(const VersionCheckResult& result, const QString& Fcn, const QString& s_version,
-                 const QString& s_version1);
+                 const QString& s_version1, const QString& s_packageTool = {});
 
 } // namespace VersionCheck

@@ -1,17 +1,29 @@
 #include "updatecore/FileReplace.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 
 #ifdef Q_OS_WIN
 #include <io.h>
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
 #include <filesystem>
 #include <system_error>
+
+namespace {
+QMutex observerMutex;
+std::function<void(const QString&)>& folderSyncObserver()
+{
+    static std::function<void(const QString&)> observer;
+    return observer;
+}
+} // namespace
 
 namespace FileReplace {
 
@@ -84,6 +96,29 @@ bool syncFile(const QString& path)
     if (!file.open(QIODevice::ReadWrite))
         return false;
     return flushToDisk(file);
+}
+
+bool syncFolder(const QString& folder)
+{
+#ifdef Q_OS_WIN
+    const bool synced = QFileInfo(folder).isDir();
+#else
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+#endif
+    QMutexLocker lock(&observerMutex);
+    if (synced && folderSyncObserver())
+        folderSyncObserver()(QDir::cleanPath(folder));
+    return synced;
+}
+
+void setFolderSyncObserver(std::function<void(const QString& folder)> observer)
+{
+    QMutexLocker lock(&observerMutex);
+    folderSyncObserver() = std::move(observer);
 }
 
 } // namespace FileReplace

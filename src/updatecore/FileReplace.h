@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QFile;
 
 // Moving a file over another in one step: the target is either the old file
@@ -27,5 +29,15 @@ bool flushToDisk(QFile& file);
 
 // flushToDisk for a closed file, by its path.
 bool syncFile(const QString& path);
+
+// Flushes a folder's own entries to the disk (fsync on the folder), so that
+// the renames and removals made in it survive a power cut: a renamed file's
+// content may be on the disk while its new name is not. True where the system
+// keeps folder entries durable by itself (Windows).
+bool syncFolder(const QString& folder);
+
+// Called with each folder syncFolder has flushed (a clean path), on the
+// flushing thread (tests). Empty = none.
+void setFolderSyncObserver(std::function<void(const QString& folder)> observer);
 
 } // namespace FileReplace

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 namespace {
 const QString StagedJournalSuffix = QStringLiteral(".writing");
@@ -75,13 +76,49 @@ bool InstallJournal::save(QString* error) const
         QFile::remove(temporary);
         return false;
     }
+    // The journal's new name is on the disk before the rename it announces.
+    if (!FileReplace::syncFolder(m_folder)) {
+        if (error)
+            *error = QStringLiteral("%1 could not be written to the disk").arg(path());
+        return false;
+    }
     return true;
 }
 
 void InstallJournal::finish() const
 {
     QFile::remove(path());
+    // A journal that came back after a power cut would undo the finished
+    // install without its backups: it is gone from the disk before they are.
+    FileReplace::syncFolder(m_folder);
     QDir(backupFolder()).removeRecursively();
+}
+
+QString InstallJournal::damagedName(int n)
+{
+    const QString name = QStringLiteral("update-journal.damaged");
+    return n == 0 ? name : name + QStringLiteral(".%1").arg(n);
+}
+
+QString InstallJournal::damagedBackupName(int n)
+{
+    const QString name = UpdateEntry::backupFolderName() + QStringLiteral(".damaged");
+    return n == 0 ? name : name + QStringLiteral(".%1").arg(n);
+}
+
+bool InstallJournal::setAside(QString* name) const
+{
+    // The first number free for both, so that a journal and its backups keep one name.
+    int n = 0;
+    while (QFileInfo::exists(m_folder + damagedName(n)) || QFileInfo::exists(m_folder + damagedBackupName(n)))
+        ++n;
+    if (!FileReplace::replace(path(), m_folder + damagedName(n)))
+        return false;
+    if (QFileInfo::exists(backupFolder()))
+        FileReplace::replace(m_folder + UpdateEntry::backupFolderName(), m_folder + damagedBackupName(n));
+    FileReplace::syncFolder(m_folder);
+    *name = damagedName(n);
+    return true;
 }
 
 bool InstallJournal::inside(const QString& relative) const
@@ -109,10 +146,18 @@ InstallJournal::Recovery InstallJournal::recover(const QString& programFolder, Q
     }
     const QList<QByteArray> rows = file.readAll().split('\n');
     file.close();
+    // A journal that cannot be trusted is set aside with its backups, so that it
+    // blocks no later update; nothing it names is touched.
     auto refuse = [&](const QString& why) {
-        if (error)
+        QString asideName;
+        const bool aside = journal.setAside(&asideName);
+        if (error) {
             *error = QStringLiteral("%1 is damaged: %2").arg(journal.path(), why);
-        return Recovery::Refused;
+            *error += aside
+                          ? QStringLiteral("; it was set aside as %1, the files it names are unchanged").arg(asideName)
+                          : QStringLiteral("; it could not be set aside");
+        }
+        return aside ? Recovery::Refused : Recovery::Failed;
     };
     // Everything is checked before anything is touched.
     const QString backups = UpdateEntry::backupFolderName() + QLatin1Char('/');
@@ -136,17 +181,28 @@ InstallJournal::Recovery InstallJournal::recover(const QString& programFolder, Q
 
     // Newest first, so that a file replaced twice ends as it was at the start.
     QStringList problems;
+    QSet<QString> changedFolders;
     for (auto it = journal.m_lines.crbegin(); it != journal.m_lines.crend(); ++it) {
         const QString first = journal.m_folder + it->first;
         QString why;
         if (it->kind == QLatin1String("backup")) {
             const QString backup = journal.m_folder + it->second;
-            if (QFileInfo::exists(backup) && !FileReplace::replace(backup, first, &why))
+            if (!QFileInfo::exists(backup))
+                continue;
+            if (FileReplace::replace(backup, first, &why))
+                changedFolders << QFileInfo(first).absolutePath();
+            else
                 problems << why;
-        } else if (QFileInfo(first).isFile() && !QFile::remove(first)) {
-            problems << first;
+        } else if (QFileInfo(first).isFile()) {
+            if (QFile::remove(first))
+                changedFolders << QFileInfo(first).absolutePath();
+            else
+                problems << first;
         }
     }
+    // What was put back is on the disk before the journal that describes it goes.
+    for (const QString& folder : std::as_const(changedFolders))
+        FileReplace::syncFolder(folder);
     if (!problems.isEmpty()) {
         if (error)
             *error = problems.join(QStringLiteral("; "));

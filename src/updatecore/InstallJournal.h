@@ -8,10 +8,13 @@
 // of the program folder is renamed, the journal names it: each file moved to
 // its backup, each file that was not there before, each staged ".new" copy.
 // It is written through a temporary file renamed into place and flushed to
-// disk. Recovery puts every backup back, removes every staged and new file,
-// then the journal, then the backup folder. Every path is relative to the
-// program folder and must stay inside it; a journal naming anything else is
-// refused and nothing is touched.
+// disk, the folder's entries too. Recovery puts every backup back, removes
+// every staged and new file, then the journal, then the backup folder. Every
+// path is relative to the program folder and must stay inside it; a journal
+// naming anything else is refused: nothing it names is touched, and it is set
+// aside with its backup folder ("update-journal.damaged" and
+// "backup.damaged", numbered ".1", ".2", ... when taken), so that it does
+// not block every later update.
 class InstallJournal
 {
 public:
@@ -19,13 +22,16 @@ public:
     {
         Nothing,  // no journal: the last install finished or never started
         Restored, // the previous files are back
-        Refused,  // a damaged or hostile journal: nothing touched
-        Failed,   // some file could not be put back; the journal stays for the next start
+        Refused,  // a damaged or hostile journal: set aside, nothing it names touched
+        Failed,   // some file could not be put back, or a refused journal not set aside; it stays
     };
 
     explicit InstallJournal(QString programFolder); // absolute, with or without a trailing '/'
 
-    static QString fileName();    // "update-journal.txt"
+    static QString fileName(); // "update-journal.txt"
+    // Where a refused journal and its backup folder are set aside: n = 0 unnumbered.
+    static QString damagedName(int n);
+    static QString damagedBackupName(int n);
     QString path() const;         // the journal file
     QString backupFolder() const; // where backups wait, apart from the downloads
     QString relative(const QString& absolute) const;
@@ -50,6 +56,7 @@ private:
     };
 
     bool inside(const QString& relative) const;
+    bool setAside(QString* name) const;
 
     QString m_folder;
     QList<Line> m_lines;

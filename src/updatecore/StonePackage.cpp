@@ -7,7 +7,7 @@
 
 namespace StonePackage {
 
-Result unpack(QIODevice& package, QIODevice& out, qint64 maxContent)
+Result unpack(QIODevice& package, QIODevice& out, qint64 maxContent, const std::atomic_bool* cancel)
 {
     Result r;
     uchar head[4];
@@ -23,7 +23,8 @@ Result unpack(QIODevice& package, QIODevice& out, qint64 maxContent)
         return r;
     }
     // One byte more than stated is allowed through, so that a longer content is seen as such.
-    const ZlibInflate::Result inflated = ZlibInflate::inflate(package, out, r.length + 1);
+    const ZlibInflate::Result inflated = ZlibInflate::inflate(package, out, r.length + 1, nullptr, cancel);
+    r.cancelled = inflated.cancelled;
     if (!inflated.ok) {
         r.error = inflated.tooLarge
                       ? QStringLiteral("The stone data package holds more than its stated %1 bytes").arg(r.length)

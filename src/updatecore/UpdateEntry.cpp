@@ -60,7 +60,9 @@ QString refusalReason(const QString& name)
     // The installer would overwrite or remove such an entry with its own files.
     if (name.endsWith(StagedSuffix, Qt::CaseInsensitive) ||
         name.endsWith(QString(PackageSuffix) + DownloadingSuffix, Qt::CaseInsensitive) ||
-        name.compare(backupFolderName(), Qt::CaseInsensitive) == 0)
+        name.compare(backupFolderName(), Qt::CaseInsensitive) == 0 ||
+        name.startsWith(QLatin1String("update-journal."), Qt::CaseInsensitive) ||
+        name.startsWith(backupFolderName() + QLatin1String(".damaged"), Qt::CaseInsensitive))
         return QStringLiteral("a name the update uses for its temporary files");
     return {};
 }
@@ -103,9 +105,10 @@ QString backupFolderName()
 QString installTarget(const QString& name)
 {
     QString target = name;
-    if (name == QLatin1String("update.exe"))
+    // In any letter case: on a case-insensitive file system "Update.Exe" is the running updater itself.
+    if (name.compare(QLatin1String("update.exe"), Qt::CaseInsensitive) == 0)
         target = QStringLiteral("update1.exe");
-    else if (name == updaterName())
+    else if (name.compare(updaterName(), Qt::CaseInsensitive) == 0)
         target = waitingUpdaterName();
 
     const int dot = target.lastIndexOf(QLatin1Char('.'));

@@ -12,7 +12,8 @@ namespace UpdateEntry {
 // never the remembered-logins file "DUI", "version.txt" (written by the
 // updater itself) or the data folder "Data"; nor, in any letter case, a name
 // the installer gives its own files while it works (see stagedPath,
-// downloadingPackageName and backupFolderName).
+// downloadingPackageName and backupFolderName) or to an install journal and
+// its backups set aside (see InstallJournal).
 QString refusalReason(const QString& name);
 
 // Why a name may not be installed after the earlier names of the same list,
@@ -40,9 +41,9 @@ QString backupFolderName();
 //   ".txt" starting with "En" -> Mui/1033/, other ".txt" and ".png" -> Mui/2052/,
 //   ".gif" and ".bmp" -> icon/, anything else -> the program folder.
 // The updater itself cannot be replaced while it runs, so a new updater
-// ("update.exe", or the updater's executable name on this platform) is
-// installed as "update1" with the same extension; the main program swaps it
-// in at its next start.
+// ("update.exe", or the updater's executable name on this platform, in any
+// letter case) is installed as "update1" with the same extension; the main
+// program swaps it in at its next start.
 QString installTarget(const QString& name);
 
 // Whether the entry is part of the program itself: installed into the program

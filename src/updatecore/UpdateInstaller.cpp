@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QSet>
 #include <QStorageInfo>
 #include <QThread>
 
@@ -83,6 +84,9 @@ bool UpdateInstaller::recover()
             m_events.restored();
         return true;
     case InstallJournal::Recovery::Refused:
+        // Set aside with its backups: it names nothing this update could put right.
+        qCWarning(lcUpdateCore).noquote() << "The last update's journal was not used:" << why;
+        return true;
     case InstallJournal::Recovery::Failed:
         break;
     }
@@ -99,8 +103,15 @@ bool UpdateInstaller::saveJournal()
     return false;
 }
 
-void UpdateInstaller::renamed()
+void UpdateInstaller::renamed(const QString& from, const QString& to)
 {
+    // The new names are on the disk before the next step relies on them.
+    const QString toFolder = QFileInfo(to).absolutePath();
+    const QString fromFolder = QFileInfo(from).absolutePath();
+    if (!FileReplace::syncFolder(toFolder))
+        qCWarning(lcUpdateCore).noquote() << "The folder" << toFolder << "could not be flushed to the disk";
+    if (fromFolder != toFolder && !FileReplace::syncFolder(fromFolder))
+        qCWarning(lcUpdateCore).noquote() << "The folder" << fromFolder << "could not be flushed to the disk";
     ++m_renames;
     if (m_settings.afterRename)
         m_settings.afterRename(m_renames);
@@ -290,8 +301,13 @@ bool UpdateInstaller::download(const QString& name, const QString& sha256)
         QCryptographicHash digest(QCryptographicHash::Sha256);
         // The package stays on the disk while it is unpacked.
         const qint64 unpackRoom = room - packageBytes;
-        const ZlibInflate::Result inflated = ZlibInflate::inflate(
-            in, out, qMax<qint64>(0, qMin(m_settings.maxFileBytes, unpackRoom)), sha256.isEmpty() ? nullptr : &digest);
+        const ZlibInflate::Result inflated =
+            ZlibInflate::inflate(in, out, qMax<qint64>(0, qMin(m_settings.maxFileBytes, unpackRoom)),
+                                 sha256.isEmpty() ? nullptr : &digest, m_settings.cancel);
+        if (inflated.cancelled) {
+            fail(QStringLiteral("The update was cancelled"));
+            return false;
+        }
         if (inflated.tooLarge && unpackRoom < m_settings.maxFileBytes) {
             refuseSize();
             return false;
@@ -334,7 +350,7 @@ bool UpdateInstaller::moveAside(const QString& relative, QList<Replaced>& done)
         fail(QStringLiteral("%1 could not be replaced: %2").arg(relative, why));
         return false;
     }
-    renamed();
+    renamed(target, backup);
     done.append({target, backup});
     return true;
 }
@@ -369,7 +385,7 @@ bool UpdateInstaller::replaceOne(const QString& source, const QString& relative,
         fail(QStringLiteral("%1 could not be installed: %2").arg(relative, why));
         return false;
     }
-    renamed();
+    renamed(source, staged);
     // Its content is on the disk before it takes the old file's place.
     if (!FileReplace::syncFile(staged)) {
         QFile::remove(staged);
@@ -386,7 +402,7 @@ bool UpdateInstaller::replaceOne(const QString& source, const QString& relative,
         fail(QStringLiteral("%1 could not be installed: %2").arg(relative, why));
         return false;
     }
-    renamed();
+    renamed(staged, target);
     if (done.size() == before)
         done.append({target, QString()}); // nothing was there: rolling back removes the new file
     return true;
@@ -492,16 +508,18 @@ bool UpdateInstaller::writeVersion(QList<Replaced>& done)
         fail(QStringLiteral("%1 could not be written %2").arg(VersionFile, why));
         return false;
     }
-    renamed();
+    renamed(staged, target);
     return true;
 }
 
 QString UpdateInstaller::rollBack(const QList<Replaced>& done)
 {
     QStringList problems;
+    QSet<QString> folders;
     // Newest first, so that a file replaced twice ends as it was at the start.
     for (auto it = done.crbegin(); it != done.crend(); ++it) {
         QString why;
+        folders << QFileInfo(it->target).absolutePath();
         if (it->backup.isEmpty()) {
             if (QFileInfo::exists(it->target) && !QFile::remove(it->target))
                 problems << it->target;
@@ -509,5 +527,8 @@ QString UpdateInstaller::rollBack(const QList<Replaced>& done)
             problems << why;
         }
     }
+    // Put back on the disk before the journal that could redo it goes.
+    for (const QString& folder : std::as_const(folders))
+        FileReplace::syncFolder(folder);
     return problems.join(QStringLiteral("; "));
 }

@@ -110,7 +110,7 @@ private:
     bool writeVersion(QList<Replaced>& done);
     bool recover();
     bool saveJournal();
-    void renamed();
+    void renamed(const QString& from, const QString& to);
     QString rollBack(const QList<Replaced>& done);
     bool cancelled() const { return m_settings.cancel && m_settings.cancel->load(); }
     void pause() const;

@@ -1,6 +1,6 @@
 #include "updatecore/UpdateSignature.h"
 
-#include "platform/DataLocation.h"
+#include "platform/ProgramFolder.h"
 #include "updatecore/MinisignVerifier.h"
 #include "updatecore/UpdateDescription.h"
 
@@ -15,7 +15,8 @@ QString refusal(const QString& reason)
 
 QByteArray installedKey()
 {
-    QFile file(DataLocation::readFile(QLatin1String(KeyFileName)));
+    // Never the user's data folder: any program the user runs can write there.
+    QFile file(ProgramFolder::file(QLatin1String(KeyFileName)));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();

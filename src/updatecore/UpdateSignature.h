@@ -17,9 +17,9 @@ inline constexpr const char* SignatureSuffix = ".minisig";
 // The text every refusal starts with.
 QString refusal(const QString& reason);
 
-// The installation's public key file: "update-key.pub" read where the
-// program's shipped files are read (see DataLocation::readFile); empty when
-// there is none.
+// The installation's public key file: "update-key.pub" in the program
+// folder, and only there (a copy in the user's data folder is ignored: every
+// process of the user can write that folder); empty when there is none.
 QByteArray installedKey();
 
 // Empty when signatureFile is the key's valid signature of description,

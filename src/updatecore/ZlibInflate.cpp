@@ -22,7 +22,8 @@ ZlibInflate::Result failure(qint64 written, const QString& error)
 
 namespace ZlibInflate {
 
-Result inflate(QIODevice& in, QIODevice& out, qint64 maxOutput, QCryptographicHash* digest)
+Result inflate(QIODevice& in, QIODevice& out, qint64 maxOutput, QCryptographicHash* digest,
+               const std::atomic_bool* cancel)
 {
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK)
@@ -34,7 +35,14 @@ Result inflate(QIODevice& in, QIODevice& out, qint64 maxOutput, QCryptographicHa
     std::unique_ptr<char[]> output(new char[ChunkBytes]);
     qint64 written = 0;
     bool ended = false;
+    auto cancelled = [&written] {
+        Result r = failure(written, QStringLiteral("The decompression was cancelled"));
+        r.cancelled = true;
+        return r;
+    };
     while (!ended) {
+        if (cancel && cancel->load())
+            return cancelled();
         const qint64 got = in.read(input.get(), ChunkBytes);
         if (got < 0)
             return failure(written, QStringLiteral("The compressed data could not be read"));
@@ -44,6 +52,9 @@ Result inflate(QIODevice& in, QIODevice& out, qint64 maxOutput, QCryptographicHa
         stream.avail_in = uInt(got);
         // Until the input is used up and zlib has no more output waiting (a full output buffer may hide more).
         do {
+            // A small input may inflate to much: the flag is checked for every piece of output.
+            if (cancel && cancel->load())
+                return cancelled();
             stream.next_out = reinterpret_cast<Bytef*>(output.get());
             stream.avail_out = uInt(ChunkBytes);
             const int rc = ::inflate(&stream, Z_NO_FLUSH);

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
+
 class QCryptographicHash;
 class QIODevice;
 
@@ -15,14 +17,18 @@ namespace ZlibInflate {
 struct Result
 {
     bool ok = false;
-    qint64 written = 0;    // bytes written to the output
-    bool tooLarge = false; // stopped at maxOutput
-    QString error;         // readable reason when !ok
+    qint64 written = 0;     // bytes written to the output
+    bool tooLarge = false;  // stopped at maxOutput
+    bool cancelled = false; // stopped because cancel was set
+    QString error;          // readable reason when !ok
 };
 
 // Fails, without writing past it, when the content would exceed maxOutput bytes.
 // digest, when given, is fed the content as it is written (one pass for both).
-Result inflate(QIODevice& in, QIODevice& out, qint64 maxOutput, QCryptographicHash* digest = nullptr);
+// When cancel is set the inflation stops before its next piece (at most a
+// quarter of a megabyte of output later) and fails as cancelled.
+Result inflate(QIODevice& in, QIODevice& out, qint64 maxOutput, QCryptographicHash* digest = nullptr,
+               const std::atomic_bool* cancel = nullptr);
 
 // The same over bytes in memory (small inputs, tests).
 Result inflate(const QByteArray& in, QByteArray& out, qint64 maxOutput);

@@ -29,7 +29,7 @@ void Tcheckversion_thread::run()
     events.workEnd = [this] { Q_EMIT workEnd(); };
     UpdateInstaller installer(m_settings, events);
     const UpdateInstaller::Outcome outcome = installer.run();
-    Q_EMIT done(int(outcome), installer.failure(), installer.programStarted());
+    Q_EMIT done(int(outcome), installer.failure(), installer.programStarted(), installer.refusedFiles());
 }
 
 } // namespace Updater

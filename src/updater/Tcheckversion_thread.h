@@ -35,8 +35,9 @@ Q_SIGNALS:
     void workBegin(qint64 total);
     void work(qint64 received);
     void workEnd();
-    // outcome is an UpdateInstaller::Outcome
-    void done(int outcome, const QString& failure, bool programStarted);
+    // outcome is an UpdateInstaller::Outcome; refusedFiles are the program files a build
+    // without a key left out (UpdateInstaller::refusedFiles)
+    void done(int outcome, const QString& failure, bool programStarted, const QStringList& refusedFiles);
 
 protected:
     void run() override;

@@ -183,7 +183,7 @@ void Tfrmupdate::workEnd()
     ProgressBar1->setValue(ProgressBar1->maximum());
 }
 
-void Tfrmupdate::updateDone(int outcome, const QString& failure, bool programStarted)
+void Tfrmupdate::updateDone(int outcome, const QString& failure, bool programStarted, const QStringList& refusedFiles)
 {
     // "done" is the thread's last word; let it end, so that the window counts as idle (and may close).
     if (m_thread)
@@ -209,6 +209,16 @@ void Tfrmupdate::updateDone(int outcome, const QString& failure, bool programSta
         btn_ok->setEnabled(false);
         break;
     case UpdateInstaller::Outcome::Installed:
+        // Only the data files came: the window stays to say that the program itself is unchanged.
+        if (!refusedFiles.isEmpty()) {
+            QString text = messages.dataFilesOnly(refusedFiles);
+            if (!programStarted)
+                text += QLatin1Char('\n') +
+                        QStringLiteral("Varnelle could not be started again; please start it yourself.");
+            lb_info->setText(text);
+            btn_ok->setEnabled(false);
+            break;
+        }
         if (programStarted) {
             qCInfo(lcUpdater) << "Update installed; the program was started again";
             Q_EMIT updateFinished(outcome);

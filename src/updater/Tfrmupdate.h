@@ -54,7 +54,7 @@ private:
     void workBegin(qint64 total);
     void work(qint64 received);
     void workEnd();
-    void updateDone(int outcome, const QString& failure, bool programStarted);
+    void updateDone(int outcome, const QString& failure, bool programStarted, const QStringList& refusedFiles);
     void returnToProgram(); // "Do it later": the main program again, then the updater ends
 
     LanguageManager lmBrisovaManager;

@@ -69,3 +69,9 @@ QString UpdateMessages::succeeded() const
     return chinese() ? key("Thesoftwareupdatessuccessfully")
                      : QStringLiteral("The software updates successfully, it will restart later");
 }
+
+QString UpdateMessages::dataFilesOnly(const QStringList& refusedFiles) const
+{
+    // From the language file in both languages; the names follow as they are.
+    return key("Onlythedatafileswereupdated") + refusedFiles.join(QStringLiteral(", "));
+}

@@ -74,6 +74,8 @@ private Q_SLOTS:
     void versionPaneClick();
     void versionPaneHoverHint();
     void hostedWindowsCreatedOnceAndAfterClose();
+    void resizableAndHostedWindowsFollow_data();
+    void resizableAndHostedWindowsFollow();
     void helpPageFollowsLanguage_data();
     void helpPageFollowsLanguage();
 
@@ -300,6 +302,36 @@ void TestMainWindow::hostedWindowsCreatedOnceAndAfterClose()
     QCOMPARE(window.mainPanel->childAt(10, 10) == window.frmMyStones.data() ||
                  window.frmMyStones->isAncestorOf(window.mainPanel->childAt(10, 10)),
              true);
+}
+
+void TestMainWindow::resizableAndHostedWindowsFollow_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("as it opens") << QSize(965, 688);
+    QTest::newRow("1366x768") << QSize(1366, 768);
+    QTest::newRow("1920x1080") << QSize(1920, 1080);
+}
+
+// The window opens at its classic size, can be enlarged and maximised, and
+// the hosted window shown fills whatever room the host panel has.
+void TestMainWindow::resizableAndHostedWindowsFollow()
+{
+    QFETCH(QSize, size);
+    TfrmTamsker window;
+    QCOMPARE(window.size(), TfrmTamsker::DefaultSize);
+    QVERIFY(window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(window.maximumWidth() >= 1920 && window.maximumHeight() >= 1080);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.resize(size);
+    QTRY_COMPARE(window.size(), size);
+    QTest::mouseClick(window.findChild<QToolButton*>(QStringLiteral("sbFair")), Qt::LeftButton);
+    QVERIFY(window.frmStoneFairs);
+    QTRY_COMPARE(window.frmStoneFairs->size(), window.mainPanel->size());
+    QCOMPARE(window.mainPanel->width(), size.width());
+    QVERIFY(window.mainPanel->height() >= size.height() - 70); // below the tool bar, above the status bar
+    QTest::mouseClick(window.findChild<QToolButton*>(QStringLiteral("sbVarnelle")), Qt::LeftButton);
+    QTRY_COMPARE(window.frmNaturalStones->size(), window.mainPanel->size());
 }
 
 void TestMainWindow::helpPageFollowsLanguage_data()

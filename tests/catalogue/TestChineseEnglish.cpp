@@ -9,6 +9,7 @@
 #include "catalogue/TfrmChineseEnglish.h"
 #include "catalogue/TfrmNaturalStones.h"
 #include "dovra/Dovra.h"
+#include "dovra/SqliteDatabase.h"
 #include "localdb/LocalDb.h"
 #include "platform/ClientDataSet.h"
 #include "platform/Connectivity.h"
@@ -103,6 +104,10 @@ private Q_SLOTS:
     void literalText();
     void viewButtonNamesTheRow();
     void viewFillsTheCatalogue();
+    void viewFindsTheStoneByAnyName_data();
+    void viewFindsTheStoneByAnyName();
+    void viewFindsDemoStones_data();
+    void viewFindsDemoStones();
     void viewReopensClosedCatalogue();
     void copySelectedRows();
     void demoDictionary();
@@ -418,6 +423,95 @@ void TestChineseEnglish::viewFillsTheCatalogue()
     QVERIFY(catalogue.pager());
     QCOMPARE(allIds(catalogue.pager()), QStringList{QStringLiteral("2")});
     QVERIFY(catalogue.isVisible());
+    QVERIFY(m_world->boxes().isEmpty());
+}
+
+void TestChineseEnglish::viewFindsTheStoneByAnyName_data()
+{
+    QTest::addColumn<QString>("english");   // the entry's English name
+    QTest::addColumn<QString>("name");      // what the catalogue's name box then holds
+    QTest::addColumn<QStringList>("found"); // the stones its search shows
+    QTest::newRow("trade name") << "Black Galaxy"
+                                << "Black Galaxy" << QStringList{"2"};
+    QTest::newRow("another name") << "Star Galaxy"
+                                  << "Black Galaxy" << QStringList{"2"};
+    QTest::newRow("another name, letter case and blanks") << "  star GALAXY "
+                                                          << "Black Galaxy" << QStringList{"2"};
+    QTest::newRow("the second other name") << "Galaxy Black"
+                                           << "Black Galaxy" << QStringList{"2"};
+    QTest::newRow("names separated by a semicolon") << "Jet Black"
+                                                    << "Absolute Black" << QStringList{"1"};
+    QTest::newRow("with a finish") << "Absolute Black Polished"
+                                   << "Absolute Black" << QStringList{"1"};
+    QTest::newRow("another name with a finish") << "Star Galaxy Honed"
+                                                << "Black Galaxy" << QStringList{"2"};
+    QTest::newRow("a finish of two words") << "Nero Marquina Bush Hammered"
+                                           << "Nero Marquina" << QStringList{"4"};
+    QTest::newRow("a finish in lower case") << "carrara white flamed"
+                                            << "carrara white" << QStringList{"3"};
+    QTest::newRow("part of another name only") << "Star"
+                                               << "Star" << QStringList{};
+    QTest::newRow("another name of a stone the search leaves out") << "Onyx Nero"
+                                                                   << "Onyx Nero" << QStringList{};
+    QTest::newRow("no such stone") << "Jazz White Polished"
+                                   << "Jazz White Polished" << QStringList{};
+    QTest::newRow("a finish alone") << "Polished"
+                                    << "Polished" << QStringList{};
+}
+
+// An entry may name its stone by another of its names (the catalogue's
+// Synonyms) or with a surface finish; "View" shows the stone all the same.
+void TestChineseEnglish::viewFindsTheStoneByAnyName()
+{
+    QFETCH(QString, english);
+    QFETCH(QString, name);
+    QFETCH(QStringList, found);
+    {
+        SqliteDatabase db;
+        db.open(Dovra::databasePath(0), SqliteDatabase::Mode::ReadWrite);
+        db.exec(QStringLiteral("update StoneInfo_View set Synonyms = 'Star Galaxy, Galaxy Black' where MaterialID = 2;"
+                               "update StoneInfo_View set Synonyms = 'Nero Assoluto;Jet Black' where MaterialID = 1;"
+                               "update StoneInfo_View set Synonyms = 'Onyx Nero' where MaterialID = 12;"));
+    }
+    TfrmNaturalStones catalogue;
+    catalogue.setAttribute(Qt::WA_DeleteOnClose, false);
+    catalogue.GetControlText();
+    catalogue.show();
+    TfrmChineseEnglish::ViewInCatalogue(catalogue, english);
+    QCOMPARE(catalogue.edtname->text(), name);
+    QVERIFY(catalogue.pager());
+    QCOMPARE(allIds(catalogue.pager()), found);
+    QVERIFY(m_world->boxes().isEmpty());
+}
+
+void TestChineseEnglish::viewFindsDemoStones_data()
+{
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("another name") << "Star Galaxy"
+                                  << "Black Galaxy";
+    QTest::newRow("with a finish") << "Absolute Black Polished"
+                                   << "Absolute Black";
+    QTest::newRow("another name of a Chinese stone") << "Absolute Black China"
+                                                     << "Shanxi Black";
+}
+
+// The demo dictionary's entries against the demo catalogue: every stone they name is shown.
+void TestChineseEnglish::viewFindsDemoStones()
+{
+    QFETCH(QString, english);
+    QFETCH(QString, name);
+    Dovra::closeDatabases();
+    QFile::remove(Dovra::databasePath(0));
+    QVERIFY(QFile::copy(m_demo.filePath(QStringLiteral("Data/StoneData.db")), Dovra::databasePath(0)));
+    TfrmNaturalStones catalogue;
+    catalogue.setAttribute(Qt::WA_DeleteOnClose, false);
+    catalogue.GetControlText();
+    catalogue.show();
+    TfrmChineseEnglish::ViewInCatalogue(catalogue, english);
+    QCOMPARE(catalogue.edtname->text(), name);
+    QVERIFY(catalogue.pager());
+    QVERIFY(catalogue.pager()->recordCount() > 0);
     QVERIFY(m_world->boxes().isEmpty());
 }
 

@@ -64,6 +64,8 @@ private Q_SLOTS:
     void cleanup();
     void zoomIsThePictureSize();
     void printWithoutStoneShowsPictureOnly();
+    void printKeepsThePictureInShape_data();
+    void printKeepsThePictureInShape();
     void printShowsTheStone_data();
     void printShowsTheStone();
     void missingPictureRaises();
@@ -127,6 +129,41 @@ void TestInfoPic::printWithoutStoneShowsPictureOnly()
     QVERIFY(window.Image1->isVisible());
     QVERIFY(!window.EdName->isVisible());
     QVERIFY(!window.EdCompress->isVisible());
+}
+
+void TestInfoPic::printKeepsThePictureInShape_data()
+{
+    QTest::addColumn<QSize>("windowSize");
+    QTest::newRow("as it opens") << QSize();
+    QTest::newRow("tall") << QSize(700, 900);
+    QTest::newRow("wide") << QSize(1400, 600);
+}
+
+// Beside the stone's details, at any window size, the picture keeps its
+// proportions (640x480) and fits the room it has.
+void TestInfoPic::printKeepsThePictureInShape()
+{
+    QFETCH(QSize, windowSize);
+    auto ds = stone();
+    TInfo_Pic window;
+    window.Init2(m_picture, ds.get());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    if (windowSize.isValid()) {
+        window.resize(windowSize);
+        QTRY_COMPARE(window.size(), windowSize);
+    }
+    QCoreApplication::processEvents();
+    const QSize shown = window.Image1->pixmap().size();
+    const QSize room = window.Image1->contentsRect().size();
+    QVERIFY2(shown.width() <= room.width() && shown.height() <= room.height(),
+             qPrintable(QStringLiteral("%1x%2 in %3x%4")
+                            .arg(shown.width())
+                            .arg(shown.height())
+                            .arg(room.width())
+                            .arg(room.height())));
+    QVERIFY(shown.width() == room.width() || shown.height() == room.height()); // as large as the room allows
+    QVERIFY(qAbs(shown.width() * 3 - shown.height() * 4) <= 4);
 }
 
 void TestInfoPic::printShowsTheStone_data()

@@ -13,6 +13,8 @@
 #include "ui/SetViewPage.h"
 #include "ui/SharedState.h"
 
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <memory>
@@ -53,6 +55,8 @@ private Q_SLOTS:
     void answerHoldsWhatTheCardsShow();
     void cardsLaidOut_data();
     void cardsLaidOut();
+    void cardsShowWholeTexts_data();
+    void cardsShowWholeTexts();
     void conditionFor_data();
     void conditionFor();
     void textKeysAreTranslated_data();
@@ -193,12 +197,12 @@ void TestProductTabs::cardsLaidOut_data()
     const QStringList supplierCard{
         "Picture_Pic", "productname", "name", "Selected", "Country_Pic", "CountryName", "CardView_Supplier_Contact"};
     QTest::newRow("suppliers") << int(ProductTabs::Suppliers) << supplierCard << QStringList{"Country", "productUrl"};
-    QTest::newRow("prices") << int(ProductTabs::Prices)
-                            << QStringList{"PictureUrl_Pic", "|", "Title",       "UpdateTime1",
-                                           "Name",           "|", "Country_Pic", "CountryName"}
+    // One column too: a layer beside the picture leaves each field a few letters.
+    QTest::newRow("prices") << int(ProductTabs::Prices) << QStringList{"PictureUrl_Pic", "Title",       "UpdateTime1",
+                                                                       "Name",           "Country_Pic", "CountryName"}
                             << QStringList{"PricelistUrl"};
     QTest::newRow("buyers") << int(ProductTabs::Buyers)
-                            << QStringList{"PictureUrl_Pic", "|", "theme", "|", "Country_Pic", "CountryName"}
+                            << QStringList{"PictureUrl_Pic", "theme", "Country_Pic", "CountryName"}
                             << QStringList{"UpdateTime", "OfferUrl"};
 }
 
@@ -223,6 +227,56 @@ void TestProductTabs::cardsLaidOut()
         QVERIFY2(view.rowByField(field), qPrintable(field));
         QVERIFY2(!view.rowByField(field)->visible, qPrintable(field));
     }
+}
+
+void TestProductTabs::cardsShowWholeTexts_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<int>("language");
+    for (int language : {0, 1}) {
+        const char* suffix = language == 1 ? ", Chinese" : ", English";
+        QTest::newRow(QByteArray("suppliers").append(suffix)) << int(ProductTabs::Suppliers) << language;
+        QTest::newRow(QByteArray("prices").append(suffix)) << int(ProductTabs::Prices) << language;
+        QTest::newRow(QByteArray("buyers").append(suffix)) << int(ProductTabs::Buyers) << language;
+    }
+}
+
+// Every text a card of the market's lists shows is whole, on one line or
+// broken between words, at the window's card width; nothing ends in "...".
+void TestProductTabs::cardsShowWholeTexts()
+{
+    QFETCH(int, tab);
+    QFETCH(int, language);
+    LanguageFlag = language;
+    const auto restore = qScopeGuard([] { LanguageFlag = 0; });
+    const ProductTab& t = tabAt(tab);
+    QVERIFY(startPortal());
+    ClientDataSet list;
+    readList(t, list);
+    CardView view;
+    view.setObjectName(t.viewName);
+    view.setCardWidth(ProductTabs::CardWidth);
+    view.resize(4 * (ProductTabs::CardWidth + 8) + 30, 400); // four cards across, as the window opens
+    SetViewPage pager(nullptr);
+    pager.init(&view, &list, 4, t.shownFields, t.pictureFields, nullptr, nullptr, t.htmlField, false, 0, t.dateField);
+    QVERIFY(view.recordCount() > 0);
+    t.arrangeCards(view);
+    const ClientDataSet* page = view.dataSet();
+    int checked = 0;
+    for (int record = 0; record < view.recordCount(); ++record) {
+        for (int i = 0; i < view.rowCount(); ++i) {
+            const CardRow* row = view.row(i);
+            if (!row->visible || row->kind != CardRow::Kind::Text)
+                continue;
+            QString whole = page->textAt(record, page->fieldIndex(row->fieldName)).simplified();
+            QString shown = view.shownText(record, row);
+            QVERIFY2(!shown.contains(QChar(0x2026)), qPrintable(row->fieldName + QStringLiteral(": ") + shown));
+            QCOMPARE(shown.remove(QRegularExpression(QStringLiteral("\\s"))),
+                     whole.remove(QRegularExpression(QStringLiteral("\\s"))));
+            ++checked;
+        }
+    }
+    QVERIFY(checked >= view.recordCount() * 2); // every card has two texts at least
 }
 
 void TestProductTabs::conditionFor_data()

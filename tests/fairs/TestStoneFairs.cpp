@@ -109,6 +109,8 @@ private Q_SLOTS:
     void calendarFromACard();
     void chineseFairNameInTheCalendar();
     void chineseCountries();
+    void textsWholeAtEverySize_data();
+    void textsWholeAtEverySize();
 
 private:
     void waitForLists(TfrmStoneFairs& w);
@@ -629,6 +631,60 @@ void TestStoneFairs::chineseCountries()
     w->FairCountryBox->setCurrentIndex(w->FairCountryBox->findText(QStringLiteral("意大利")));
     QTest::mouseClick(w->sBitBtn3, Qt::LeftButton);
     QVERIFY(targetOf(m_world->openedUrls().last()).contains(QLatin1String("&countryId=1&")));
+}
+
+void TestStoneFairs::textsWholeAtEverySize_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QSize>("host"); // the main window's host panel at the screen size
+    QTest::addColumn<int>("cardsAcross");
+    for (int language : {0, 1}) {
+        const QByteArray name = language == 1 ? "Chinese, " : "English, ";
+        QTest::newRow(name + "965x688") << language << QSize(965, 627) << 2;
+        QTest::newRow(name + "1366x768") << language << QSize(1366, 707) << 3;
+        QTest::newRow(name + "1920x1080") << language << QSize(1920, 1019) << 5;
+    }
+}
+
+// At the main window's opening size and on larger screens, in both languages,
+// every label, link and date of the window stands whole (on one line, or
+// wrapped within its height), and wider windows show more related fairs across.
+void TestStoneFairs::textsWholeAtEverySize()
+{
+    QFETCH(int, language);
+    QFETCH(QSize, host);
+    QFETCH(int, cardsAcross);
+    LanguageFlag = language;
+    auto w = openWindow<TfrmStoneFairs>(host);
+    waitForLists(*w);
+    QVERIFY2(
+        w->minimumSizeHint().width() <= host.width() && w->minimumSizeHint().height() <= host.height(),
+        qPrintable(
+            QStringLiteral("least size %1x%2").arg(w->minimumSizeHint().width()).arg(w->minimumSizeHint().height())));
+    QCOMPARE(w->size(), host);
+    int labels = 0;
+    for (QLabel* label : w->findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(w.get()) || label->text().isEmpty())
+            continue;
+        const QRect room = label->contentsRect();
+        const QString what = label->objectName() + QStringLiteral(": ") + label->text();
+        if (label->wordWrap())
+            QVERIFY2(label->heightForWidth(label->width()) <= label->height(), qPrintable(what));
+        else
+            QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= room.width(), qPrintable(what));
+        ++labels;
+    }
+    QVERIFY(labels >= 18 + 10 + 6); // the countries, the commended fairs, the hot fairs' titles
+    for (QGroupBox* panel : std::as_const(w->hotPanels)) {
+        auto* dates = panel->findChild<QLineEdit*>(panel->objectName() + QStringLiteral("_Dates"));
+        QVERIFY2(dates->fontMetrics().horizontalAdvance(dates->text()) < dates->width() - 4, qPrintable(dates->text()));
+    }
+    int across = 0;
+    while (across < w->FairView->recordCount() && w->FairView->cardRect(across).top() == w->FairView->cardRect(0).top())
+        ++across;
+    QVERIFY2(across >= cardsAcross, qPrintable(QString::number(across)));
+    QVERIFY(w->FairView->viewport()->height() >= w->FairView->cardRect(0).height()); // a whole card at least
+    closeWindow(w);
 }
 
 QTEST_MAIN(TestStoneFairs)

@@ -4,6 +4,7 @@
 // left alone.
 #include "FileBytes.h"
 #include "LocalPortal.h"
+#include "ReadOnlyInstall.h"
 #include "TempProgramFolder.h"
 #include "UpdateFixtures.h"
 #include "WindowTestWorld.h"
@@ -12,7 +13,9 @@
 #include "catalogue/TfrmNaturalStones.h"
 #include "dovra/DatabaseSchema.h"
 #include "dovra/Dovra.h"
+#include "dovra/ShippedCatalogue.h"
 #include "dovra/SqliteDatabase.h"
+#include "platform/DataLocation.h"
 #include "portal/PortalServer.h"
 #include "ui/MessageBox.h"
 #include "update/StoneCatalogueCheck.h"
@@ -92,6 +95,9 @@ private Q_SLOTS:
     void swapWaitsForModalDialog();
     void stopEndsDownload_data();
     void stopEndsDownload();
+    void leftOverInstalledAtStart_data();
+    void leftOverInstalledAtStart();
+    void leftOverInReadOnlyInstall();
 
 private:
     QString packagePath() const { return m_portal->dataFolder() + QStringLiteral("/Varnelle/Data/Stones.rar"); }
@@ -454,7 +460,70 @@ void TestStoneData::stopEndsDownload()
     QCOMPARE(FileBytes::read(cataloguePath()), m_oldCatalogue);
     QVERIFY(!QFileInfo::exists(m_folder->file(QStringLiteral("Stones"))));
     QVERIFY(!QFileInfo::exists(cataloguePath() + QStringLiteral(".download")));
+    QVERIFY(!QFileInfo::exists(m_folder->file(StoneDataUpdate::waitingFile())));
     QVERIFY(StopStoneDownloads(0)); // none left
+}
+
+void TestStoneData::leftOverInstalledAtStart_data()
+{
+    QTest::addColumn<QString>("left");    // what the last run left waiting
+    QTest::addColumn<bool>("installed");  // it replaced the catalogue
+    QTest::addColumn<QString>("message"); // a part of what is logged; empty: nothing was waiting
+    QTest::newRow("a checked catalogue") << "catalogue" << true << "12 stones now";
+    QTest::newRow("a file damaged since") << "damaged" << false << "not installed";
+    QTest::newRow("nothing") << "" << false << "";
+}
+
+// A catalogue downloaded and checked, but not swapped in before the program
+// ended (the swap waited for a dialog), is installed at the next start.
+void TestStoneData::leftOverInstalledAtStart()
+{
+    QFETCH(QString, left);
+    QFETCH(bool, installed);
+    QFETCH(QString, message);
+    const QByteArray fresh = catalogue(12);
+    const QString waiting = m_folder->file(StoneDataUpdate::waitingFile());
+    if (left == QLatin1String("catalogue")) {
+        QVERIFY(FileBytes::write(packagePath(), stonePackage(fresh)));
+        const StoneDataUpdate::Downloaded d = StoneDataUpdate::download(packageUrl(), m_folder->path());
+        QVERIFY2(d.ok && d.isCatalogue, qPrintable(d.error));
+        // It waits whole, under its own name, and nothing of the download is left beside it.
+        QCOMPARE(d.unpackedFile, waiting);
+        QCOMPARE(FileBytes::read(waiting), fresh);
+        QVERIFY(!QFileInfo::exists(cataloguePath() + QStringLiteral(".download")));
+        QVERIFY(!QFileInfo::exists(m_folder->file(QStringLiteral("Stones.rar.download"))));
+    } else if (left == QLatin1String("damaged")) {
+        QVERIFY(FileBytes::write(waiting, fresh.left(fresh.size() / 2)));
+    }
+
+    const StoneDataUpdate::Installed r = StoneDataUpdate::installLeftOver(m_folder->path());
+    QCOMPARE(r.ok, installed);
+    QCOMPARE(r.replacedCatalogue, installed);
+    QVERIFY2(message.isEmpty() ? r.message.isEmpty() : r.message.contains(message), qPrintable(r.message));
+    QVERIFY(!QFileInfo::exists(waiting));
+    QCOMPARE(FileBytes::read(cataloguePath()), installed ? fresh : m_oldCatalogue);
+    if (installed)
+        QCOMPARE(FileBytes::read(cataloguePath() + QStringLiteral(".backup")), m_oldCatalogue);
+    // Once installed, nothing waits any more.
+    QCOMPARE(StoneDataUpdate::installLeftOver(m_folder->path()).message, QString());
+}
+
+// In an installation the package tool owns, the waiting catalogue is the
+// user's copy: installed in the user's data folder, beside the stamp of the
+// shipped catalogue it was preferred to.
+void TestStoneData::leftOverInReadOnlyInstall()
+{
+    const ReadOnlyInstall install;
+    const QByteArray fresh = catalogue(12);
+    QVERIFY(install.write(StoneDataUpdate::waitingFile(), fresh));
+    const StoneDataUpdate::Installed r = StoneDataUpdate::installLeftOver(DataLocation::writeRoot());
+    QVERIFY2(r.ok, qPrintable(r.message));
+    QCOMPARE(FileBytes::read(install.userFile(DatabaseSchema::stoneDataFile())), fresh);
+    QCOMPARE(FileBytes::read(cataloguePath()), m_oldCatalogue); // the shipped one is never written
+    QCOMPARE(QString::fromUtf8(FileBytes::read(ShippedCatalogue::stampFile())), ShippedCatalogue::stamp());
+    QVERIFY(!ShippedCatalogue::preferNewer());
+    QCOMPARE(DataLocation::readFile(DatabaseSchema::stoneDataFile()),
+             install.userFile(DatabaseSchema::stoneDataFile()));
 }
 
 QTEST_MAIN(TestStoneData)

@@ -18,7 +18,31 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+
 using namespace UpdateFixtures;
+
+namespace {
+// Compressed data that asks the work to stop once its first piece has been read,
+// as closing the program does while a package is unpacked.
+class CancellingBuffer : public QBuffer
+{
+public:
+    CancellingBuffer(QByteArray* bytes, std::atomic_bool* cancel) : QBuffer(bytes), m_cancel(cancel) {}
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 n = QBuffer::readData(data, maxSize);
+        if (m_cancel)
+            *m_cancel = true;
+        return n;
+    }
+
+private:
+    std::atomic_bool* m_cancel;
+};
+} // namespace
 
 class TestUpdateCore : public QObject
 {
@@ -42,6 +66,10 @@ private Q_SLOTS:
     void inflateLimit();
     void stonePackageUnpack_data();
     void stonePackageUnpack();
+    void unpackCancelled_data();
+    void unpackCancelled();
+    void syncFolder_data();
+    void syncFolder();
     void replaceFile();
     void copyOverKeepsTargetOnFailure();
     void waitForProcess();
@@ -130,6 +158,18 @@ void TestUpdateCore::installTarget_data()
                                          << "update1.exe";
     QTest::newRow("updater of this platform")
         << Processes::executableName(QStringLiteral("update")) << Processes::executableName(QStringLiteral("update1"));
+    // The updater never overwrites itself with an entry spelled in other letters.
+    QTest::newRow("updater for Windows in capitals") << "UPDATE.EXE"
+                                                     << "update1.exe";
+    QTest::newRow("updater for Windows in mixed case") << "Update.Exe"
+                                                       << "update1.exe";
+    QTest::newRow("updater of this platform in capitals")
+        << Processes::executableName(QStringLiteral("update")).toUpper()
+        << Processes::executableName(QStringLiteral("update1"));
+    QTest::newRow("updater of this platform in mixed case")
+        << Processes::executableName(QStringLiteral("Update")) << Processes::executableName(QStringLiteral("update1"));
+    QTest::newRow("a name that only begins like the updater") << "updates.exe"
+                                                              << "updates.exe";
     QTest::newRow("update description language file") << "update.txt"
                                                       << "Mui/2052/update.txt";
 }
@@ -172,6 +212,10 @@ void TestUpdateCore::refusedNames_data()
     QTest::newRow("a package in capitals") << "K6.Rar.PART" << true;
     QTest::newRow("the backup folder") << "backup" << true;
     QTest::newRow("the backup folder in capitals") << "Backup" << true;
+    QTest::newRow("the install journal set aside") << "update-journal.damaged" << true;
+    QTest::newRow("the install journal set aside again") << "Update-Journal.damaged.2" << true;
+    QTest::newRow("the backups set aside") << "backup.damaged" << true;
+    QTest::newRow("the backups set aside again") << "BACKUP.DAMAGED.1" << true;
     QTest::newRow("new inside the name") << "a.new.dat" << false;
     QTest::newRow("named new") << "new" << false;
     QTest::newRow("named like the backup folder") << "backup.dat" << false;
@@ -372,6 +416,80 @@ void TestUpdateCore::stonePackageUnpack()
         QCOMPARE(outBytes, content);
     else
         QVERIFY(!r.error.isEmpty());
+}
+
+void TestUpdateCore::unpackCancelled_data()
+{
+    QTest::addColumn<bool>("stonePackage"); // the stone data package, or a plain zlib stream
+    QTest::addColumn<bool>("cancel");       // the flag is set once reading has begun
+    QTest::newRow("zlib stream, cancelled") << false << true;
+    QTest::newRow("zlib stream, flag left clear") << false << false;
+    QTest::newRow("stone package, cancelled") << true << true;
+    QTest::newRow("stone package, flag left clear") << true << false;
+}
+
+// A small package of a large content stops soon after the cancel, not at its end.
+void TestUpdateCore::unpackCancelled()
+{
+    QFETCH(bool, stonePackage);
+    QFETCH(bool, cancel);
+    const QByteArray content(16 * 1024 * 1024, '\0');
+    QByteArray package = stonePackage ? UpdateFixtures::stonePackage(content) : zlibStream(content);
+    std::atomic_bool flag{false};
+    CancellingBuffer in(&package, cancel ? &flag : nullptr);
+    in.open(QIODevice::ReadOnly);
+    QByteArray outBytes;
+    QBuffer out(&outBytes);
+    out.open(QIODevice::WriteOnly);
+    bool ok = false;
+    bool cancelled = false;
+    QString error;
+    if (stonePackage) {
+        const StonePackage::Result r = StonePackage::unpack(in, out, StonePackage::DefaultMaxContentBytes, &flag);
+        ok = r.ok;
+        cancelled = r.cancelled;
+        error = r.error;
+    } else {
+        const ZlibInflate::Result r = ZlibInflate::inflate(in, out, content.size(), nullptr, &flag);
+        ok = r.ok;
+        cancelled = r.cancelled;
+        error = r.error;
+        QCOMPARE(r.written, qint64(outBytes.size()));
+    }
+    QCOMPARE(ok, !cancel);
+    QCOMPARE(cancelled, cancel);
+    if (cancel) {
+        QVERIFY2(error.contains(QLatin1String("cancelled")), qPrintable(error));
+        QVERIFY(outBytes.size() < content.size() / 4);
+    } else {
+        QCOMPARE(outBytes, content);
+    }
+}
+
+void TestUpdateCore::syncFolder_data()
+{
+    QTest::addColumn<QString>("path"); // below a temporary folder
+    QTest::addColumn<bool>("synced");
+    QTest::newRow("a folder") << "folder" << true;
+    QTest::newRow("a folder with a trailing slash") << "folder/" << true;
+    QTest::newRow("a file") << "folder/file" << false;
+    QTest::newRow("a missing folder") << "missing" << false;
+}
+
+// The renames of an install are made durable by flushing their folders; the
+// tests see each flush through the observer.
+void TestUpdateCore::syncFolder()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, synced);
+    QTemporaryDir dir;
+    QVERIFY(FileBytes::write(dir.filePath(QStringLiteral("folder/file")), "x"));
+    QStringList observed;
+    FileReplace::setFolderSyncObserver([&](const QString& folder) { observed << folder; });
+    const bool result = FileReplace::syncFolder(dir.filePath(path));
+    FileReplace::setFolderSyncObserver({});
+    QCOMPARE(result, synced);
+    QCOMPARE(observed, synced ? QStringList{dir.filePath(QStringLiteral("folder"))} : QStringList());
 }
 
 void TestUpdateCore::replaceFile()

@@ -11,6 +11,7 @@
 
 #include "platform/Processes.h"
 #include "portal/PortalServer.h"
+#include "updatecore/FileReplace.h"
 #include "updatecore/InstallJournal.h"
 #include "updatecore/UpdateEntry.h"
 #include "updatecore/UpdateInstaller.h"
@@ -135,6 +136,10 @@ private Q_SLOTS:
     void killedInstallIsUndone();
     void hostileJournalRefused_data();
     void hostileJournalRefused();
+    void updaterInAnyCaseIsStaged_data();
+    void updaterInAnyCaseIsStaged();
+    void installFlushesEveryRename();
+    void recoveryFlushesBeforeTheJournalGoes();
 
 private:
     UpdateInstaller::Settings settings() const;
@@ -154,6 +159,7 @@ void TestUpdateInstaller::init()
 
 void TestUpdateInstaller::cleanup()
 {
+    FileReplace::setFolderSyncObserver({});
     m_portal.reset();
     m_program.reset();
 }
@@ -865,8 +871,9 @@ void TestUpdateInstaller::killedInstallIsUndone()
 }
 
 // A journal that names anything outside the program folder, or in a way no
-// install writes it, is refused: nothing is moved or removed, inside the
-// folder or out of it, and the updater installs nothing over it.
+// install writes it, is refused: nothing it names is moved or removed, inside
+// the folder or out of it. It is set aside with its backups, so that it does
+// not block every later update: the verified update then installs.
 void TestUpdateInstaller::hostileJournalRefused_data()
 {
     QTest::addColumn<QString>("journal"); // %1 stands for the outside file's absolute path, %2 its folder's name
@@ -888,26 +895,150 @@ void TestUpdateInstaller::hostileJournalRefused()
     QVERIFY(FileBytes::write(victim, "not the program's"));
     QVERIFY(FileBytes::write(victim + QStringLiteral(".new"), "not the program's either"));
     const QString p = m_program->path() + QLatin1Char('/');
+    const QByteArray journalText = journal.arg(victim, QFileInfo(outside.path()).fileName()).toUtf8();
     QVERIFY(FileBytes::write(p + QStringLiteral("backup/0/a.dat"), "a backup"));
-    QVERIFY(FileBytes::write(p + InstallJournal::fileName(),
-                             journal.arg(victim, QFileInfo(outside.path()).fileName()).toUtf8()));
+    QVERIFY(FileBytes::write(p + InstallJournal::fileName(), journalText));
     QVERIFY(publish(m_portal->dataFolder(), QStringLiteral("2.0"), {{QStringLiteral("a.dat"), "new a"}}));
-    const auto before = snapshot(p);
+    // The folder as it must be after the refusal: the journal and its backups set aside, nothing else changed.
+    auto aside = [&](int n) {
+        auto files = snapshot(p);
+        files.remove(InstallJournal::fileName());
+        files.remove(QStringLiteral("backup/0/a.dat"));
+        files.insert(InstallJournal::damagedName(n), journalText);
+        files.insert(InstallJournal::damagedBackupName(n) + QStringLiteral("/0/a.dat"), "a backup");
+        return files;
+    };
+    const auto expected = aside(0);
     const auto outsideBefore = snapshot(outside.path());
 
     QString why;
     QCOMPARE(InstallJournal::recover(p, &why), InstallJournal::Recovery::Refused);
-    QVERIFY(!why.isEmpty());
-    QCOMPARE(snapshot(p), before);
+    QVERIFY2(why.contains(InstallJournal::damagedName(0)), qPrintable(why));
+    QCOMPARE(snapshot(p), expected);
     QCOMPARE(snapshot(outside.path()), outsideBefore);
+    QCOMPARE(InstallJournal::recover(p), InstallJournal::Recovery::Nothing);
 
     Started started;
     UpdateInstaller installer(settings());
-    QCOMPARE(installer.run(), UpdateInstaller::Outcome::Failed);
-    QVERIFY2(installer.failure().contains(InstallJournal::fileName()), qPrintable(installer.failure()));
-    QCOMPARE(snapshot(p), before);
+    QCOMPARE(installer.run(), UpdateInstaller::Outcome::Installed);
+    QCOMPARE(FileBytes::read(p + QStringLiteral("a.dat")), QByteArray("new a"));
+    QCOMPARE(FileBytes::read(p + InstallJournal::damagedName(0)), journalText);
     QCOMPARE(snapshot(outside.path()), outsideBefore);
-    QCOMPARE(started.count, 0);
+    QCOMPARE(started.count, 1);
+
+    // A second refused journal keeps the first one's place: it is numbered, with its backups.
+    QVERIFY(FileBytes::write(p + QStringLiteral("backup/0/a.dat"), "a backup"));
+    QVERIFY(FileBytes::write(p + InstallJournal::fileName(), journalText));
+    const auto expectedAgain = aside(1);
+    QCOMPARE(InstallJournal::recover(p), InstallJournal::Recovery::Refused);
+    QCOMPARE(snapshot(p), expectedAgain);
+    QCOMPARE(snapshot(outside.path()), outsideBefore);
+}
+
+void TestUpdateInstaller::updaterInAnyCaseIsStaged_data()
+{
+    QTest::addColumn<QString>("name");   // the entry as the portal lists it
+    QTest::addColumn<QString>("staged"); // where the new updater waits for the main program to swap it in
+    const QString waiting = Processes::executableName(QStringLiteral("update1"));
+    QTest::newRow("update.exe") << "update.exe"
+                                << "update1.exe";
+    QTest::newRow("Update.Exe") << "Update.Exe"
+                                << "update1.exe";
+    QTest::newRow("UPDATE.EXE") << "UPDATE.EXE"
+                                << "update1.exe";
+    QTest::newRow("this platform's updater") << Processes::executableName(QStringLiteral("update")) << waiting;
+    QTest::newRow("this platform's updater in capitals")
+        << Processes::executableName(QStringLiteral("update")).toUpper() << waiting;
+    QTest::newRow("this platform's updater in mixed case")
+        << Processes::executableName(QStringLiteral("Update")) << waiting;
+}
+
+// However the portal spells the updater, the running one is never replaced:
+// the new one waits under the staged name.
+void TestUpdateInstaller::updaterInAnyCaseIsStaged()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, staged);
+    const QString p = m_program->path() + QLatin1Char('/');
+    QVERIFY(FileBytes::write(p + UpdateEntry::updaterName(), "running updater"));
+    QVERIFY(publish(m_portal->dataFolder(), QStringLiteral("2.0"), {{name, "new updater"}}));
+    Started started;
+    UpdateInstaller installer(settings());
+    QCOMPARE(installer.run(), UpdateInstaller::Outcome::Installed);
+    QCOMPARE(installer.installedFiles(), QStringList{staged});
+    QCOMPARE(FileBytes::read(p + staged), QByteArray("new updater"));
+    QCOMPARE(FileBytes::read(p + UpdateEntry::updaterName()), QByteArray("running updater"));
+    // Nor is a second updater left beside it under the entry's spelling.
+    if (name != UpdateEntry::updaterName())
+        QVERIFY2(!QFileInfo::exists(p + name), qPrintable(name));
+}
+
+// Each rename of an install is flushed to the disk (its folder's entries)
+// before the next step, and the journal's removal before the backups go.
+void TestUpdateInstaller::installFlushesEveryRename()
+{
+    const Files files{{QStringLiteral("a.dat"), "new a"}, {QStringLiteral("EnLogin.txt"), "new english"}};
+    QVERIFY(publish(m_portal->dataFolder(), QStringLiteral("2.0"), files));
+    const QString p = m_program->path() + QLatin1Char('/');
+    const QDir program(p);
+    QStringList events;
+    FileReplace::setFolderSyncObserver([&](const QString& folder) {
+        events << QStringLiteral("flush ") + program.relativeFilePath(folder) +
+                      (QFileInfo::exists(p + InstallJournal::fileName()) ? QString() : QStringLiteral(" (no journal)"));
+    });
+    UpdateInstaller::Settings s = settings();
+    s.afterRename = [&](int n) { events << QStringLiteral("rename %1").arg(n); };
+    Started started;
+    UpdateInstaller installer(s);
+    QCOMPARE(installer.run(), UpdateInstaller::Outcome::Installed);
+
+    int renames = 0;
+    for (int i = 0; i < events.size(); ++i) {
+        if (!events[i].startsWith(QLatin1String("rename")))
+            continue;
+        ++renames;
+        QVERIFY2(i > 0 && events[i - 1].startsWith(QLatin1String("flush")),
+                 qPrintable(QStringLiteral("%1 is not flushed: %2").arg(events[i], events.join(QStringLiteral(", ")))));
+    }
+    QVERIFY(renames >= 6); // two files and version.txt: staged, moved aside, renamed in
+    // The folders renamed in: the program folder, the language folder and the backups.
+    QVERIFY2(events.contains(QStringLiteral("flush .")), qPrintable(events.join(QStringLiteral(", "))));
+    QVERIFY2(events.contains(QStringLiteral("flush Mui/1033")), qPrintable(events.join(QStringLiteral(", "))));
+    bool backupFlushed = false;
+    for (const QString& event : events)
+        backupFlushed = backupFlushed || event.startsWith(QLatin1String("flush backup/"));
+    QVERIFY2(backupFlushed, qPrintable(events.join(QStringLiteral(", "))));
+    // The journal's end is on the disk.
+    QCOMPARE(events.last(), QStringLiteral("flush . (no journal)"));
+}
+
+// A journal left behind is undone onto the disk before the journal goes, and
+// the journal is gone from the disk before its backups are removed.
+void TestUpdateInstaller::recoveryFlushesBeforeTheJournalGoes()
+{
+    const QString p = m_program->path() + QLatin1Char('/');
+    const QDir program(p);
+    QVERIFY(FileBytes::write(p + QStringLiteral("backup/0/a.dat"), "old a"));
+    QVERIFY(FileBytes::write(p + QStringLiteral("a.dat"), "new a"));
+    QVERIFY(FileBytes::write(p + QStringLiteral("Mui/1033/EnNew.txt"), "new english"));
+    QVERIFY(
+        FileBytes::write(p + InstallJournal::fileName(), "backup\ta.dat\tbackup/0/a.dat\nnew\tMui/1033/EnNew.txt\n"));
+    QStringList withJournal;
+    QStringList afterJournal; // flushed once the journal was removed, while the backups were still there
+    FileReplace::setFolderSyncObserver([&](const QString& folder) {
+        const QString relative = program.relativeFilePath(folder);
+        if (QFileInfo::exists(p + InstallJournal::fileName()))
+            withJournal << relative;
+        else if (QFileInfo::exists(p + UpdateEntry::backupFolderName()))
+            afterJournal << relative;
+    });
+    QCOMPARE(InstallJournal::recover(p), InstallJournal::Recovery::Restored);
+    QCOMPARE(FileBytes::read(p + QStringLiteral("a.dat")), QByteArray("old a"));
+    QVERIFY(!QFileInfo::exists(p + QStringLiteral("Mui/1033/EnNew.txt")));
+    QVERIFY(!QFileInfo::exists(p + UpdateEntry::backupFolderName()));
+    QVERIFY2(withJournal.contains(QStringLiteral(".")), qPrintable(withJournal.join(QStringLiteral(", "))));
+    QVERIFY2(withJournal.contains(QStringLiteral("Mui/1033")), qPrintable(withJournal.join(QStringLiteral(", "))));
+    QCOMPARE(afterJournal, QStringList{QStringLiteral(".")});
 }
 
 QTEST_GUILESS_MAIN(TestUpdateInstaller)

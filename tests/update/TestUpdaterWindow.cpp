@@ -65,6 +65,8 @@ private Q_SLOTS:
     void doItLaterStartsTheProgramAgain();
     void closingCancelsTheUpdate_data();
     void closingCancelsTheUpdate();
+    void withoutKeySaysProgramUnchanged_data();
+    void withoutKeySaysProgramUnchanged();
 
 private:
     UpdateInstaller::Settings settings() const;
@@ -382,6 +384,45 @@ void TestUpdaterWindow::closingCancelsTheUpdate()
     QVERIFY(!QFileInfo::exists(m_folder->file(QStringLiteral("Mui/1033/EnNew.txt"))));
     QCOMPARE(FileBytes::read(m_folder->file(QStringLiteral("version.txt"))), QByteArray("[update]\r\nVersion=1.0\r\n"));
     QVERIFY(!QFileInfo::exists(m_folder->file(UpdateEntry::downloadFolderName())));
+}
+
+void TestUpdaterWindow::withoutKeySaysProgramUnchanged_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("text"); // the program files' names follow it
+    QTest::newRow("English") << 0 << "Data files updated; the program was not replaced (no update key):\n";
+    QTest::newRow("Chinese") << 1 << QStringLiteral("数据文件已更新；程序未替换（没有升级密钥）：\n");
+}
+
+// A build without a key installs the data files only: the window stays and
+// says that the program itself is unchanged, instead of a bare success.
+void TestUpdaterWindow::withoutKeySaysProgramUnchanged()
+{
+    QFETCH(int, language);
+    QFETCH(QString, text);
+    const QString program = Processes::executableName(QStringLiteral("Varnelle"));
+    QVERIFY(m_folder->write(program, "old program"));
+    QVERIFY(
+        publish(m_portal->dataFolder(), QStringLiteral("1.1"),
+                {{QStringLiteral("EnNew.txt"), "english"}, {program, "new program"}, {QStringLiteral("b.dll"), "b"}}));
+    UpdateInstaller::Settings s = settings();
+    s.publicKeyFile.clear();
+    auto* w = new Tfrmupdate(language, s);
+    QPointer<Tfrmupdate> guard(w);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+    QSignalSpy finished(w, &Tfrmupdate::updateFinished);
+    w->btn_okClick();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+    QCOMPARE(finished.at(0).at(0).toInt(), int(UpdateInstaller::Outcome::Installed));
+    QVERIFY(guard && guard->isVisible());
+    QCOMPARE(w->lb_info->text(), text + program + QStringLiteral(", b.dll"));
+    QVERIFY(!w->btn_ok->isEnabled());
+    QVERIFY(w->btn_cancel->isEnabled());
+    QCOMPARE(FileBytes::read(m_folder->file(QStringLiteral("Mui/1033/EnNew.txt"))), QByteArray("english"));
+    QCOMPARE(FileBytes::read(m_folder->file(program)), QByteArray("old program"));
+    QCOMPARE(m_started, 1);
+    delete w;
 }
 
 QTEST_MAIN(TestUpdaterWindow)

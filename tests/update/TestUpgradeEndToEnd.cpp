@@ -5,9 +5,11 @@
 // version and puts the new updater in place.
 #include "FileBytes.h"
 #include "LocalPortal.h"
+#include "StoneFixture.h"
 #include "UpdateFixtures.h"
 #include "UpdateSigning.h"
 
+#include "dovra/DatabaseSchema.h"
 #include "platform/Processes.h"
 #include "portal/PortalServer.h"
 #include "updatecore/InstallJournal.h"
@@ -46,6 +48,31 @@ QList<qint64> startedFrom(const QString& folder)
     }
     return found;
 }
+
+// Runs the main program harness from its program folder until it closes by
+// itself (once the version pane is written); false when it did not end.
+bool runMainProgram(const QString& varnelle, const QString& configFolder)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configFolder);
+    env.remove(QStringLiteral("VARNELLE_PROGRAM_DIR"));
+    const QString libraries = env.value(QStringLiteral("LD_LIBRARY_PATH"));
+    env.insert(QStringLiteral("LD_LIBRARY_PATH"), QCoreApplication::applicationDirPath() +
+                                                      (libraries.isEmpty() ? QString() : QLatin1Char(':') + libraries));
+    QProcess main;
+    main.setProcessEnvironment(env);
+    main.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    main.start(varnelle, {});
+    if (!main.waitForStarted())
+        return false;
+    if (!main.waitForFinished(60000)) {
+        main.kill();
+        main.waitForFinished();
+        return false;
+    }
+    return main.exitStatus() == QProcess::NormalExit;
+}
 } // namespace
 
 class TestUpgradeEndToEnd : public QObject
@@ -55,6 +82,7 @@ class TestUpgradeEndToEnd : public QObject
 private Q_SLOTS:
     void upgradeWithRealProcesses();
     void killedInstallUndoneAtProgramStart();
+    void waitingCatalogueInstalledAtProgramStart();
 };
 
 void TestUpgradeEndToEnd::upgradeWithRealProcesses()
@@ -179,25 +207,8 @@ void TestUpgradeEndToEnd::killedInstallUndoneAtProgramStart()
     QVERIFY(QFileInfo::exists(p + InstallJournal::fileName()));
     QVERIFY(QFile::remove(portal.dataFile(QStringLiteral("Varnelle/Software/update.txt"))));
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-    env.remove(QStringLiteral("VARNELLE_PROGRAM_DIR"));
-    const QString libraries = env.value(QStringLiteral("LD_LIBRARY_PATH"));
-    env.insert(QStringLiteral("LD_LIBRARY_PATH"), QCoreApplication::applicationDirPath() +
-                                                      (libraries.isEmpty() ? QString() : QLatin1Char(':') + libraries));
-    QProcess main;
-    main.setProcessEnvironment(env);
-    main.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    main.start(varnelle, {});
-    QVERIFY(main.waitForStarted());
     // It closes by itself once the version pane is written.
-    if (!main.waitForFinished(60000)) {
-        main.kill();
-        main.waitForFinished();
-        QFAIL("the main program did not end");
-    }
-    QCOMPARE(main.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(runMainProgram(varnelle, config.path()), "the main program did not end normally");
 
     // The first box of the start says so (the missing stone database of this bare folder follows).
     const QStringList boxes =
@@ -210,6 +221,32 @@ void TestUpgradeEndToEnd::killedInstallUndoneAtProgramStart()
     QVERIFY(!QFileInfo::exists(p + QStringLiteral("icon/ContectUs.bmp.new")));
     QVERIFY(!QFileInfo::exists(p + InstallJournal::fileName()));
     QVERIFY(!QFileInfo::exists(p + UpdateEntry::backupFolderName()));
+}
+
+// A stone catalogue downloaded and checked but not swapped in before the
+// program ended is in place when the next start opens the catalogue.
+void TestUpgradeEndToEnd::waitingCatalogueInstalledAtProgramStart()
+{
+    QTemporaryDir program, config;
+    const QString p = program.path() + QLatin1Char('/');
+    const QString varnelle = p + Processes::executableName(QStringLiteral("Varnelle"));
+    QVERIFY(QFile::copy(QStringLiteral(VARNELLE_HARNESS), varnelle));
+    QVERIFY(FileBytes::write(p + QStringLiteral("version.txt"), "[update]\r\nVersion=1.0\r\n"));
+    const QString catalogue = p + DatabaseSchema::stoneDataFile();
+    QVERIFY(QDir().mkpath(QFileInfo(catalogue).absolutePath()));
+    StoneFixture::write(catalogue + QStringLiteral(".waiting"));
+    const QByteArray waiting = FileBytes::read(catalogue + QStringLiteral(".waiting"));
+    QVERIFY(!waiting.isEmpty());
+    const LocalPortal portal(program.path());
+    QVERIFY(portal.started());
+
+    QVERIFY2(runMainProgram(varnelle, config.path()), "the main program did not end normally");
+
+    QCOMPARE(FileBytes::read(catalogue), waiting);
+    QVERIFY(!QFileInfo::exists(catalogue + QStringLiteral(".waiting")));
+    // The catalogue was there when the main window opened it: no box says it is missing.
+    const QByteArray boxes = FileBytes::read(p + QStringLiteral("message-boxes.txt"));
+    QVERIFY2(boxes.isEmpty(), boxes.constData());
 }
 
 QTEST_GUILESS_MAIN(TestUpgradeEndToEnd)

@@ -4,6 +4,7 @@
 #include "FileBytes.h"
 #include "LocalPortal.h"
 #include "MinisignSigner.h"
+#include "ReadOnlyInstall.h"
 #include "TempProgramFolder.h"
 #include "UpdateFixtures.h"
 #include "UpdateSigning.h"
@@ -13,16 +14,19 @@
 #include "catalogue/TfrmNaturalStones.h"
 #include "platform/Processes.h"
 #include "portal/PortalServer.h"
+#include "ui/MessageBox.h"
 #include "ui/SharedState.h"
 #include "ui/StatusPane.h"
 #include "update/Tcheckversion_thread.h"
 #include "update/Trenamefile_thread.h"
 #include "update/VersionCheck.h"
 #include "updatecore/UpdateEntry.h"
+#include "updatecore/UpdateSignature.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -46,6 +50,11 @@ private Q_SLOTS:
     void closingWhileCheckingIsSafe();
     void unverifiedDescriptionOffersNothing_data();
     void unverifiedDescriptionOffersNothing();
+    void installedKeyOnlyFromProgramFolder_data();
+    void installedKeyOnlyFromProgramFolder();
+    void strangersKeyInUserFolderIgnored();
+    void packageToolInstallsNewerVersion_data();
+    void packageToolInstallsNewerVersion();
 
 private:
     std::unique_ptr<WindowTestWorld> m_world;
@@ -284,6 +293,103 @@ void TestVersionCheck::unverifiedDescriptionOffersNothing()
              qPrintable(check->result().refusal));
     QVERIFY2(check->result().refusal.contains(refusal), qPrintable(check->result().refusal));
     QCOMPARE(window.rzstspnversion->toolTip(), check->result().refusal);
+}
+
+void TestVersionCheck::installedKeyOnlyFromProgramFolder_data()
+{
+    QTest::addColumn<bool>("readOnly");   // the package tool owns the program folder
+    QTest::addColumn<bool>("programKey"); // the program folder holds the publisher's key
+    QTest::addColumn<bool>("userKey");    // the user's data folder holds a stranger's key
+    QTest::newRow("the program's key") << false << true << false;
+    QTest::newRow("read-only, the program's key") << true << true << false;
+    QTest::newRow("read-only, a stranger's key in the user's folder too") << true << true << true;
+    QTest::newRow("read-only, only a stranger's key in the user's folder") << true << false << true;
+    QTest::newRow("no key anywhere") << true << false << false;
+}
+
+// The key that decides what may be installed is read from the program folder
+// only: any program the user runs can write the user's data folder.
+void TestVersionCheck::installedKeyOnlyFromProgramFolder()
+{
+    QFETCH(bool, readOnly);
+    QFETCH(bool, programKey);
+    QFETCH(bool, userKey);
+    if (!programKey)
+        QVERIFY(QFile::remove(m_folder->file(QStringLiteral("update-key.pub"))));
+    std::unique_ptr<ReadOnlyInstall> install;
+    if (readOnly)
+        install = std::make_unique<ReadOnlyInstall>();
+    if (userKey)
+        QVERIFY(install->write(QStringLiteral("update-key.pub"), UpdateSigning::stranger().publicKeyFile()));
+    QCOMPARE(UpdateSignature::installedKey(), programKey ? UpdateSigning::publicKeyFile() : QByteArray());
+}
+
+// A description signed with a key planted in the user's data folder offers nothing.
+void TestVersionCheck::strangersKeyInUserFolderIgnored()
+{
+    const ReadOnlyInstall install;
+    QVERIFY(install.write(QStringLiteral("update-key.pub"), UpdateSigning::stranger().publicKeyFile()));
+    QVERIFY(m_folder->write(QStringLiteral("version.txt"), "[update]\r\nVersion=2.0\r\n"));
+    const QString root = m_portal->dataFolder();
+    QVERIFY(publish(root, QStringLiteral("2.1"), {{QStringLiteral("a.dat"), "a"}}, {}, true));
+    QVERIFY(UpdateSigning::signDescription(root, UpdateSigning::stranger()));
+
+    TfrmTamsker window;
+    window.show();
+    auto* check = window.findChild<Tcheckversion_thread*>();
+    QVERIFY(check);
+    QTRY_VERIFY(check->isDelivered());
+    QVERIFY(!check->result().newer);
+    QVERIFY(!check->result().stoneData);
+    QVERIFY2(check->result().refusal.contains(QLatin1String("not with the key")), qPrintable(check->result().refusal));
+    QCOMPARE(window.rzstspnversion->text(), QStringLiteral("Current Version:2.0"));
+}
+
+void TestVersionCheck::packageToolInstallsNewerVersion_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("pane");
+    QTest::addColumn<QString>("explains"); // a part of the click's explanation
+    QTest::newRow("English") << 0 << "Update via package tool"
+                             << "system's package tool";
+    QTest::newRow("Chinese") << 1 << QStringLiteral("新版本：请用软件包工具升级") << QStringLiteral("软件包管理工具");
+}
+
+// The package tool's installation ships no updater: the pane says where a newer
+// version comes from, and a click explains it instead of starting an updater.
+void TestVersionCheck::packageToolInstallsNewerVersion()
+{
+    QFETCH(int, language);
+    QFETCH(QString, pane);
+    QFETCH(QString, explains);
+    LanguageFlag = language;
+    const ReadOnlyInstall install;
+    QVERIFY(m_folder->write(QStringLiteral("version.txt"), "[update]\r\nVersion=2.0\r\n"));
+    QVERIFY(publish(m_portal->dataFolder(), QStringLiteral("2.1"), {{QStringLiteral("a.dat"), "a"}}));
+    int started = 0;
+    Processes::setStartHandler([&](const QString&, const QStringList&) {
+        ++started;
+        return true;
+    });
+    auto resetStart = qScopeGuard([] { Processes::setStartHandler({}); });
+
+    TfrmTamsker window;
+    window.show();
+    auto* check = window.findChild<Tcheckversion_thread*>();
+    QVERIFY(check);
+    QTRY_VERIFY(check->isDelivered());
+    QVERIFY(check->result().newer);
+    QCOMPARE(window.rzstspnversion->text(), pane);
+    QCOMPARE(window.rzstspnversion->cursor().shape(), Qt::PointingHandCursor);
+
+    const QList<MessageBox::Shown>& boxes = m_world->boxes();
+    const int before = boxes.size();
+    Q_EMIT window.rzstspnversion->clicked();
+    QCOMPARE(boxes.size(), before + 1); // no question whether to upgrade: the explanation alone
+    QCOMPARE(boxes.last().kind, MessageBox::Kind::Information);
+    QVERIFY2(boxes.last().text.contains(explains), qPrintable(boxes.last().text));
+    QCOMPARE(started, 0);
+    QVERIFY(window.isVisible());
 }
 
 QTEST_MAIN(TestVersionCheck)

@@ -210,6 +210,14 @@ int takePictures(const Request& request, QPointer<TfrmTamsker> main)
         settle(2000);
         camera.takeNewWindow(QStringLiteral("stone-details"), [&] { product->ToolButton1Click(); });
         camera.takeNewWindow(QStringLiteral("email"), [&] { product->ToolButton7Click(); });
+        // Qt's own dialogs, as the user meets them: the file dialog of "Save" and
+        // the box that confirms "Save the Stone" (both in the program's language).
+        FileDialogs::setSavePictureChooser({});
+        camera.takeNewWindow(QStringLiteral("file-dialog"), [&] { product->ToolButton5Click(); });
+        FileDialogs::setSavePictureChooser([](QWidget*, const QString&) { return QString(); });
+        MessageBox::setInterceptor({});
+        camera.takeNewWindow(QStringLiteral("message-box"), [&] { product->BtnSaveStoneClick(); });
+        keepEverythingInside();
         if (product)
             product->close();
         settle(500);
