@@ -62,14 +62,15 @@ QString displayDate(const QDate& date)
     return date.isValid() ? CommonMethod::formatDisplayDate(date) : QString();
 }
 
-QString daysToGo(const QDate& firstDay, const QDateTime& now)
+QString daysToGo(const QDate& firstDay, const QDate& lastDay, const QDateTime& now, const CountdownTexts& texts)
 {
     if (!firstDay.isValid())
         return {};
     const QDateTime start(firstDay, QTime(0, 0));
-    // Whole days from now to the first day, fractions dropped; 0 once it has begun.
-    const qint64 days = now > start ? 0 : now.secsTo(start) / 86400;
-    return ProgramTexts::text(QStringLiteral("DaysToGo")).arg(days);
+    if (now < start) // whole days from now to the first day, fractions dropped
+        return ProgramTexts::text(QStringLiteral("DaysToGo")).arg(now.secsTo(start) / 86400);
+    const QDate last = lastDay.isValid() && lastDay > firstDay ? lastDay : firstDay;
+    return now.date() <= last ? texts.onNow : texts.over;
 }
 
 QString hotFairDates(const QString& beginText, const QString& endText)
@@ -86,7 +87,7 @@ QString flagFile(const QString& countryId)
     return DataLocation::cacheFolder(QStringLiteral("country/")) + id + QStringLiteral(".jpg");
 }
 
-int prepareRecentFairs(ClientDataSet& recentFairs, const QDateTime& now)
+int prepareRecentFairs(ClientDataSet& recentFairs, const QDateTime& now, const CountdownTexts& texts)
 {
     if (!recentFairs.isActive() || recentFairs.isEmpty())
         return 0;
@@ -103,7 +104,7 @@ int prepareRecentFairs(ClientDataSet& recentFairs, const QDateTime& now)
         if (!first.isValid() || (end >= 0 && !last.isValid()))
             ++bad;
         if (content >= 0)
-            recentFairs.setValueAt(row, content, daysToGo(first, now));
+            recentFairs.setValueAt(row, content, daysToGo(first, last, now, texts));
         if (begin >= 0)
             recentFairs.setValueAt(row, begin, first.isValid() ? displayDate(first) + QLatin1Char('-') : QString());
         if (end >= 0)

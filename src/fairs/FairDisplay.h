@@ -18,9 +18,17 @@ QDate serviceDate(const QString& text);
 // "Mar 05,2012" (in Chinese "2012年3月5日"); empty for an invalid date.
 QString displayDate(const QDate& date);
 
-// The countdown ("DaysToGo": "<n> days to go") from now to the first day (0 once it has begun); empty
-// for an invalid date.
-QString daysToGo(const QDate& firstDay, const QDateTime& now);
+// What a fair's countdown says once it has begun, in the window's language.
+struct CountdownTexts
+{
+    QString onNow = QStringLiteral("On now"); // from its first day to its last
+    QString over = QStringLiteral("Over");    // after its last day
+};
+
+// The countdown ("DaysToGo": "<n> days to go") from now to the first day (whole days, fractions dropped),
+// texts.onNow from the first day to the last, texts.over after the last (a
+// fair without a last day lasts its first); empty for an invalid first day.
+QString daysToGo(const QDate& firstDay, const QDate& lastDay, const QDateTime& now, const CountdownTexts& texts = {});
 
 // The dates of a hot fair's text box: "Mar 05,2012-Mar 08,2012".
 QString hotFairDates(const QString& beginText, const QString& endText);
@@ -34,6 +42,6 @@ QString flagFile(const QString& countryId);
 // date, CountryID the path of the flag. Rows whose dates cannot be read keep
 // their other fields, with empty dates and no countdown. Returns the number
 // of such rows. The change log is merged (display data, not changes).
-int prepareRecentFairs(ClientDataSet& recentFairs, const QDateTime& now);
+int prepareRecentFairs(ClientDataSet& recentFairs, const QDateTime& now, const CountdownTexts& texts = {});
 
 } // namespace FairDisplay

@@ -706,7 +706,9 @@ void TfrmStoneFairs::ShowRecentFairs()
         label->setVisible(!label->text().isEmpty());
     if (!RecentStoneFairCds->isActive())
         return;
-    const int bad = FairDisplay::prepareRecentFairs(*RecentStoneFairCds, CommonMethod::now());
+    const int bad = FairDisplay::prepareRecentFairs(
+        *RecentStoneFairCds, CommonMethod::now(),
+        {translate(QStringLiteral("FairOnNow")), translate(QStringLiteral("FairOver"))});
     if (bad > 0)
         DiagnosticLog::error(lcFairs(), DiagnosticLog::where(u"TfrmStoneFairs", u"ShowRecentFairs"),
                              QStringLiteral("%1 recent fair(s) with a date that cannot be read").arg(bad));

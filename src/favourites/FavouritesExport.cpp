@@ -1,6 +1,7 @@
 #include "favourites/FavouritesExport.h"
 
 #include "favourites/CsvWriter.h"
+#include "favourites/SupplierCountry.h"
 
 #include <QDir>
 #include <QLocale>
@@ -32,19 +33,26 @@ QByteArray toCsv(const DataPacket& rows)
 {
     QVector<int> columns;
     QStringList header;
+    int country = -1; // a supplier's country: never this machine's path of its flag
     for (int i = 0; i < rows.fields.size(); ++i) {
         if (rows.fields[i].type == FieldType::Graphic)
             continue;
         columns.append(i);
         header.append(rows.fields[i].name);
+        if (rows.fields[i].name.compare(SupplierCountry::Column, Qt::CaseInsensitive) == 0)
+            country = i;
     }
     CsvWriter writer;
     writer.addRecord(header);
     for (const DataRecord& record : rows.records) {
         QVector<QVariant> values;
         values.reserve(columns.size());
-        for (const int i : std::as_const(columns))
-            values.append(exportValue(record.values.value(i), rows.fields[i].type));
+        for (const int i : std::as_const(columns)) {
+            QVariant value = exportValue(record.values.value(i), rows.fields[i].type);
+            if (i == country && !value.isNull())
+                value = SupplierCountry::portable(value.toString());
+            values.append(value);
+        }
         writer.addRecord(values);
     }
     return writer.content();

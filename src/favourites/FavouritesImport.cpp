@@ -1,6 +1,7 @@
 #include "favourites/FavouritesImport.h"
 
 #include "favourites/CsvReader.h"
+#include "favourites/SupplierCountry.h"
 #include "localdb/LocalDb.h"
 #include "platform/ClientDataSet.h"
 #include "platform/ProgramTexts.h"
@@ -102,7 +103,10 @@ FavouritesImport::Result FavouritesImport::run(const FavouritesTable& table, con
         for (int c = 0; c < header && refusal.isEmpty(); ++c) {
             const CsvField& f = record.fields[c];
             // Nothing between the commas is no value; "" is an empty text.
-            const QVariant text = (f.text.isEmpty() && !f.quoted) ? QVariant() : QVariant(f.text);
+            QVariant text = (f.text.isEmpty() && !f.quoted) ? QVariant() : QVariant(f.text);
+            // Files written before countries were exported as ids hold the writer's flag paths.
+            if (!text.isNull() && columns[c].name.compare(SupplierCountry::Column, Qt::CaseInsensitive) == 0)
+                text = SupplierCountry::portable(text.toString());
             try {
                 values[c] = ClientDataSet::convert(text, columns[c].type, columns[c].name);
             } catch (const DataSetError& e) {

@@ -18,7 +18,9 @@
 //   - skipped when one does;
 //   - refused when its key is empty or a value does not suit its column
 //     (a number column given letters), with the line and the reason.
-// "Selected" is never taken over; an empty "InsertTime" becomes today.
+// "Selected" is never taken over; an empty "InsertTime" becomes today; a
+// supplier's country given as the path of a flag (files written by earlier
+// versions) is taken as the country's id (SupplierCountry).
 //
 // A file that is not well formed (CsvError: bad quoting, a record with more
 // or fewer fields than the header, an unknown or missing column, not UTF-8)

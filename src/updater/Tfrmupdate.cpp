@@ -1,5 +1,7 @@
 #include "updater/Tfrmupdate.h"
 
+#include "platform/Processes.h"
+#include "updatecore/ProcessWait.h"
 #include "updatecore/UpdateEntry.h"
 #include "updater/Tcheckversion_thread.h"
 #include "updater/UpdateMessages.h"
@@ -14,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <limits>
 
@@ -55,6 +58,7 @@ Tfrmupdate::Tfrmupdate(int languageIndex, UpdateInstaller::Settings settings, QW
 
     lmBrisovaManager.setCurrentLanguageIndex(languageIndex);
     lmBrisovaManager.translateComponents(this);
+    m_status = UpdateMessages(languageIndex, &lmBrisovaManager).ready();
 
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
@@ -125,11 +129,36 @@ void Tfrmupdate::btn_okClick()
 
 void Tfrmupdate::btn_cancelClick()
 {
-    if (isUpdating())
+    if (isUpdating() || m_leaving)
         return;
     QDir download(m_settings.programFolder + UpdateEntry::downloadFolderName());
     if (download.exists())
         download.removeRecursively();
+    m_leaving = true;
+    btn_ok->setEnabled(false);
+    btn_cancel->setEnabled(false);
+    m_mainProgramEnd.setRemainingTime(MainProgramEndMs);
+    returnToProgram();
+}
+
+void Tfrmupdate::returnToProgram()
+{
+    // The main program quit so that the update could replace it: without the
+    // update it is started again, once it has ended, unless it runs again already.
+    const qint64 pid = m_settings.mainProgramPid;
+    if (pid > 0 && ProcessWait::isRunning(pid)) {
+        if (!m_mainProgramEnd.hasExpired()) {
+            QTimer::singleShot(MainProgramPollMs, this, &Tfrmupdate::returnToProgram);
+            return;
+        }
+        qCWarning(lcUpdater) << "Varnelle has not ended; it is not started again";
+    } else if (pid > 0 && m_settings.startProgram) {
+        const QString program = m_settings.programFolder + Processes::executableName(QStringLiteral("Varnelle"));
+        if (!Processes::findProcessesByName(program).isEmpty())
+            qCInfo(lcUpdater) << "Varnelle runs again already";
+        else if (!Processes::startProgram(program, {}))
+            qCWarning(lcUpdater) << "Varnelle could not be started again";
+    }
     close();
 }
 

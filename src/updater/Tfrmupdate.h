@@ -3,6 +3,7 @@
 #include "platform/LanguageManager.h"
 #include "updatecore/UpdateInstaller.h"
 
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QWidget>
 
@@ -54,13 +55,18 @@ private:
     void work(qint64 received);
     void workEnd();
     void updateDone(int outcome, const QString& failure, bool programStarted, const QStringList& refusedFiles);
+    void returnToProgram(); // "Do it later": the main program again, then the updater ends
 
     LanguageManager lmBrisovaManager;
     UpdateInstaller::Settings m_settings;
     QPointer<Updater::Tcheckversion_thread> m_thread;
-    QString m_status;             // shown when the window appears
-    int m_scale = 0;              // progress values are bytes >> m_scale, so that they fit the bar
-    bool m_closeWhenDone = false; // closing was asked during the update: close once it has stopped
+    QString m_status;                // shown when the window appears
+    int m_scale = 0;                 // progress values are bytes >> m_scale, so that they fit the bar
+    bool m_closeWhenDone = false;    // closing was asked during the update: close once it has stopped
+    bool m_leaving = false;          // "Do it later" was clicked
+    QDeadlineTimer m_mainProgramEnd; // how long "Do it later" waits for the main program to end
+    static constexpr int MainProgramEndMs = 30000;
+    static constexpr int MainProgramPollMs = 100;
 };
 
 extern QPointer<Tfrmupdate> frmupdate;

@@ -12,6 +12,16 @@ QString UpdateMessages::key(const char* name) const
     return m_translator ? m_translator->translate(QString::fromLatin1(name)) : QString();
 }
 
+QString UpdateMessages::ready() const
+{
+    // From the language file in both languages; the built-in English covers a missing file.
+    const QString text = key("Anewversionisready");
+    if (!text.isEmpty() || chinese())
+        return text;
+    return QStringLiteral("A new version of Varnelle is ready. Click \"Update immediately\" to download and install "
+                          "it now, or \"Do it later\" to go back to Varnelle.");
+}
+
 QString UpdateMessages::upToDate() const
 {
     return chinese() ? key("Thesoftwareisthelatestversioncurrently")

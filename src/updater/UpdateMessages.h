@@ -7,13 +7,16 @@ class LanguageManager;
 
 // The texts of the updater's label. English texts stand as they are; in
 // Chinese the keys are translated from the window's language file and joined
-// without separators, numbers and file names in their places.
+// without separators, numbers and file names in their places. The opening
+// text and the data-files-only text come from the language file in both
+// languages.
 class UpdateMessages
 {
 public:
-    // languageIndex: 0 English, 1 Chinese; translator is used in Chinese only.
+    // languageIndex: 0 English, 1 Chinese; translator is used in Chinese, and for the texts read in both.
     UpdateMessages(int languageIndex, const LanguageManager* translator);
 
+    QString ready() const; // what the window says when it opens
     QString upToDate() const;
     QString downloading(int total, int n) const;
     QString unzipping(const QString& file) const;

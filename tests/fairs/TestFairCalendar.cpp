@@ -369,21 +369,36 @@ void TestFairCalendar::linksCarryThePortalsAddress()
 void TestFairCalendar::daysToGo_data()
 {
     QTest::addColumn<QDate>("firstDay");
+    QTest::addColumn<QDate>("lastDay");
     QTest::addColumn<QString>("expected");
     // Now is 10 May 2026, 10:00.
-    QTest::newRow("began yesterday") << QDate(2026, 5, 9) << "0 days to go";
-    QTest::newRow("today") << QDate(2026, 5, 10) << "0 days to go";
-    QTest::newRow("tomorrow at midnight, fraction dropped") << QDate(2026, 5, 11) << "0 days to go";
-    QTest::newRow("in two days") << QDate(2026, 5, 12) << "1 days to go";
-    QTest::newRow("in a month") << QDate(2026, 6, 10) << "30 days to go";
-    QTest::newRow("unknown") << QDate() << "";
+    QTest::newRow("began yesterday, ends tomorrow") << QDate(2026, 5, 9) << QDate(2026, 5, 11) << "On now";
+    QTest::newRow("began a week ago, ends today") << QDate(2026, 5, 3) << QDate(2026, 5, 10) << "On now";
+    QTest::newRow("one day, today") << QDate(2026, 5, 10) << QDate(2026, 5, 10) << "On now";
+    QTest::newRow("ended yesterday") << QDate(2026, 5, 6) << QDate(2026, 5, 9) << "Over";
+    QTest::newRow("no last day, began today") << QDate(2026, 5, 10) << QDate() << "On now";
+    QTest::newRow("no last day, began yesterday") << QDate(2026, 5, 9) << QDate() << "Over";
+    QTest::newRow("last day before the first") << QDate(2026, 5, 9) << QDate(2026, 5, 1) << "Over";
+    QTest::newRow("tomorrow at midnight, fraction dropped")
+        << QDate(2026, 5, 11) << QDate(2026, 5, 14) << "0 days to go";
+    QTest::newRow("in two days") << QDate(2026, 5, 12) << QDate(2026, 5, 14) << "1 days to go";
+    QTest::newRow("in a month") << QDate(2026, 6, 10) << QDate(2026, 6, 13) << "30 days to go";
+    QTest::newRow("unknown") << QDate() << QDate(2026, 5, 14) << "";
 }
 
 void TestFairCalendar::daysToGo()
 {
     QFETCH(QDate, firstDay);
+    QFETCH(QDate, lastDay);
     QFETCH(QString, expected);
-    QCOMPARE(FairDisplay::daysToGo(firstDay, QDateTime(QDate(2026, 5, 10), QTime(10, 0))), expected);
+    QCOMPARE(FairDisplay::daysToGo(firstDay, lastDay, QDateTime(QDate(2026, 5, 10), QTime(10, 0))), expected);
+    // The window's language decides what a fair under way or over says.
+    const FairDisplay::CountdownTexts chinese{QStringLiteral("正在举办"), QStringLiteral("已结束")};
+    const QString translated = expected == QLatin1String("On now") ? QStringLiteral("正在举办")
+                               : expected == QLatin1String("Over") ? QStringLiteral("已结束")
+                                                                   : expected;
+    QCOMPARE(FairDisplay::daysToGo(firstDay, lastDay, QDateTime(QDate(2026, 5, 10), QTime(10, 0)), chinese),
+             translated);
 }
 
 void TestFairCalendar::serviceDates_data()

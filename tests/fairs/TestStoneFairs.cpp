@@ -181,11 +181,11 @@ void TestStoneFairs::listsFromThePortal()
     QCOMPARE(visibleCount(w->commendedLabels), 10);
     QCOMPARE(visibleCount(w->reportLabels), 3);
     QCOMPARE(visiblePanels(w->hotPanels), 6);
-    // The recent fairs as cards: the first began yesterday.
+    // The recent fairs as cards: the first began yesterday and is on now.
     ClientDataSet* cards = w->FairView->dataSet();
     QVERIFY(cards);
     QCOMPARE(cards->recordCount(), 6);
-    QCOMPARE(cards->textAt(0, cards->fieldIndex(QStringLiteral("Content"))), QStringLiteral("0 days to go"));
+    QCOMPARE(cards->textAt(0, cards->fieldIndex(QStringLiteral("Content"))), QStringLiteral("On now"));
     const QDate yesterday = QDate::currentDate().addDays(-1);
     QCOMPARE(cards->textAt(0, cards->fieldIndex(QStringLiteral("BeginDate"))),
              CommonMethod::formatDisplayDate(yesterday) + QLatin1Char('-'));

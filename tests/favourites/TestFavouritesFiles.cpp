@@ -8,7 +8,9 @@
 #include "favourites/FavouritesImport.h"
 #include "favourites/FavouritesRemoval.h"
 #include "favourites/SupplierAddress.h"
+#include "favourites/SupplierCountry.h"
 #include "localdb/LocalDb.h"
+#include "platform/DataLocation.h"
 
 #include <QProcess>
 #include <QThread>
@@ -45,9 +47,13 @@ private Q_SLOTS:
     void exportToUnwritablePlace();
     void importOfMissingFile();
     void importKilledMidway();
+    void supplierCountryNeverALocalPath();
+    void oldFileWithFlagPathsImports();
 
     void supplierAddress_data();
     void supplierAddress();
+    void supplierCountry_data();
+    void supplierCountry();
 
 private:
     DataPacket readTable(const QString& table);
@@ -401,6 +407,43 @@ void TestFavouritesFiles::importKilledMidway()
     QVERIFY2(cutShort > 0, "no import was killed while it was writing");
 }
 
+// A supplier saved from the product window holds its country as this
+// machine's flag path: the file holds the country's id, which reads back.
+void TestFavouritesFiles::supplierCountryNeverALocalPath()
+{
+    const QString flags = DataLocation::cacheFolder(QStringLiteral("country/"));
+    insert("MySupplier", {"CompanyID", "ProductID", "Country", "CountryName", "InsertTime"},
+           {"C1", "P1", flags + "27.jpg", "Italy", "2024-05-06 "});
+    insert("MySupplier", {"CompanyID", "ProductID", "Country", "CountryName", "InsertTime"},
+           {"C2", "P2", "86", "China", "2024-05-06 "});
+    const QByteArray file = FavouritesExport::toCsv(readTable("MySupplier"));
+    QVERIFY2(!file.contains(flags.toUtf8()) && !file.contains(".jpg"), file.constData());
+    QVERIFY2(file.contains(",27,Italy,"), file.constData());
+    QVERIFY2(file.contains(",86,China,"), file.constData());
+
+    Dovra::closeDatabases();
+    TempProgramFolder other;
+    const FavouritesImport::Result result = FavouritesImport::run(FavouritesTable::suppliers(), file);
+    QCOMPARE(result.added, 2);
+    QVERIFY(result.refused.isEmpty());
+    QCOMPARE(column("MySupplier", "Country"), (QStringList{"27", "86"}));
+    Dovra::closeDatabases();
+}
+
+// Files written before hold the writer's flag paths: they import, as ids.
+void TestFavouritesFiles::oldFileWithFlagPathsImports()
+{
+    const QByteArray file = "\xEF\xBB\xBF"
+                            "CompanyID,ProductID,Country,CountryName\r\n"
+                            "C1,P1,/home/li/.local/share/Corvanta/Varnelle/country/27.jpg,Italy\r\n"
+                            "C2,P2,C:\\Program Files\\Varnelle\\country\\5.jpg,United Kingdom\r\n"
+                            "C3,P3,86,China\r\n";
+    const FavouritesImport::Result result = FavouritesImport::run(FavouritesTable::suppliers(), file);
+    QCOMPARE(result.added, 3);
+    QVERIFY(result.refused.isEmpty());
+    QCOMPARE(column("MySupplier", "Country"), (QStringList{"27", "5", "86"}));
+}
+
 // ---------------------------------------------------------------- addresses
 
 void TestFavouritesFiles::supplierAddress_data()
@@ -420,6 +463,35 @@ void TestFavouritesFiles::supplierAddress_data()
     QTest::newRow("program") << "C:\\Windows\\calc.exe" << base + "C:\\Windows\\calc.exe";
     QTest::newRow("script") << "javascript:alert(1)" << base + "javascript:alert(1)";
     QTest::newRow("empty") << "   " << QString();
+}
+
+void TestFavouritesFiles::supplierCountry_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("flag in the user's data folder") << "/home/li/.local/share/Corvanta/Varnelle/country/27.jpg"
+                                                    << "27";
+    QTest::newRow("flag in a Windows program folder") << "C:\\Varnelle\\Country\\5.JPG"
+                                                      << "5";
+    QTest::newRow("empty id") << "/opt/varnelle/country/.jpg"
+                              << "";
+    QTest::newRow("id") << "86"
+                        << "86";
+    QTest::newRow("name") << "China"
+                          << "China";
+    QTest::newRow("another folder") << "/tmp/picture/27.jpg"
+                                    << "/tmp/picture/27.jpg";
+    QTest::newRow("not a flag file") << "/opt/varnelle/country/27.png"
+                                     << "/opt/varnelle/country/27.png";
+    QTest::newRow("file name only") << "27.jpg"
+                                    << "27.jpg";
+}
+
+void TestFavouritesFiles::supplierCountry()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, written);
+    QCOMPARE(SupplierCountry::portable(stored), written);
 }
 
 void TestFavouritesFiles::supplierAddress()

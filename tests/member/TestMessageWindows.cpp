@@ -238,7 +238,8 @@ void TestMessageWindows::complaintNotSentSaysSoPlainly()
     const auto restore = qScopeGuard([] { PortalConfig::setBaseUrl(QString()); });
     LoginFlag = QStringLiteral("Y");
     LoginPerson = std::make_unique<TPerson>(QStringLiteral("demo"), QStringLiteral("secret"), QStringLiteral("C42"));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Tfrm_ContactUs.*") + detail));
+    // The detail goes to the log where the call failed.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("A portal call failed: .*") + detail));
     auto* window = new Tfrm_ContactUs;
     window->show();
     window->Memo1->setPlainText(QStringLiteral("The supplier did not answer my request."));

@@ -10,20 +10,38 @@
 #include "platform/LanguageManager.h"
 #include "platform/Processes.h"
 #include "portal/PortalServer.h"
+#include "updatecore/ProcessWait.h"
 #include "updatecore/UpdateEntry.h"
 #include "updater/Tfrmupdate.h"
 #include "updater/UpdateMessages.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <memory>
 
 using namespace UpdateFixtures;
+
+namespace {
+const QString ReadyText = QStringLiteral("A new version of Varnelle is ready. Click \"Update immediately\" to download "
+                                         "and install it now, or \"Do it later\" to go back to Varnelle.");
+
+// The id of a process that has ended.
+qint64 endedProcess()
+{
+    QProcess process;
+    process.start(QStringLiteral("true"), {});
+    process.waitForFinished();
+    return process.processId() > 0 ? process.processId() : 999999;
+}
+} // namespace
 
 class TestUpdaterWindow : public QObject
 {
@@ -41,6 +59,10 @@ private Q_SLOTS:
     void unverifiedUpdateIsRefused_data();
     void unverifiedUpdateIsRefused();
     void doItLaterRemovesDownloadFolder();
+    void opensWithAStartText_data();
+    void opensWithAStartText();
+    void doItLaterStartsTheProgramAgain_data();
+    void doItLaterStartsTheProgramAgain();
     void closingCancelsTheUpdate_data();
     void closingCancelsTheUpdate();
     void withoutKeySaysProgramUnchanged_data();
@@ -52,6 +74,7 @@ private:
     std::unique_ptr<TempProgramFolder> m_folder;
     std::unique_ptr<LocalPortal> m_portal;
     int m_started = 0;
+    QStringList m_startedPrograms;
 };
 
 void TestUpdaterWindow::init()
@@ -62,8 +85,10 @@ void TestUpdaterWindow::init()
     m_portal = std::make_unique<LocalPortal>(); // the settings name it
     QVERIFY(m_portal->started());
     m_started = 0;
-    Processes::setStartHandler([this](const QString&, const QStringList&) {
+    m_startedPrograms.clear();
+    Processes::setStartHandler([this](const QString& program, const QStringList&) {
         ++m_started;
+        m_startedPrograms << program;
         return true;
     });
 }
@@ -125,7 +150,7 @@ void TestUpdaterWindow::window()
     QCOMPARE(w.size(), QSize(362, 116));
     QCOMPARE(w.btn_ok->text(), QStringLiteral("Update immediately"));
     QCOMPARE(w.btn_cancel->text(), QStringLiteral("Do it later"));
-    QVERIFY(w.lb_info->text().isEmpty());
+    QCOMPARE(w.lb_info->text(), ReadyText);
     QVERIFY(!(w.windowFlags() & Qt::WindowCloseButtonHint));
 }
 
@@ -235,6 +260,90 @@ void TestUpdaterWindow::doItLaterRemovesDownloadFolder()
     QTRY_VERIFY(!guard);
     QVERIFY(!QFileInfo::exists(m_folder->file(UpdateEntry::downloadFolderName())));
     QCOMPARE(m_started, 0);
+}
+
+void TestUpdaterWindow::opensWithAStartText_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("status"); // a line the start-up gives the window
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("English") << 0 << "" << ReadyText;
+    QTest::newRow("Chinese") << 1 << ""
+                             << QStringLiteral("Varnelle 有新版本可以升级。点击“立即升级”现在下载并安装，"
+                                               "或点击“以后再说”返回 Varnelle。");
+    QTest::newRow("an earlier install was undone")
+        << 0 << "The last update did not finish; the previous version was restored."
+        << "The last update did not finish; the previous version was restored.";
+}
+
+// The message area is never empty when the window opens.
+void TestUpdaterWindow::opensWithAStartText()
+{
+    QFETCH(int, language);
+    QFETCH(QString, status);
+    QFETCH(QString, shown);
+    Tfrmupdate w(language, settings());
+    if (!status.isEmpty())
+        w.showStatus(status);
+    w.show();
+    QCOMPARE(w.lb_info->text(), shown);
+}
+
+void TestUpdaterWindow::doItLaterStartsTheProgramAgain_data()
+{
+    QTest::addColumn<QString>("mainProgram"); // the main program that handed us its id
+    QTest::addColumn<bool>("runsAgain");      // the user started Varnelle again meanwhile
+    QTest::addColumn<int>("started");
+    QTest::newRow("ended") << "ended" << false << 1;
+    QTest::newRow("still ending") << "ending" << false << 1;
+    QTest::newRow("ended, and runs again already") << "ended" << true << 0;
+    QTest::newRow("no main program named") << "" << false << 0;
+}
+
+// The main program quit for the update; "Do it later" starts it again, once.
+void TestUpdaterWindow::doItLaterStartsTheProgramAgain()
+{
+    QFETCH(QString, mainProgram);
+    QFETCH(bool, runsAgain);
+    QFETCH(int, started);
+    UpdateInstaller::Settings s = settings();
+    QProcess ending;
+    if (mainProgram == QLatin1String("ended")) {
+        s.mainProgramPid = endedProcess();
+    } else if (mainProgram == QLatin1String("ending")) {
+        ending.start(QStringLiteral("sleep"), {QStringLiteral("0.5")});
+        QVERIFY(ending.waitForStarted());
+        s.mainProgramPid = ending.processId();
+    }
+    const QString varnelle = m_folder->file(QStringLiteral("Varnelle"));
+    QProcess again;
+    if (runsAgain) {
+        QVERIFY(QFile::copy(QStandardPaths::findExecutable(QStringLiteral("sleep")), varnelle));
+        QFile::setPermissions(varnelle, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        again.start(varnelle, {QStringLiteral("30")});
+        QVERIFY(again.waitForStarted());
+    }
+    bool mainRunningAtStart = false;
+    Processes::setStartHandler([&](const QString& program, const QStringList&) {
+        ++m_started;
+        m_startedPrograms << program;
+        mainRunningAtStart = ProcessWait::isRunning(s.mainProgramPid);
+        return true;
+    });
+    auto* w = new Tfrmupdate(0, s);
+    QPointer<Tfrmupdate> guard(w);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+    QTest::mouseClick(w->btn_cancel, Qt::LeftButton);
+    QVERIFY(!w->btn_ok->isEnabled()); // leaving: no update any more
+    QTRY_VERIFY_WITH_TIMEOUT(!guard, 10000);
+    QCOMPARE(m_started, started);
+    if (started > 0) {
+        QCOMPARE(m_startedPrograms, QStringList{varnelle});
+        QVERIFY(!mainRunningAtStart); // only once the program that quit had ended
+    }
+    again.kill();
+    again.waitForFinished();
 }
 
 void TestUpdaterWindow::closingCancelsTheUpdate_data()
