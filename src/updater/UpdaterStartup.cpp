@@ -15,6 +15,21 @@
 #include <QDebug>
 #include <QDir>
 
+QString UpdaterStartup::recoveryStatus(InstallJournal::Recovery recovery, const QString& why)
+{
+    switch (recovery) {
+    case InstallJournal::Recovery::Nothing:
+        break;
+    case InstallJournal::Recovery::Restored:
+        return ProgramTexts::text(QStringLiteral("UpdateRestored"));
+    case InstallJournal::Recovery::Refused:
+        return ProgramTexts::text(QStringLiteral("UpdateRecordSetAside"));
+    case InstallJournal::Recovery::Failed:
+        return ProgramTexts::text(QStringLiteral("UpdateNotUndone")).arg(why);
+    }
+    return {};
+}
+
 int UpdaterStartup::run(int& argc, char** argv, const Hooks& hooks)
 {
     if (argc < 2 || QString::fromLocal8Bit(argv[1]) != QLatin1String("tamsker"))
@@ -44,12 +59,9 @@ int UpdaterStartup::run(int& argc, char** argv, const Hooks& hooks)
     if (settings.programFolderWritable) {
         QString why;
         const InstallJournal::Recovery recovery = InstallJournal::recover(settings.programFolder, &why);
-        if (recovery == InstallJournal::Recovery::Restored)
-            status = QStringLiteral("The last update did not finish; the previous version was restored.");
-        else if (recovery != InstallJournal::Recovery::Nothing)
-            status = QStringLiteral("The last update did not finish and could not be undone: ") + why;
-        if (!status.isEmpty())
-            qWarning().noquote() << status;
+        status = recoveryStatus(recovery, why);
+        if (!why.isEmpty())
+            qWarning().noquote() << "The last update did not finish:" << why;
     }
 
     auto* window = new Tfrmupdate(language, settings);

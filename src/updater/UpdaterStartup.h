@@ -1,5 +1,9 @@
 #pragma once
 
+#include "updatecore/InstallJournal.h"
+
+#include <QString>
+
 #include <functional>
 
 class Tfrmupdate;
@@ -20,6 +24,10 @@ struct Hooks
     // The updater window, shown, before the event loop runs.
     std::function<void(Tfrmupdate& window)> windowShown;
 };
+
+// The line the window opens with after an unfinished install was found
+// (why: the journal's own account); empty when there was none.
+QString recoveryStatus(InstallJournal::Recovery recovery, const QString& why);
 
 // Runs the updater; returns its exit code.
 int run(int& argc, char** argv, const Hooks& hooks = {});

@@ -9,11 +9,13 @@
 
 #include "platform/LanguageManager.h"
 #include "platform/Processes.h"
+#include "platform/ProgramTexts.h"
 #include "portal/PortalServer.h"
 #include "updatecore/ProcessWait.h"
 #include "updatecore/UpdateEntry.h"
 #include "updater/Tfrmupdate.h"
 #include "updater/UpdateMessages.h"
+#include "updater/UpdaterStartup.h"
 
 #include <QApplication>
 #include <QFile>
@@ -21,6 +23,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -52,6 +55,8 @@ private Q_SLOTS:
     void cleanup();
     void messages_data();
     void messages();
+    void unfinishedInstallIsTold_data();
+    void unfinishedInstallIsTold();
     void window();
     void updateInstallsAndEnds();
     void failureIsShownAndButtonsReturn();
@@ -260,6 +265,39 @@ void TestUpdaterWindow::doItLaterRemovesDownloadFolder()
     QTRY_VERIFY(!guard);
     QVERIFY(!QFileInfo::exists(m_folder->file(UpdateEntry::downloadFolderName())));
     QCOMPARE(m_started, 0);
+}
+
+void TestUpdaterWindow::unfinishedInstallIsTold_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<int>("recovery"); // InstallJournal::Recovery
+    QTest::addColumn<QString>("shown");
+    using R = InstallJournal::Recovery;
+    QTest::newRow("nothing left") << 0 << int(R::Nothing) << "";
+    QTest::newRow("restored") << 0 << int(R::Restored)
+                              << "The last update did not finish; the previous version was restored.";
+    QTest::newRow("restored, Chinese") << 1 << int(R::Restored)
+                                       << QStringLiteral("上次升级没有完成，已恢复到原来的版本。");
+    QTest::newRow("damaged record set aside")
+        << 0 << int(R::Refused)
+        << "The record of the last update was damaged: it was set aside and no file was changed.";
+    QTest::newRow("damaged record set aside, Chinese")
+        << 1 << int(R::Refused) << QStringLiteral("上次升级的记录已损坏：已将其移到一旁，没有改动任何文件。");
+    QTest::newRow("could not be undone")
+        << 0 << int(R::Failed) << "The last update did not finish and could not be undone: Varnelle is in use";
+}
+
+// The window's first line says what became of an install that did not finish,
+// in the user's language; a journal that was only set aside is not "not undone".
+void TestUpdaterWindow::unfinishedInstallIsTold()
+{
+    QFETCH(int, language);
+    QFETCH(int, recovery);
+    QFETCH(QString, shown);
+    ProgramTexts::setLanguage(language);
+    const auto english = qScopeGuard([] { ProgramTexts::setLanguage(0); });
+    QCOMPARE(UpdaterStartup::recoveryStatus(InstallJournal::Recovery(recovery), QStringLiteral("Varnelle is in use")),
+             shown);
 }
 
 void TestUpdaterWindow::opensWithAStartText_data()
