@@ -23,6 +23,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/QtTranslation.h"
 #include "ui/CommonMethod.h"
+#include "ui/CountryFlagFetch.h"
 #include "ui/MessageBox.h"
 #include "ui/SharedState.h"
 #include "ui/StatusPane.h"
@@ -88,8 +89,10 @@ TfrmTamsker::TfrmTamsker(QWidget* parent)
     lmBrisovaManager.translateComponents(this);
     // 3. Files an update delivered into the program folder itself.
     DeliveredFiles::MoveUpdatedFiles(ProgramFolder::path());
-    // 4. The country flags the windows show; a silent portal delays this by seconds at most.
-    CommonMethod::FetchCountryFlags();
+    // 4. The country flags the windows show, fetched in the background: the
+    //    windows pick each up as it arrives, a silent portal holds up nothing.
+    m_flagFetch = new CountryFlagFetch(this);
+    m_flagFetch->start();
     // 5. The first data the user sees.
     sbVarnelleClick();
 }

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QSize>
 
+class CountryFlagFetch;
 class QLabel;
 class QProgressBar;
 class QStatusBar;
@@ -60,10 +61,16 @@ public:
     QPointer<TfrmInherit> frmMySuppliers;
     QPointer<TfrmInherit> frmChineseEnglish;
 
+    // The background fetch of the missing country flags, started with the
+    // window and ended with it.
+    CountryFlagFetch* flagFetch() const { return m_flagFetch; }
+
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    CountryFlagFetch* m_flagFetch = nullptr;
+
     void connectWindowLinks();
     void buildToolBar();
     void buildStatusBar();

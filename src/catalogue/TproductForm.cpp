@@ -18,6 +18,7 @@
 #include "services/TWebServerDone.h"
 #include "ui/CardView.h"
 #include "ui/CommonMethod.h"
+#include "ui/CountryFlagFetch.h"
 #include "ui/Favourites.h"
 #include "ui/FileDialogs.h"
 #include "ui/MessageBox.h"
@@ -324,6 +325,16 @@ void TproductForm::fillInfoPanels()
     EdCompress->setText(orNA(stone.compressiveStrength));
     EdFlex->setText(orNA(stone.flexuralStrength));
     Image1->setPixmap(QPixmap(stone.flagFile));
+    disconnect(m_flagArrival);
+    if (!stone.flagFile.isEmpty() && !QFileInfo::exists(stone.flagFile)) {
+        // Not fetched yet: shown when the background flag fetch brings it.
+        const QString flagFile = stone.flagFile;
+        m_flagArrival = connect(&CountryFlagArrivals::instance(), &CountryFlagArrivals::arrived, Image1,
+                                [label = Image1, flagFile](const QString& file) {
+                                    if (file == flagFile)
+                                        label->setPixmap(QPixmap(file));
+                                });
+    }
     const std::pair<QLabel*, QPlainTextEdit*> memos[] = {
         {lbSynonyms, EdSynon}, {lbRecommendedUsage, EDRecom}, {lbDescription, EdDes}};
     for (const auto& [caption, box] : memos) {

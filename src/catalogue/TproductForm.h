@@ -142,7 +142,8 @@ private:
     void buildWindow();
     QWidget* buildTab(ListTab& list, const QList<QPushButton*>& extra);
     void fillInfoPanels();
-    void showNoPhoto(); // the no-photo picture in the large picture
+    QMetaObject::Connection m_flagArrival; // the wait for a flag not fetched yet
+    void showNoPhoto();                    // the no-photo picture in the large picture
     ListTab* listOf(const CardView* view);
     void callService(ListTab& list, int attempts, std::function<void(bool ok)> finished);
     void loadList(ListTab& list);

@@ -9,21 +9,18 @@
 #include "platform/ProgramFolder.h"
 #include "platform/ProgramTexts.h"
 #include "services/RGetImage.h"
+#include "ui/CountryFlagFetch.h"
 #include "ui/MessageBox.h"
 #include "ui/SharedState.h"
 #include "ui/UiLog.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTextDocument>
-#include <QThreadPool>
 #include <QUrl>
-
-#include <atomic>
 
 namespace CommonMethod {
 
@@ -380,54 +377,16 @@ void FillDaysToGo(ClientDataSet* dataSet, const QString& targetField, const QStr
     dataSet->checkBrowseMode();
 }
 
-namespace {
-constexpr int CountryCount = 238;
-constexpr int FlagFetchThreads = 16;
-constexpr int FlagRequestTimeoutMs = 2500; // one request of one flag
-} // namespace
-
 void FetchCountryFlags(int boundMs)
 {
-    const QString folder = DataLocation::cacheFolder(QStringLiteral("country/"));
-    QList<int> missing;
-    for (int n = 0; n < CountryCount; ++n) {
-        if (!QFileInfo::exists(folder + QString::number(n) + QStringLiteral(".jpg")))
-            missing << n;
-    }
-    if (missing.isEmpty())
+    CountryFlagFetch fetch;
+    if (fetch.start(boundMs) == 0)
         return;
-
-    QElapsedTimer clock;
-    clock.start();
-    std::atomic_bool cancel{false};
-    std::atomic_int fetched{0};
-    QThreadPool pool;
-    pool.setMaxThreadCount(FlagFetchThreads);
-    for (const int n : missing) {
-        pool.start([&, n] {
-            if (cancel.load())
-                return;
-            SaveImageLimits limits;
-            limits.timeoutMs = FlagRequestTimeoutMs;
-            limits.cancel = &cancel;
-            try {
-                if (SaveImage(QStringLiteral("Images/Country/%1.jpg").arg(n), folder, QString::number(n), limits))
-                    ++fetched;
-            } catch (const std::exception&) {
-                // A flag that cannot be had now is fetched at the next start.
-            }
-        });
-    }
-    if (!pool.waitForDone(boundMs)) {
+    if (!fetch.wait(boundMs)) {
         // Past the bound: queued flags are dropped, transfers in flight give up.
-        cancel = true;
-        pool.clear();
-        pool.waitForDone();
+        fetch.cancel();
+        fetch.wait();
     }
-    DiagnosticLog::note(lcUi(), QStringLiteral("FetchCountryFlags: %1 of %2 missing flags fetched in %3 ms")
-                                    .arg(fetched.load())
-                                    .arg(missing.size())
-                                    .arg(clock.elapsed()));
 }
 
 namespace {

@@ -79,12 +79,10 @@ void AppendDash(ClientDataSet* dataSet, const QString& fieldName);
 // Sets target of every record to the countdown ("DaysToGo": "<n> days to go") for the date in dateField.
 void FillDaysToGo(ClientDataSet* dataSet, const QString& targetField, const QString& dateField);
 
-// Makes sure the country flags 0..237 are in the "country" folder: the
-// missing ones are fetched from the portal ("Images/Country/<n>.jpg"), several
-// at once, each fetch with a time-out, and the whole within a bound, so that a
-// slow or silent portal delays the start by seconds, not minutes. Failures are
-// swallowed; a flag not fetched now is fetched at the next start. boundMs is
-// the bound of the whole fetch (tests on slow machines widen it).
+// Fetches the missing country flags 0..237 and waits for them, within boundMs
+// (see CountryFlagFetch, which the windows use to fetch them in the
+// background). Failures are swallowed. For tools and benchmarks that need the
+// flags before they go on; a window never calls it.
 inline constexpr int FlagFetchBoundMs = 4000;
 void FetchCountryFlags(int boundMs = FlagFetchBoundMs);
 

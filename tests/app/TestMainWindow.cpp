@@ -1,3 +1,4 @@
+#include "LocalPortal.h"
 #include "TempProgramFolder.h"
 #include "WindowTestWorld.h"
 
@@ -8,17 +9,22 @@
 #include "platform/Connectivity.h"
 #include "platform/PortalConfig.h"
 #include "platform/Processes.h"
+#include "portal/PortalServer.h"
+#include "ui/CountryFlagFetch.h"
 #include "ui/MessageBox.h"
 #include "ui/SharedState.h"
 #include "ui/StatusPane.h"
 #include "ui/TfrmInherit.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -53,6 +59,17 @@ struct Programs
     }
 };
 
+QByteArray flagPicture(int country)
+{
+    QImage image(16, 11, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv(country % 360, 200, 200));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    return bytes;
+}
+
 QImage iconImage(const QToolButton* button)
 {
     return button->icon().pixmap(button->iconSize()).toImage().convertToFormat(QImage::Format_ARGB32);
@@ -69,6 +86,7 @@ private Q_SLOTS:
     void languageDecidesButtonsAndPictures_data();
     void languageDecidesButtonsAndPictures();
     void deliveredFilesMovedOnCreate();
+    void flagsFetchedWithoutHoldingUpTheWindow();
     void showSetsStateAndNetworkPane_data();
     void showSetsStateAndNetworkPane();
     void statusBarPanes();
@@ -144,6 +162,48 @@ void TestMainWindow::deliveredFilesMovedOnCreate()
     TfrmTamsker window;
     QVERIFY(!QFile::exists(m_folder->file(QStringLiteral("EnLogin.txt"))));
     QVERIFY(QFile::exists(m_folder->file(QStringLiteral("Mui/1033/EnLogin.txt"))));
+}
+
+void TestMainWindow::flagsFetchedWithoutHoldingUpTheWindow()
+{
+    // A portal that takes the connections and never answers a flag request.
+    LocalPortal portal(*m_folder);
+    QVERIFY(portal.started());
+    for (int n = 0; n < CountryFlagFetch::CountryCount; ++n)
+        QVERIFY(portal.publish(QStringLiteral("Images/Country/%1.jpg").arg(n), flagPicture(n)));
+    portal.setBehaviour(QStringLiteral("Images/Country/"), PortalBehaviour::hangUp());
+    QSignalSpy arrived(&CountryFlagArrivals::instance(), &CountryFlagArrivals::arrived);
+    const auto flagRequests = [&portal] {
+        int count = 0;
+        for (const ReceivedRequest& request : portal.server()->requests())
+            count += request.path.startsWith(QLatin1String("/Images/Country/")) ? 1 : 0;
+        return count;
+    };
+    const QDir flags(m_folder->file(QStringLiteral("country")));
+
+    TfrmTamsker window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // The window is up while the portal still holds the flag requests.
+    CountryFlagFetch* fetch = window.flagFetch();
+    QVERIFY(fetch);
+    QCOMPARE(fetch->missingCount(), CountryFlagFetch::CountryCount);
+    QTRY_VERIFY(flagRequests() > 0);
+    QVERIFY(fetch->isRunning());
+    QCOMPARE(fetch->fetchedCount(), 0);
+    QVERIFY(flags.entryList(QDir::Files).isEmpty());
+
+    // The portal answers now: every flag not held by the silence lands in the
+    // country folder (those held are asked for at the next start), each
+    // announced to the windows.
+    portal.server()->clearBehaviours();
+    QTRY_VERIFY_WITH_TIMEOUT(!fetch->isRunning(), 120000);
+    QVERIFY(fetch->fetchedCount() >= CountryFlagFetch::CountryCount - CountryFlagFetch::FetchThreads);
+    QCOMPARE(flags.entryList(QDir::Files).size(), fetch->fetchedCount()); // no partial files
+    QCOMPARE(QFile(flags.filePath(QStringLiteral("237.jpg"))).size(), qint64(flagPicture(237).size()));
+    QTRY_COMPARE(arrived.count(), fetch->fetchedCount());
+    for (const QVariantList& announced : std::as_const(arrived))
+        QVERIFY(QFile::exists(announced.at(0).toString()));
 }
 
 void TestMainWindow::showSetsStateAndNetworkPane_data()
