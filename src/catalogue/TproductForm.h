@@ -142,8 +142,7 @@ private:
     void buildWindow();
     QWidget* buildTab(ListTab& list, const QList<QPushButton*>& extra);
     void fillInfoPanels();
-    QMetaObject::Connection m_flagArrival; // the wait for a flag not fetched yet
-    void showNoPhoto();                    // the no-photo picture in the large picture
+    void showNoPhoto(); // the no-photo picture in the large picture
     ListTab* listOf(const CardView* view);
     void callService(ListTab& list, int attempts, std::function<void(bool ok)> finished);
     void loadList(ListTab& list);
@@ -154,6 +153,7 @@ private:
 
     QPointer<ClientDataSet> m_stone; // one record: the stone
     bool m_online = true;
+    QMetaObject::Connection m_flagArrival; // the wait for a flag not fetched yet
     std::array<ListTab, ProductTabs::Count> m_lists;
     LanguageManager lmProductInfoManager;
 };
