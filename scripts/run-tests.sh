@@ -6,7 +6,19 @@
 # once; VARNELLE_SKIP_FUZZ=1 leaves that out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# Each stage's time, printed as it ends and again at the end, so a slow stage shows.
+stage_started=$SECONDS
+stage_times=()
+stage() {
+    local took=$((SECONDS - stage_started))
+    stage_times+=("$(printf '%-28s %3d min %02d s' "$1" $((took / 60)) $((took % 60)))")
+    echo "== $1: $((took / 60)) min $((took % 60)) s"
+    stage_started=$SECONDS
+}
+
 bash scripts/install-deps.sh
+stage "packages"
 
 # The layer order and the formatting first: they take seconds and name every fault.
 python3 scripts/check-layers.py
@@ -16,15 +28,21 @@ export QT_QPA_PLATFORM=offscreen
 export CTEST_OUTPUT_ON_FAILURE=1
 
 bash scripts/build.sh dev
+stage "dev build"
 ctest --preset dev -j 2
+stage "dev tests"
 
 if [[ "${VARNELLE_SKIP_ASAN:-0}" != 1 ]]; then
     bash scripts/build.sh asan
+    stage "sanitizer build"
     # Leak reports from the system's font and graphics libraries are noise here.
     ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         ctest --preset asan -j 2
+    stage "sanitizer tests"
 fi
 if [[ "${VARNELLE_SKIP_FUZZ:-0}" != 1 ]]; then
     bash scripts/fuzz.sh --seeds
+    stage "fuzz build and seeds"
 fi
+printf '%s\n' "${stage_times[@]}"
 echo "All tests passed."
