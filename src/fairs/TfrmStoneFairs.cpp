@@ -18,6 +18,7 @@
 #include "ui/CardRow.h"
 #include "ui/CardView.h"
 #include "ui/CommonMethod.h"
+#include "ui/CountryFlagFetch.h"
 #include "ui/FileDialogs.h"
 #include "ui/MessageBox.h"
 #include "ui/SharedState.h"
@@ -524,8 +525,18 @@ void TfrmStoneFairs::FillCountryLists()
         label->setProperty("CountryID", found);
         const QString file = FairDisplay::flagFile(found);
         for (QLabel* flag : std::as_const(countryFlags)) {
-            if (flag->property("Tag") == label->property("Tag") && !file.isEmpty())
+            if (flag->property("Tag") != label->property("Tag") || file.isEmpty())
+                continue;
+            if (QFileInfo::exists(file)) {
                 LoadPictureFile(flag, file);
+            } else {
+                // Still being fetched in the background since the start: shown when it arrives.
+                connect(&CountryFlagArrivals::instance(), &CountryFlagArrivals::arrived, flag,
+                        [flag, file](const QString& arrived) {
+                            if (arrived == file)
+                                LoadPictureFile(flag, file);
+                        });
+            }
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "WindowTestWorld.h"
 
 #include "dovra/Dovra.h"
+#include "fairs/FairDisplay.h"
 #include "fairs/TfrmStoneFairs.h"
 #include "fairs/WebLabel.h"
 #include "imbrel/Imbrel.h"
@@ -15,6 +16,7 @@
 #include "ui/CardRow.h"
 #include "ui/CardView.h"
 #include "ui/CommonMethod.h"
+#include "ui/CountryFlagFetch.h"
 #include "ui/FileDialogs.h"
 #include "ui/SharedState.h"
 
@@ -109,6 +111,7 @@ private Q_SLOTS:
     void calendarFromACard();
     void chineseFairNameInTheCalendar();
     void chineseCountries();
+    void countryFlagShownWhenItArrives();
     void textsWholeAtEverySize_data();
     void textsWholeAtEverySize();
 
@@ -631,6 +634,29 @@ void TestStoneFairs::chineseCountries()
     w->FairCountryBox->setCurrentIndex(w->FairCountryBox->findText(QStringLiteral("意大利")));
     QTest::mouseClick(w->sBitBtn3, Qt::LeftButton);
     QVERIFY(targetOf(m_world->openedUrls().last()).contains(QLatin1String("&countryId=1&")));
+}
+
+// The flags are fetched in the background from the start: a country whose flag
+// was still missing when the window opened shows it once it arrives.
+void TestStoneFairs::countryFlagShownWhenItArrives()
+{
+    NetFlag = QStringLiteral("N");
+    auto w = openWindow<TfrmStoneFairs>(QSize(1200, 800));
+    auto* italy = w->findChild<QLabel*>(QStringLiteral("FlagImage0"));
+    auto* uk = w->findChild<QLabel*>(QStringLiteral("FlagImage20"));
+    QVERIFY(italy && uk);
+    QVERIFY(!italy->pixmap().isNull()); // in the cache at the start
+    QVERIFY(uk->pixmap().isNull());
+
+    QImage flag(16, 16, QImage::Format_RGB32);
+    flag.fill(Qt::blue);
+    const QString ukFile = FairDisplay::flagFile(QStringLiteral("5"));
+    QVERIFY(flag.save(ukFile, "JPEG"));
+    Q_EMIT CountryFlagArrivals::instance().arrived(FairDisplay::flagFile(QStringLiteral("7")));
+    QVERIFY(uk->pixmap().isNull()); // another country's flag
+    Q_EMIT CountryFlagArrivals::instance().arrived(ukFile);
+    QVERIFY(!uk->pixmap().isNull());
+    QCOMPARE(uk->pixmap().toImage().pixelColor(8, 8).blue() > 200, true);
 }
 
 void TestStoneFairs::textsWholeAtEverySize_data()
