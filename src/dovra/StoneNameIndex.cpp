@@ -285,6 +285,9 @@ void StoneNameIndex::stop()
     d->join();
     d->closeReader();
     d->stopFlag = false;
+    // prepare() tries again a build that failed before.
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->failedStamp.clear();
 }
 
 bool StoneNameIndex::isCurrent(const QString& file, const QString& stamp)

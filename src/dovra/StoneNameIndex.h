@@ -78,7 +78,8 @@ public:
     // which is logged). Starts a build when none is current.
     bool query(DataPacket& rows, const QString& sql, const QVariantList& params);
 
-    // Ends a build under way and closes the index (end of the program, tests).
+    // Ends a build under way and closes the index (end of the program, tests);
+    // the next prepare() builds again what a failed build left out.
     void stop();
 
     // Builds the index of catalogue into indexFile and namesPath(indexFile),
