@@ -156,9 +156,25 @@ int main(int argc, char* argv[])
     // The name index, built from nothing while the window stays responsive.
     StoneNameIndex::instance().stop(); // the build the window's first show started
     QFile::remove(StoneNameIndex::indexPath());
-    double buildMs = 0;
+    QFile::remove(StoneNameIndex::namesPath(StoneNameIndex::indexPath()));
+    double orderMs = 0;
+    double namesMs = 0;
     StoneNameIndex::instance().prepare();
-    const double buildStall = longestStallUntil([] { return StoneNameIndex::instance().isReady(); }, 600000, &buildMs);
+    // The stones' order first (searches answer from it), then the names.
+    const double orderStall = longestStallUntil(
+        [] { return StoneNameIndex::instance().stage() != StoneNameIndex::Stage::None; }, 600000, &orderMs);
+    // A search by name while the names are indexed: the first page of ten from the order.
+    const StoneSearch::Search duringBuild{true, {}, QStringLiteral("Kashmir White"), {}};
+    QElapsedTimer pageTimer;
+    pageTimer.start();
+    {
+        ClientDataSet rows;
+        StoneFinder::page(rows, duringBuild, 0, 10);
+    }
+    const double pageDuringBuildMs = double(pageTimer.nsecsElapsed()) / 1e6;
+    const double buildStall =
+        qMax(orderStall, longestStallUntil([] { return StoneNameIndex::instance().isReady(); }, 600000, &namesMs));
+    const double buildMs = orderMs + pageDuringBuildMs + namesMs;
 
     // A stone's name as a user types it; the database part alone (the count and
     // the first page of ten, as the window asks for them), both ways.
@@ -298,7 +314,11 @@ int main(int argc, char* argv[])
     };
     std::printf("catalogue of %lld stones\n", stones);
     std::printf("figure                                     median      worst   goal (median)\n");
-    std::printf("name index built                         %8.0f ms              reported; stall below\n", buildMs);
+    std::printf("search index: stones' order ready        %8.0f ms              reported\n", orderMs);
+    std::printf("search index complete                    %8.0f ms              <= 6000 ms: %s\n", buildMs,
+                verdict(buildMs, 6000));
+    std::printf("first page by name during the build      %8.1f ms              <= 300 ms: %s\n", pageDuringBuildMs,
+                verdict(pageDuringBuildMs, 300));
     std::printf("main-thread stall while it builds        %8.2f ms              <= 30 ms: %s\n", buildStall,
                 verdict(buildStall, 30));
     std::printf("name-only search in the database, index  %8.2f ms %8.2f ms  %s (%d stones for \"%s\")\n",

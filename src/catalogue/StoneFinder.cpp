@@ -13,6 +13,13 @@ SqlSelect& limited(SqlSelect& query, int first, int n)
     return query.limit(n < 0 ? std::numeric_limits<int>::max() : n, first);
 }
 
+// Whether the name index is there: without it the index's "stones" still
+// answers, checking the name on each of its rows.
+bool withNames()
+{
+    return StoneNameIndex::instance().stage() == StoneNameIndex::Stage::Complete;
+}
+
 int firstNumber(const DataPacket& rows)
 {
     return rows.records.isEmpty() || rows.records.first().values.isEmpty()
@@ -25,7 +32,7 @@ int count(const StoneSearch::Search& search, bool allowIndex, Way* way)
 {
     DataPacket rows;
     if (allowIndex) {
-        const SqlSelect query = StoneSearch::indexQuery(search);
+        const SqlSelect query = StoneSearch::indexQuery(search, withNames());
         if (StoneNameIndex::instance().query(rows, query.countSql(), query.params())) {
             if (way)
                 *way = Way::Index;
@@ -44,7 +51,7 @@ Way page(ClientDataSet& rows, const StoneSearch::Search& search, int first, int 
 {
     first = qMax(0, first);
     if (allowIndex) {
-        SqlSelect query = StoneSearch::indexQuery(search);
+        SqlSelect query = StoneSearch::indexQuery(search, withNames());
         DataPacket ids;
         if (StoneNameIndex::instance().query(ids, limited(query, first, n).sql(), query.params())) {
             // The page's stones from the catalogue, in the order the index gave them.
@@ -70,7 +77,7 @@ Way page(ClientDataSet& rows, const StoneSearch::Search& search, int first, int 
 Way suggestions(ClientDataSet& rows, const QString& typed, const QVector<StoneSearch::Filter>& filters, bool allowIndex)
 {
     if (allowIndex) {
-        const SqlSelect query = StoneSearch::suggestionQuery(typed, filters, true);
+        const SqlSelect query = StoneSearch::suggestionQuery(typed, filters, true, withNames());
         DataPacket found;
         if (StoneNameIndex::instance().query(found, query.sql(), query.params())) {
             rows.setData(found);

@@ -68,11 +68,11 @@ SqlSelect searchQuery(const Search& search)
     return query;
 }
 
-SqlSelect indexQuery(const Search& search)
+SqlSelect indexQuery(const Search& search, bool withNames)
 {
     SqlCondition condition = shownStones(true);
     QString answered;
-    if (search.nameGiven) {
+    if (search.nameGiven && withNames) {
         // The name index matches exactly what InStr over LCase matches (it
         // holds the names lower-cased as LCase does): that part is not checked again.
         const auto [column, text] = indexLookup(search.chinesePart, search.latinPart);
@@ -97,12 +97,12 @@ std::pair<QString, QString> indexLookup(const QString& chinesePart, const QStrin
     return {QStringLiteral("latin"), latin};
 }
 
-SqlSelect suggestionQuery(const QString& typed, const QVector<Filter>& filters, bool throughIndex)
+SqlSelect suggestionQuery(const QString& typed, const QVector<Filter>& filters, bool throughIndex, bool withNames)
 {
     const QString text = typed.trimmed();
     // Only stones the search can show: a suggestion always finds its stone.
     SqlCondition narrowed = shownStones(throughIndex);
-    if (throughIndex) {
+    if (throughIndex && withNames) {
         // The name index folds every letter's case, LIKE only ASCII letters':
         // it narrows the rows, LIKE still decides.
         if (const std::optional<QString> phrase = StoneNameIndex::matchPhrase(QString(), text))

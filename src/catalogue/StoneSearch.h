@@ -44,8 +44,9 @@ SqlSelect searchQuery(const Search& search);
 // dovra/StoneNameIndex.h), which holds the stones in the search's order: the
 // stones marked shown, the same name and filter conditions, and, when the
 // name is long enough for the name index, the rows narrowed to the names it
-// finds. Selects MaterialID, ordered by pos.
-SqlSelect indexQuery(const Search& search);
+// finds. Selects MaterialID, ordered by pos. withNames false: the name index
+// is not there yet, the name is checked on each row of "stones" instead.
+SqlSelect indexQuery(const Search& search, bool withNames = true);
 
 // The name index's column ("latin" or "cn") and text for a search: the
 // longer trimmed part of the name, the one that narrows the rows most.
@@ -57,8 +58,9 @@ std::pair<QString, QString> indexLookup(const QString& chinesePart, const QStrin
 // first, then by MaterialID). throughIndex: the same
 // over the search index's "stones" table, which holds these columns as the
 // catalogue does, narrowed to the rows the name index finds when the text is
-// long enough for it.
-SqlSelect suggestionQuery(const QString& typed, const QVector<Filter>& filters, bool throughIndex = false);
+// long enough for it and withNames.
+SqlSelect suggestionQuery(const QString& typed, const QVector<Filter>& filters, bool throughIndex = false,
+                          bool withNames = true);
 
 // The text of a suggestion: the name in English; the Chinese name directly followed by the name in Chinese.
 QString suggestionEntry(const QString& name, const QString& chineseName, bool chinese);

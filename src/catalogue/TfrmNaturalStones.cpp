@@ -252,7 +252,8 @@ void TfrmNaturalStones::showNewestStones()
     if (m_shown.searched)
         return;
     StoneNameIndex& index = StoneNameIndex::instance();
-    if (index.isReady()) {
+    // The stones' order is enough for the newest stones; the names come later.
+    if (index.stage() != StoneNameIndex::Stage::None) {
         runSearch(false, QString(), comboFilters(), Asker::Opening);
         return;
     }

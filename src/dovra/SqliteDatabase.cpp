@@ -353,6 +353,9 @@ void SqliteDatabase::open(const QString& path, Mode mode)
         flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
         break;
     }
+    // URI names are understood by ATTACH ("file:...?mode=ro" attaches read-only);
+    // a plain path, which never starts with "file:", is opened as before.
+    flags |= SQLITE_OPEN_URI;
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <sqlite3.h>
 
@@ -22,23 +23,53 @@
 
 namespace {
 
-// Lower-cased as the SQL function LCase does it (ASCII letters and, through
-// QString, every other letter), so a lookup of a lower-cased text finds what
-// InStr over LCase finds.
-QByteArray lowered(sqlite3_stmt* stmt, int column)
+// Written with the catalogue's stamp: an index of an earlier layout is rebuilt.
+const QString kLayout = QStringLiteral("search-4 ");
+
+// Checked by SQLite every few thousand steps of a long statement (the
+// catalogue's sort, a bulk insert): a stop ends the statement with an error.
+void stopWith(SqliteDatabase& db, const std::atomic<bool>& stop)
 {
-    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-    return QString::fromUtf8(text, sqlite3_column_bytes(stmt, column)).toLower().toUtf8();
+    sqlite3_progress_handler(
+        db.handle(), 10000, [](void* flag) { return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0; },
+        const_cast<std::atomic<bool>*>(&stop));
 }
 
-// Written with the catalogue's stamp: an index of an earlier layout is rebuilt.
-const QString kLayout = QStringLiteral("search-3 ");
-
-// A raw bind of the build's hot loop (the statement's own bind goes through QVariant).
-void checkBind(int rc, const SqliteDatabase& db)
+// A bulk build: no journal (the file is temporary until renamed), large pages
+// for the long sequential writes, and a cache and sort space in memory large
+// enough for the B-trees written in order.
+void prepareTarget(SqliteDatabase& target)
 {
-    if (rc != SQLITE_OK)
-        throw DovraError(db.path() + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db.handle())), rc);
+    target.exec(QStringLiteral("pragma page_size=8192; pragma journal_mode=off; pragma synchronous=off;"
+                               "pragma cache_size=-131072; pragma temp_store=memory;"
+                               "pragma locking_mode=exclusive;"));
+}
+
+void stopped(const std::atomic<bool>& stop)
+{
+    if (stop)
+        throw DovraError(QStringLiteral("name index build stopped"));
+}
+
+// Runs work on the temporary file beside file and renames it into place:
+// whichever way it ends before the rename (stopped, an error, a full disk),
+// the temporary file goes. work closes its databases before it returns.
+template <typename Work> void writeInPlace(const QString& file, const std::atomic<bool>& stop, Work work)
+{
+    const QString building = file + QStringLiteral(".building");
+    QFile::remove(building);
+    try {
+        work(building);
+        stopped(stop);
+    } catch (...) {
+        QFile::remove(building);
+        throw;
+    }
+    // Replaces the file in one step; a reader of the previous file keeps it until it reopens.
+    if (std::rename(QFile::encodeName(building).constData(), QFile::encodeName(file).constData()) != 0) {
+        QFile::remove(building);
+        throw DovraError(QStringLiteral("cannot replace %1").arg(file));
+    }
 }
 
 } // namespace
@@ -48,6 +79,7 @@ struct StoneNameIndex::State
     QString catalogue;   // the catalogue this state is about
     QString indexFile;   // where its index is kept
     QString openedStamp; // stamp of the index open in reader
+    bool namesAttached = false;
     SqliteDatabase reader;
     std::thread worker;
     std::atomic<bool> stopFlag{false};
@@ -56,38 +88,59 @@ struct StoneNameIndex::State
     bool building = false; // guarded by mutex
     QString failedStamp;   // guarded by mutex: a build of this stamp failed; not retried
 
-    // Opens the index when it is current for the catalogue; true when it is.
-    bool openReader()
+    void closeReader()
     {
-        const QString stamp = stampOf(catalogue);
-        if (stamp.isEmpty())
-            return false;
-        if (reader.isOpen() && openedStamp == stamp)
-            return true;
         reader.close();
         openedStamp.clear();
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            if (building)
-                return false;
+        namesAttached = false;
+    }
+
+    // Opens what is current of the index for the catalogue: "stones", with
+    // "names" attached once it is there. A file replaced by a build is
+    // opened again.
+    Stage openReader()
+    {
+        const QString stamp = stampOf(catalogue);
+        if (stamp.isEmpty()) {
+            closeReader();
+            return Stage::None;
         }
-        const QString path = indexFile;
-        if (!QFileInfo::exists(path))
-            return false;
-        try {
-            reader.open(path, SqliteDatabase::Mode::ReadOnly);
-            // A name found in many stones visits their rows all over the
-            // table: a page cache of 32 MB keeps a repeated search off the disk.
-            reader.exec(QStringLiteral("pragma cache_size=-32768"));
-            if (reader.scalar(QStringLiteral("select stamp from meta")).toString() == kLayout + stamp) {
+        if (!(reader.isOpen() && openedStamp == stamp)) {
+            closeReader();
+            if (!QFileInfo(indexFile).isFile())
+                return Stage::None;
+            try {
+                reader.open(indexFile, SqliteDatabase::Mode::ReadOnly);
+                // A name found in many stones visits their rows all over the
+                // table: a page cache of 32 MB keeps a repeated search off the disk.
+                reader.exec(QStringLiteral("pragma cache_size=-32768"));
+                if (reader.scalar(QStringLiteral("select stamp from meta")).toString() != kLayout + stamp) {
+                    closeReader();
+                    return Stage::None;
+                }
                 openedStamp = stamp;
-                return true;
+            } catch (const DovraError& e) {
+                qCWarning(lcDovra) << "search index not usable:" << e.message();
+                closeReader();
+                return Stage::None;
             }
-        } catch (const DovraError& e) {
-            qCWarning(lcDovra) << "name index not usable:" << e.message();
         }
-        reader.close();
-        return false;
+        if (!namesAttached && QFileInfo(namesPath(indexFile)).isFile()) {
+            try {
+                SqliteStatement attach(reader.handle(), QStringLiteral("attach ? as text"));
+                attach.bind(1, namesPath(indexFile));
+                attach.step();
+                if (reader.scalar(QStringLiteral("select stamp from text.meta")).toString() == kLayout + stamp)
+                    namesAttached = true;
+                else
+                    reader.exec(QStringLiteral("detach text"));
+            } catch (const DovraError& e) {
+                qCWarning(lcDovra) << "name index not usable:" << e.message();
+                closeReader();
+                return Stage::None;
+            }
+        }
+        return namesAttached ? Stage::Complete : Stage::Order;
     }
 
     void join()
@@ -137,7 +190,7 @@ void StoneNameIndex::prepare()
         d->catalogue = catalogue;
         d->indexFile = index;
     }
-    if (d->openReader())
+    if (d->openReader() == Stage::Complete)
         return;
     const QString stamp = stampOf(catalogue);
     {
@@ -154,7 +207,7 @@ void StoneNameIndex::prepare()
             QElapsedTimer timer;
             timer.start();
             build(catalogue, index, state->stopFlag);
-            qCInfo(lcDovra) << "name index built in" << timer.elapsed() << "ms";
+            qCInfo(lcDovra) << "search index built in" << timer.elapsed() << "ms";
         } catch (const DovraError& e) {
             if (!state->stopFlag)
                 qCWarning(lcDovra) << "name index not built, names are searched row by row:" << e.message();
@@ -170,7 +223,12 @@ void StoneNameIndex::prepare()
 
 bool StoneNameIndex::isReady()
 {
-    return Dovra::databasePath(0) == d->catalogue && d->openReader();
+    return stage() == Stage::Complete;
+}
+
+StoneNameIndex::Stage StoneNameIndex::stage()
+{
+    return Dovra::databasePath(0) == d->catalogue ? d->openReader() : Stage::None;
 }
 
 bool StoneNameIndex::isBuilding()
@@ -204,10 +262,12 @@ std::optional<QString> StoneNameIndex::matchPhrase(const QString& column, const 
 
 bool StoneNameIndex::query(DataPacket& rows, const QString& sql, const QVariantList& params)
 {
-    if (!isReady()) {
+    // While "names" is missing, the build goes on (or starts); "stones" answers meanwhile.
+    const Stage now = stage();
+    if (now != Stage::Complete)
         prepare();
+    if (now == Stage::None)
         return false;
-    }
     try {
         DataPacket answer;
         d->reader.query(answer, SqlDialect::translate(sql), params);
@@ -223,92 +283,76 @@ void StoneNameIndex::stop()
 {
     d->stopFlag = true;
     d->join();
-    d->reader.close();
-    d->openedStamp.clear();
+    d->closeReader();
     d->stopFlag = false;
+    // prepare() tries again a build that failed before.
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->failedStamp.clear();
+}
+
+bool StoneNameIndex::isCurrent(const QString& file, const QString& stamp)
+{
+    if (stamp.isEmpty() || !QFileInfo::exists(file))
+        return false;
+    try {
+        SqliteDatabase db;
+        db.open(file, SqliteDatabase::Mode::ReadOnly);
+        return db.scalar(QStringLiteral("select stamp from meta")).toString() == kLayout + stamp;
+    } catch (const DovraError&) {
+        return false;
+    }
+}
+
+QString StoneNameIndex::namesPath(const QString& indexFile)
+{
+    QString file = indexFile;
+    if (file.endsWith(QLatin1String(".db"), Qt::CaseInsensitive))
+        file.chop(3);
+    return file + QStringLiteral(".text.db");
 }
 
 void StoneNameIndex::build(const QString& catalogue, const QString& indexFile, const std::atomic<bool>& stop)
 {
     // The stamp is taken first: a catalogue changed while it is read gets a new build.
+    if (!isCurrent(indexFile, stampOf(catalogue)))
+        buildOrder(catalogue, indexFile, stop);
+    stopped(stop);
+    buildNames(indexFile, stop);
+}
+
+void StoneNameIndex::buildOrder(const QString& catalogue, const QString& indexFile, const std::atomic<bool>& stop)
+{
     const QString stamp = stampOf(catalogue);
-    const QString building = indexFile + QStringLiteral(".building");
-    QFile::remove(building);
-    // Whichever way the build ends before the rename (stopped, an error, a full
-    // disk), the temporary file goes; the databases are closed by then.
-    try {
-        // The catalogue through our own connection: the "shown" test below is
-        // the search's own condition on the picture, with the same functions.
-        SqliteDatabase source;
-        source.open(catalogue, SqliteDatabase::Mode::ReadOnly);
-        source.distrustSchema(); // the catalogue comes from the portal
-        // Sorting a large catalogue takes a while before the first row: stop is checked meanwhile too.
-        sqlite3_progress_handler(
-            source.handle(), 10000,
-            [](void* flag) { return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0; },
-            const_cast<std::atomic<bool>*>(&stop));
+    writeInPlace(indexFile, stop, [&](const QString& building) {
         SqliteDatabase target;
         target.open(building, SqliteDatabase::Mode::ReadWriteCreate);
+        target.distrustSchema(); // the catalogue, attached below, comes from the portal
+        stopWith(target, stop);
+        prepareTarget(target);
+        {
+            SqliteStatement attach(target.handle(), QStringLiteral("attach ? as catalogue"));
+            attach.bind(
+                1, QStringLiteral("file:%1?mode=ro")
+                       .arg(QString::fromUtf8(QUrl::toPercentEncoding(QFileInfo(catalogue).absoluteFilePath(), "/"))));
+            attach.step();
+        }
+        // Every row in one statement, sorted once and appended in pos order
+        // (the rowid follows the insert's order). "shown" is the search's own
+        // picture test, with the same functions; no picture at all is not shown.
         target.exec(QStringLiteral(
-            "pragma journal_mode=off; pragma synchronous=off;"
             "create table meta(stamp text not null);"
-            "create virtual table names using fts5(latin, cn, tokenize='trigram case_sensitive 1',"
-            " content='', columnsize=0);"
             "create table stones(pos INTEGER PRIMARY KEY, MaterialID INTEGER NOT NULL,"
             " shown INTEGER NOT NULL, MaterialName TEXT COLLATE NOCASE, MaterialName_CN TEXT COLLATE NOCASE,"
             " CountryName TEXT COLLATE NOCASE, CountryName_en TEXT COLLATE NOCASE,"
             " CatalogName_en TEXT COLLATE NOCASE, ColorName TEXT COLLATE NOCASE,"
             " ColorName_en TEXT COLLATE NOCASE);"
-            "begin;"));
-        {
-            // Columns 0-7 are copied into stones in this order; 8 is the search's picture test.
-            SqliteStatement read(source.handle(),
-                                 QStringLiteral("select MaterialID, MaterialName, MaterialName_CN, CountryName,"
-                                                " CountryName_en, CatalogName_en, ColorName, ColorName_en,"
-                                                " InStr(1,LCase(Pic),LCase('.gif'),0)=0"
-                                                " from StoneInfo_View order by ReleaseDate desc, MaterialID"));
-            SqliteStatement insertName(target.handle(),
-                                       QStringLiteral("insert into names(rowid, latin, cn) values(?, ?, ?)"));
-            SqliteStatement insertStone(
-                target.handle(), QStringLiteral("insert into stones(pos, MaterialID, MaterialName, MaterialName_CN,"
-                                                " CountryName, CountryName_en, CatalogName_en, ColorName,"
-                                                " ColorName_en, shown) values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-            sqlite3_stmt* const row = read.handle();
-            sqlite3_stmt* const name = insertName.handle();
-            sqlite3_stmt* const stone = insertStone.handle();
-            qint64 pos = 0;
-            while (read.step()) {
-                if (stop)
-                    throw DovraError(QStringLiteral("name index build stopped"));
-                ++pos;
-                checkBind(sqlite3_bind_int64(name, 1, pos), target);
-                for (int column = 1; column <= 2; ++column) {
-                    if (sqlite3_column_type(row, column) == SQLITE_NULL) {
-                        checkBind(sqlite3_bind_null(name, column + 1), target);
-                    } else {
-                        const QByteArray text = lowered(row, column);
-                        checkBind(
-                            sqlite3_bind_text(name, column + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT),
-                            target);
-                    }
-                }
-                insertName.step();
-                insertName.reset();
-                checkBind(sqlite3_bind_int64(stone, 1, pos), target);
-                for (int column = 0; column <= 7; ++column)
-                    checkBind(sqlite3_bind_value(stone, column + 2, sqlite3_column_value(row, column)), target);
-                // NULL (no picture at all) is not shown either, as with the condition itself.
-                const bool shown = sqlite3_column_type(row, 8) != SQLITE_NULL && sqlite3_column_int(row, 8) != 0;
-                checkBind(sqlite3_bind_int(stone, 10, shown ? 1 : 0), target);
-                insertStone.step();
-                insertStone.reset();
-            }
-            SqliteStatement meta(target.handle(), QStringLiteral("insert into meta(stamp) values(?)"));
-            meta.bind(1, kLayout + stamp);
-            meta.step();
-        }
-        if (stop)
-            throw DovraError(QStringLiteral("name index build stopped"));
+            "begin;"
+            "insert into stones(MaterialID, shown, MaterialName, MaterialName_CN, CountryName, CountryName_en,"
+            " CatalogName_en, ColorName, ColorName_en)"
+            " select MaterialID, coalesce(InStr(1,LCase(Pic),LCase('.gif'),0)=0, 0), MaterialName,"
+            " MaterialName_CN, CountryName, CountryName_en, CatalogName_en, ColorName, ColorName_en"
+            " from catalogue.StoneInfo_View order by ReleaseDate desc, MaterialID;"));
+        stopped(stop);
         // Each filter column's index holds shown too and orders its rows by
         // pos (the rowid): a filtered page is read in order, and a filtered
         // count, even narrowed by the names' positions, from the index alone.
@@ -317,20 +361,39 @@ void StoneNameIndex::build(const QString& catalogue, const QString& indexFile, c
                                    "create index stones_CountryName_en on stones(CountryName_en, shown);"
                                    "create index stones_CatalogName_en on stones(CatalogName_en, shown);"
                                    "create index stones_ColorName on stones(ColorName, shown);"
-                                   "create index stones_ColorName_en on stones(ColorName_en, shown);"
-                                   "commit; insert into names(names) values('optimize');"
-                                   "pragma analysis_limit=400; analyze;"));
-    } catch (...) {
-        QFile::remove(building);
-        throw;
-    }
-    if (stop) {
-        QFile::remove(building);
-        throw DovraError(QStringLiteral("name index build stopped"));
-    }
-    // Replaces the index in one step; a reader of the previous file keeps it until it reopens.
-    if (std::rename(QFile::encodeName(building).constData(), QFile::encodeName(indexFile).constData()) != 0) {
-        QFile::remove(building);
-        throw DovraError(QStringLiteral("cannot replace %1").arg(indexFile));
-    }
+                                   "create index stones_ColorName_en on stones(ColorName_en, shown);"));
+        SqliteStatement meta(target.handle(), QStringLiteral("insert into meta(stamp) values(?)"));
+        meta.bind(1, kLayout + stamp);
+        meta.step();
+        target.exec(QStringLiteral("commit; pragma analysis_limit=400; analyze main; detach catalogue;"));
+    });
+}
+
+void StoneNameIndex::buildNames(const QString& indexFile, const std::atomic<bool>& stop)
+{
+    writeInPlace(namesPath(indexFile), stop, [&](const QString& building) {
+        SqliteDatabase target;
+        target.open(building, SqliteDatabase::Mode::ReadWriteCreate);
+        stopWith(target, stop);
+        prepareTarget(target);
+        {
+            SqliteStatement attach(target.handle(), QStringLiteral("attach ? as source"));
+            attach.bind(1, indexFile);
+            attach.step();
+        }
+        // The names lower-cased by LCase itself, in pos order, in one
+        // statement: FTS5 gathers the whole insert in memory and writes
+        // few, large segments; the stamp is the order's, whose pos it holds.
+        target.exec(
+            QStringLiteral("create table meta(stamp text not null);"
+                           "create virtual table names using fts5(latin, cn, tokenize='trigram case_sensitive 1',"
+                           " content='', columnsize=0);"
+                           "begin;"
+                           "insert into meta(stamp) select stamp from source.meta;"
+                           "insert into names(rowid, latin, cn)"
+                           " select pos, LCase(MaterialName), LCase(MaterialName_CN) from source.stones order by pos;"
+                           "commit;"));
+        stopped(stop);
+        target.exec(QStringLiteral("insert into names(names) values('optimize'); detach source;"));
+    });
 }

@@ -11,9 +11,10 @@
 #include <memory>
 #include <optional>
 
-// The catalogue's search index, kept in a side database next to the catalogue
-// ("StoneData.names.db" beside "StoneData.db", see indexPath()); the catalogue
-// itself is only read. It holds two tables:
+// The catalogue's search index, kept in two side databases next to the
+// catalogue ("StoneData.names.db" and "StoneData.names.text.db" beside
+// "StoneData.db", see indexPath() and namesPath()); the catalogue itself is
+// only read. They hold two tables:
 //  - "stones", every stone in the search's order (ReleaseDate newest first,
 //    then MaterialID): "pos" INTEGER PRIMARY KEY is the place in that order,
 //    then MaterialID, "shown" (1 when the search can show the stone: its
@@ -21,7 +22,7 @@
 //    they are with the catalogue's collations: MaterialName, MaterialName_CN,
 //    CountryName, CountryName_en, CatalogName_en, ColorName, ColorName_en;
 //    shown and each filter column (with shown) are indexed;
-//  - "names", a trigram index of every stone's names (rowid = pos), each
+//  - "names" (in the second file, attached to the first), a trigram index of every stone's names (rowid = pos), each
 //    lower-cased exactly as the SQL function LCase does, so "the name contains
 //    the text, letter case ignored" becomes a phrase lookup of the lower-cased
 //    text (see matchPhrase()).
@@ -30,9 +31,12 @@
 // page's rows from the catalogue.
 //
 // The index is built on a worker thread when the catalogue is new or has
-// changed (its size and modification time are the stamp kept in the index);
-// until it is ready, query() answers nothing and the caller scans the
-// catalogue. Main thread only, except build().
+// changed (its size and modification time are the stamp kept in each file),
+// "stones" first: a search needs the order before the names, and once
+// "stones" is there query() answers the searches that do not use "names"
+// (stage() is Stage::Order) while the names are indexed. Until then query()
+// answers nothing and the caller scans the catalogue. Main thread only,
+// except the build functions.
 class DOVRA_EXPORT StoneNameIndex
 {
 public:
@@ -41,11 +45,20 @@ public:
 
     static StoneNameIndex& instance();
 
+    // How much of the index of the current catalogue query() can use now.
+    enum class Stage
+    {
+        None,     // nothing: scan the catalogue
+        Order,    // "stones" only: the names are checked row by row on it
+        Complete, // "stones" and "names"
+    };
+
     // Starts building the index of the current catalogue (Dovra::databasePath(0))
     // in the background unless a current index is there or being built. Returns at once.
     void prepare();
-    // Whether query() can answer for the current catalogue now.
+    // Whether query() can answer for the current catalogue now, "names" included.
     bool isReady();
+    Stage stage();
     // Whether a build is under way: query() will answer once it ends. Not
     // ready and not building: the index cannot be built for this catalogue
     // (the catalogue is missing, or its build failed), every search scans.
@@ -65,13 +78,22 @@ public:
     // which is logged). Starts a build when none is current.
     bool query(DataPacket& rows, const QString& sql, const QVariantList& params);
 
-    // Ends a build under way and closes the index (end of the program, tests).
+    // Ends a build under way and closes the index (end of the program, tests);
+    // the next prepare() builds again what a failed build left out.
     void stop();
 
-    // Builds the index of catalogue into indexFile (replaced once complete);
-    // checks stop between rows. Raises DovraError, leaving no temporary file
-    // behind. Any thread.
+    // Builds the index of catalogue into indexFile and namesPath(indexFile),
+    // each written to a temporary file and renamed into place once complete;
+    // a part already current for the catalogue is kept. Checks stop while it
+    // works. Raises DovraError, leaving no temporary file behind. Any thread.
     static void build(const QString& catalogue, const QString& indexFile, const std::atomic<bool>& stop);
+    // The two parts of build(), in this order: "stones", then "names" from it.
+    static void buildOrder(const QString& catalogue, const QString& indexFile, const std::atomic<bool>& stop);
+    static void buildNames(const QString& indexFile, const std::atomic<bool>& stop);
+    // Whether file is a part of the index made for the catalogue stamp.
+    static bool isCurrent(const QString& file, const QString& stamp);
+    // The file of "names" beside indexFile ("StoneData.names.text.db").
+    static QString namesPath(const QString& indexFile);
     // Where the index of the current catalogue is kept: beside it
     // ("Data/StoneData.names.db") where the program may write, else in the
     // user's data folder.

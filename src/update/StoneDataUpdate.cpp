@@ -3,6 +3,7 @@
 #include "dovra/DatabaseSchema.h"
 #include "dovra/Dovra.h"
 #include "dovra/ShippedCatalogue.h"
+#include "dovra/StoneNameIndex.h"
 #include "platform/DataLocation.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ProgramTexts.h"
@@ -193,8 +194,12 @@ void finishInMainWindow(const Downloaded& downloaded)
         Dovra::closeDatabases();
     }
     const Installed installed = install(downloaded, DataLocation::writeRoot());
-    if (installed.replacedCatalogue)
+    if (installed.replacedCatalogue) {
         ShippedCatalogue::recordUserCopy();
+        // The new catalogue's search index is built from now on, not from
+        // when its window first searches.
+        StoneNameIndex::instance().prepare();
+    }
     qCInfo(lcUpdate).noquote() << installed.message;
     if (reopen)
         links.requestShowCatalogue();

@@ -122,9 +122,13 @@ private Q_SLOTS:
     void readOnlyInstallationKeepsTheIndexInTheUsersFolder();
     void failedBuildLeavesNoTemporaryFile_data();
     void failedBuildLeavesNoTemporaryFile();
+    void stoppedNamesAreRedoneOnTheOrder();
 
 private:
     bool useCatalogue(const QString& which);
+    // Points the program at a catalogue whose index is complete, or has the
+    // stones' order only (the name index cannot be written).
+    bool useStage(const QString& which, const QString& stage);
     std::map<QString, std::unique_ptr<Catalogue>> m_catalogues;
     QString m_current;
 };
@@ -166,8 +170,31 @@ bool TestStoneNameIndex::useCatalogue(const QString& which)
     return StoneNameIndex::instance().waitUntilReady(120000);
 }
 
+bool TestStoneNameIndex::useStage(const QString& which, const QString& stage)
+{
+    StoneNameIndex& index = StoneNameIndex::instance();
+    const bool orderOnly = stage == QLatin1String("order only");
+    const QString names = StoneNameIndex::namesPath(
+        QDir(m_catalogues.at(which)->dir.path()).filePath(QStringLiteral("Data/StoneData.names.db")));
+    const bool blocked = QFileInfo(names).isDir();
+    if (m_current == which && blocked == orderOnly)
+        return orderOnly ? index.stage() == StoneNameIndex::Stage::Order : useCatalogue(which);
+    index.stop();
+    if (orderOnly) {
+        QFile::remove(names);
+        if (!QDir().mkpath(names))
+            return false;
+    } else if (blocked && !QDir().rmdir(names)) {
+        return false;
+    }
+    if (useCatalogue(which) == orderOnly)
+        return false;
+    return index.stage() == (orderOnly ? StoneNameIndex::Stage::Order : StoneNameIndex::Stage::Complete);
+}
+
 void TestStoneNameIndex::indexGivesTheScansRows_data()
 {
+    QTest::addColumn<QString>("stage");
     QTest::addColumn<QString>("catalogue");
     QTest::addColumn<QString>("chinesePart");
     QTest::addColumn<QString>("latinPart");
@@ -222,21 +249,26 @@ void TestStoneNameIndex::indexGivesTheScansRows_data()
         {"two filters, no name", {}, {}, 2, true},
         {"two filters and a name", {}, QStringLiteral("ite"), 2, false},
     };
-    for (const char* catalogue : {"demo", "synthetic"}) {
-        for (const Query& q : queries)
-            QTest::addRow("%s: %s", catalogue, q.tag)
-                << QString::fromLatin1(catalogue) << q.chinese << q.latin << q.filters << q.someFound;
+    // While the names are indexed the stones' order answers alone, the name checked row by row.
+    for (const char* stage : {"order only", "complete"}) {
+        for (const char* catalogue : {"demo", "synthetic"}) {
+            for (const Query& q : queries)
+                QTest::addRow("%s, %s: %s", stage, catalogue, q.tag)
+                    << QString::fromLatin1(stage) << QString::fromLatin1(catalogue) << q.chinese << q.latin << q.filters
+                    << q.someFound;
+        }
     }
 }
 
 void TestStoneNameIndex::indexGivesTheScansRows()
 {
+    QFETCH(QString, stage);
     QFETCH(QString, catalogue);
     QFETCH(QString, chinesePart);
     QFETCH(QString, latinPart);
     QFETCH(int, filters);
     QFETCH(bool, someFound);
-    QVERIFY(useCatalogue(catalogue));
+    QVERIFY(useStage(catalogue, stage));
 
     StoneSearch::Search search;
     if (filters > 0) {
@@ -278,6 +310,7 @@ void TestStoneNameIndex::indexGivesTheScansRows()
 
 void TestStoneNameIndex::suggestionsGiveTheScansRows_data()
 {
+    QTest::addColumn<QString>("stage");
     QTest::addColumn<QString>("catalogue");
     QTest::addColumn<QString>("typed");
     const std::pair<const char*, QString> texts[] = {
@@ -296,17 +329,21 @@ void TestStoneNameIndex::suggestionsGiveTheScansRows_data()
         // Stones the search leaves out (a ".gif" picture, no picture) are not suggested.
         {"gif picture", QStringLiteral("gif marb")},
         {"no picture", QStringLiteral("without pic")}};
-    for (const char* catalogue : {"demo", "synthetic"}) {
-        for (const auto& [tag, typed] : texts)
-            QTest::addRow("%s: %s", catalogue, tag) << QString::fromLatin1(catalogue) << typed;
+    for (const char* stage : {"order only", "complete"}) {
+        for (const char* catalogue : {"demo", "synthetic"}) {
+            for (const auto& [tag, typed] : texts)
+                QTest::addRow("%s, %s: %s", stage, catalogue, tag)
+                    << QString::fromLatin1(stage) << QString::fromLatin1(catalogue) << typed;
+        }
     }
 }
 
 void TestStoneNameIndex::suggestionsGiveTheScansRows()
 {
+    QFETCH(QString, stage);
     QFETCH(QString, catalogue);
     QFETCH(QString, typed);
-    QVERIFY(useCatalogue(catalogue));
+    QVERIFY(useStage(catalogue, stage));
     for (const bool filtered : {false, true}) {
         QVector<StoneSearch::Filter> filters;
         if (filtered)
@@ -489,6 +526,35 @@ void TestStoneNameIndex::failedBuildLeavesNoTemporaryFile()
         expected.append(QStringLiteral("StoneData.names.db"));
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
              expected);
+}
+
+// A build stopped while it indexes the names leaves no temporary file; the
+// next build keeps the stones' order already written and adds the names.
+void TestStoneNameIndex::stoppedNamesAreRedoneOnTheOrder()
+{
+    QTemporaryDir folder;
+    const QString catalogue = folder.filePath(QStringLiteral("StoneData.db"));
+    const QString index = folder.filePath(QStringLiteral("StoneData.names.db"));
+    const QString names = StoneNameIndex::namesPath(index);
+    QVERIFY(QFile::copy(m_catalogues.at(QStringLiteral("demo"))->database(), catalogue));
+    const QString stamp = StoneNameIndex::stampOf(catalogue);
+    std::atomic<bool> stop{false};
+    StoneNameIndex::buildOrder(catalogue, index, stop);
+    QVERIFY(StoneNameIndex::isCurrent(index, stamp));
+    const QDateTime orderWritten = QFileInfo(index).lastModified();
+
+    stop = true;
+    QVERIFY_THROWS_EXCEPTION(DovraError, StoneNameIndex::buildNames(index, stop));
+    const QStringList halfWay{QStringLiteral("StoneData.db"), QStringLiteral("StoneData.names.db")};
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+             halfWay);
+
+    stop = false;
+    StoneNameIndex::build(catalogue, index, stop);
+    QCOMPARE(QFileInfo(index).lastModified(), orderWritten);
+    QVERIFY(StoneNameIndex::isCurrent(names, stamp));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+             halfWay + QStringList{QStringLiteral("StoneData.names.text.db")});
 }
 
 QTEST_GUILESS_MAIN(TestStoneNameIndex)
