@@ -105,8 +105,10 @@ double longestStallUntil(const std::function<bool()>& done, int limitMs, double*
     total.start();
     sinceTick.start();
     ticker.start();
+    // Waits for events rather than spinning (the ticker wakes the loop every 5 ms):
+    // the main thread takes a core only for its own work, as in the program.
     while (!done() && total.elapsed() < limitMs)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (elapsedMs)
         *elapsedMs = double(total.nsecsElapsed()) / 1e6;
     return worst;
