@@ -3,17 +3,46 @@
 // What the benchmark programs share: how they start, where their data comes
 // from, the processor time of the measuring thread, and the figures they print.
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <vector>
 
 namespace BenchSupport {
+
+// Runs the event loop until done() holds (or limitMs is up) with a 5 ms timer
+// on the main thread; returns the longest gap between its ticks in ms, and the
+// time it ran in elapsedMs. It waits for events rather than spinning (the
+// timer wakes it), so the main thread takes a core only for its own work, as
+// in the program.
+inline double longestStallUntil(const std::function<bool()>& done, int limitMs, double* elapsedMs = nullptr)
+{
+    double worst = 0;
+    QElapsedTimer sinceTick, total;
+    QTimer ticker;
+    ticker.setInterval(5);
+    QObject::connect(&ticker, &QTimer::timeout, &ticker, [&] {
+        worst = std::max(worst, double(sinceTick.nsecsElapsed()) / 1e6);
+        sinceTick.restart();
+    });
+    total.start();
+    sinceTick.start();
+    ticker.start();
+    while (!done() && total.elapsed() < limitMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (elapsedMs)
+        *elapsedMs = double(total.nsecsElapsed()) / 1e6;
+    return std::max(worst, double(sinceTick.nsecsElapsed()) / 1e6);
+}
 
 // Called first in main, before the application object: windows are measured
 // offscreen, as the tests run them.

@@ -90,30 +90,6 @@ const char* verdict(double value, double goal)
     return value <= goal ? "met" : "NOT MET";
 }
 
-// Runs the event loop until done() holds (or the time is up) with a 5 ms timer
-// on the main thread; returns the longest gap between its ticks in ms.
-double longestStallUntil(const std::function<bool()>& done, int limitMs, double* elapsedMs = nullptr)
-{
-    double worst = 0;
-    QElapsedTimer sinceTick, total;
-    QTimer ticker;
-    ticker.setInterval(5);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        worst = std::max(worst, double(sinceTick.nsecsElapsed()) / 1e6);
-        sinceTick.restart();
-    });
-    total.start();
-    sinceTick.start();
-    ticker.start();
-    // Waits for events rather than spinning (the ticker wakes the loop every 5 ms):
-    // the main thread takes a core only for its own work, as in the program.
-    while (!done() && total.elapsed() < limitMs)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    if (elapsedMs)
-        *elapsedMs = double(total.nsecsElapsed()) / 1e6;
-    return worst;
-}
-
 void paintNow(QWidget* widget)
 {
     widget->repaint();
@@ -163,7 +139,7 @@ int main(int argc, char* argv[])
     double namesMs = 0;
     StoneNameIndex::instance().prepare();
     // The stones' order first (searches answer from it), then the names.
-    const double orderStall = longestStallUntil(
+    const double orderStall = BenchSupport::longestStallUntil(
         [] { return StoneNameIndex::instance().stage() != StoneNameIndex::Stage::None; }, 600000, &orderMs);
     // A search by name while the names are indexed: the first page of ten from the order.
     const StoneSearch::Search duringBuild{true, {}, QStringLiteral("Kashmir White"), {}};
@@ -175,7 +151,8 @@ int main(int argc, char* argv[])
     }
     const double pageDuringBuildMs = double(pageTimer.nsecsElapsed()) / 1e6;
     const double buildStall =
-        qMax(orderStall, longestStallUntil([] { return StoneNameIndex::instance().isReady(); }, 600000, &namesMs));
+        qMax(orderStall,
+             BenchSupport::longestStallUntil([] { return StoneNameIndex::instance().isReady(); }, 600000, &namesMs));
     const double buildMs = orderMs + pageDuringBuildMs + namesMs;
 
     // A stone's name as a user types it; the database part alone (the count and
@@ -285,7 +262,7 @@ int main(int argc, char* argv[])
         sinceAsked.start();
         window.search(false, QString(), {});
         double shownMs = -1;
-        stalls.push_back(longestStallUntil(
+        stalls.push_back(BenchSupport::longestStallUntil(
             [&] {
                 if (shownMs < 0 && everyPictureShown())
                     shownMs = double(sinceAsked.nsecsElapsed()) / 1e6;

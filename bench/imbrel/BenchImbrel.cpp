@@ -114,28 +114,6 @@ const char* verdict(double value, double goal)
     return value <= goal ? "met" : "NOT MET";
 }
 
-// Runs the event loop until done() holds (or the time is up) with a 5 ms timer
-// on the main thread; returns the longest gap between its ticks in ms.
-double longestStallUntil(const std::function<bool()>& done, int limitMs)
-{
-    double worst = 0;
-    QElapsedTimer sinceTick, total;
-    QTimer ticker;
-    ticker.setInterval(5);
-    QObject::connect(&ticker, &QTimer::timeout, &ticker, [&] {
-        worst = std::max(worst, double(sinceTick.nsecsElapsed()) / 1e6);
-        sinceTick.restart();
-    });
-    total.start();
-    sinceTick.start();
-    ticker.start();
-    // Waits for events rather than spinning: the main thread takes a core only
-    // for its own work, as in the program.
-    while (!done() && total.elapsed() < limitMs)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return std::max(worst, double(sinceTick.nsecsElapsed()) / 1e6);
-}
-
 void clearPictures(const QString& programFolder)
 {
     QDir folder(programFolder + QStringLiteral("picture"));
@@ -224,7 +202,7 @@ int main(int argc, char** argv)
                 clock.start();
                 PicCdsSet(ds.get(), QStringLiteral("Pic"), nullptr, true, &done);
                 const double asking = clock.nsecsElapsed() / 1e6; // the main thread's own part of the start
-                const double stall = std::max(asking, longestStallUntil([&] { return done; }, 30000));
+                const double stall = std::max(asking, BenchSupport::longestStallUntil([&] { return done; }, 30000));
                 if (run > 0) {
                     shown.push_back(at < 0 ? 30000 : at);
                     stalls.push_back(stall);
