@@ -6,8 +6,9 @@
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
-#include <QMutexLocker>
 #include <QSemaphore>
+
+#include <chrono>
 
 PicSetDownload::PicSetDownload(const QString& PicListValue, int RowNo, const QString& TaskGuid, const QString& PicPath,
                                const QString& SavePath, const QString& FileName, std::shared_ptr<QSemaphore> reported)
@@ -59,18 +60,19 @@ void PicSetDownload::publish(bool success)
         return; // written once
     Imbrel::downloadReported();
     {
-        QMutexLocker lock(&m_mutex);
-        m_done.wakeAll();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_done.notify_all();
     }
     m_reported->release();
 }
 
 bool PicSetDownload::waitReported(QDeadlineTimer deadline)
 {
-    QMutexLocker lock(&m_mutex);
-    while (m_report.load() == Running) {
-        if (!m_done.wait(&m_mutex, deadline))
-            return m_report.load() != Running;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const auto reported = [this] { return m_report.load() != Running; };
+    if (deadline.isForever()) {
+        m_done.wait(lock, reported);
+        return true;
     }
-    return true;
+    return m_done.wait_for(lock, std::chrono::milliseconds(qMax<qint64>(0, deadline.remainingTime())), reported);
 }

@@ -2,12 +2,12 @@
 
 #include "imbrel/ImbrelExport.h"
 
-#include <QMutex>
 #include <QString>
-#include <QWaitCondition>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 class QDeadlineTimer;
 class QSemaphore;
@@ -58,6 +58,7 @@ private:
     std::atomic_bool m_cancel{false};
     std::atomic_int m_report{Running};
     const std::shared_ptr<QSemaphore> m_reported;
-    QMutex m_mutex;
-    QWaitCondition m_done;
+    // Standard, as the pool's: every lock and unlock in the thread sanitizer's sight.
+    std::mutex m_mutex;
+    std::condition_variable m_done;
 };

@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QMutexLocker>
 
 #include <algorithm>
 
@@ -36,7 +35,7 @@ void PicSetDownloadPool::endOfApplication()
 {
     PicSetDownloadPool& pool = instance();
     {
-        QMutexLocker lock(&pool.m_mutex);
+        std::lock_guard<std::mutex> lock(pool.m_mutex);
         pool.m_postRoutineAdded = false; // the next application object adds it again
     }
     pool.stop(QDeadlineTimer(EndOfProcessWaitMs));
@@ -44,12 +43,12 @@ void PicSetDownloadPool::endOfApplication()
 
 void PicSetDownloadPool::submit(const std::shared_ptr<PicSetDownload>& download)
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     m_queue.push_back(download);
     const qsizetype free = m_threads.size() - m_inFlight.size();
     if (qsizetype(m_queue.size()) > free && m_threads.size() < m_limit)
         startThread();
-    m_work.wakeOne();
+    m_work.notify_one();
 }
 
 void PicSetDownloadPool::startThread()
@@ -69,7 +68,7 @@ void PicSetDownloadPool::startThread()
 bool PicSetDownloadPool::withdraw(const std::shared_ptr<PicSetDownload>& download)
 {
     {
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
         const auto it = std::find(m_queue.begin(), m_queue.end(), download);
         if (it == m_queue.end())
             return false;
@@ -81,7 +80,7 @@ bool PicSetDownloadPool::withdraw(const std::shared_ptr<PicSetDownload>& downloa
 
 std::shared_ptr<PicSetDownload> PicSetDownloadPool::next(const TPicSetDownloadThread* thread)
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         if (thread->retired())
             return nullptr;
@@ -91,13 +90,13 @@ std::shared_ptr<PicSetDownload> PicSetDownloadPool::next(const TPicSetDownloadTh
             m_inFlight.insert(thread, download);
             return download;
         }
-        m_work.wait(&m_mutex);
+        m_work.wait(lock);
     }
 }
 
 void PicSetDownloadPool::done(const TPicSetDownloadThread* thread)
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     m_inFlight.remove(thread);
 }
 
@@ -105,7 +104,7 @@ bool PicSetDownloadPool::stop(QDeadlineTimer deadline)
 {
     std::deque<std::shared_ptr<PicSetDownload>> queued;
     {
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
         queued.swap(m_queue);
         for (TPicSetDownloadThread* thread : std::as_const(m_threads)) {
             thread->retire();
@@ -114,7 +113,7 @@ bool PicSetDownloadPool::stop(QDeadlineTimer deadline)
         m_threads.clear();
         for (const std::shared_ptr<PicSetDownload>& download : std::as_const(m_inFlight))
             download->cancel();
-        m_work.wakeAll();
+        m_work.notify_all();
     }
     for (const std::shared_ptr<PicSetDownload>& download : queued)
         download->publish(false);
@@ -125,7 +124,7 @@ bool PicSetDownloadPool::joinRetired(QDeadlineTimer deadline)
 {
     QList<TPicSetDownloadThread*> retired;
     {
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
         retired.swap(m_retired);
     }
     QList<TPicSetDownloadThread*> left;
@@ -138,19 +137,19 @@ bool PicSetDownloadPool::joinRetired(QDeadlineTimer deadline)
     if (left.isEmpty())
         return true;
     ImbrelLog::error(QStringLiteral("%1 picture download threads did not end in time").arg(left.size()));
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     m_retired += left;
     return false;
 }
 
 int PicSetDownloadPool::threadCount() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     return int(m_threads.size() + m_retired.size());
 }
 
 void PicSetDownloadPool::setThreadLimit(int limit)
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     m_limit = limit > 0 ? limit : DefaultThreadLimit;
 }

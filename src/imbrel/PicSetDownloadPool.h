@@ -4,12 +4,12 @@
 
 #include <QHash>
 #include <QList>
-#include <QMutex>
-#include <QWaitCondition>
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <memory>
+#include <mutex>
 
 class PicSetDownload;
 class QDeadlineTimer;
@@ -71,8 +71,11 @@ private:
     bool joinRetired(QDeadlineTimer deadline);
     static void endOfApplication();
 
-    mutable QMutex m_mutex;
-    QWaitCondition m_work;
+    // Standard rather than Qt's mutex and wait condition: the thread sanitizer
+    // sees each of their locks and unlocks (Qt's wait condition unlocks inside
+    // Qt's library, out of its sight, and the next lock reads as a double lock).
+    mutable std::mutex m_mutex;
+    std::condition_variable m_work;
     std::deque<std::shared_ptr<PicSetDownload>> m_queue;
     QList<TPicSetDownloadThread*> m_threads;                                         // taking downloads
     QList<TPicSetDownloadThread*> m_retired;                                         // told to end, not yet joined
