@@ -120,17 +120,16 @@ void TfrmTamsker::connectWindowLinks()
     };
     links.showCatalogue = [this] { sbVarnelleClick(); };
     links.openContactUs = [this] { open_ContactUs(); };
-    connect(&links, &WindowLinks::memberLoggedIn, this, [this](const QString& userName) {
+    connect(&links, &WindowLinks::memberLoggedIn, this, [this](const QString& userName, bool offline) {
         BtnLogin->setEnabled(false);
         BtnMyStones->setEnabled(true);
         BtnMySuppliers->setEnabled(true);
         Btncomplaints->setEnabled(true);
-        rzstspnNetwork->setText(translate(QStringLiteral("Welcome")) + userName);
-    });
-    // After the welcome above: a login checked offline says so in the same pane.
-    connect(&links, &WindowLinks::memberLoggedIn, this, [this](const QString&, bool offline) {
+        // A login checked offline says so after the welcome.
+        QString welcome = translate(QStringLiteral("Welcome")) + userName;
         if (offline)
-            rzstspnNetwork->setText(rzstspnNetwork->text() + QLatin1Char(' ') + translate(QStringLiteral("Offline")));
+            welcome += QLatin1Char(' ') + translate(QStringLiteral("Offline"));
+        rzstspnNetwork->setText(welcome);
     });
 }
 
