@@ -412,11 +412,16 @@ void TproductForm::fillFitness()
             continue;
         }
         const Fitness fitness = report.of(measure);
-        const QString key = fitness == Fitness::Meets   ? QStringLiteral("Meets")
-                            : fitness == Fitness::Below ? QStringLiteral("Below")
-                                                        : QStringLiteral("Unknown");
-        mark->setText(translate(QStringLiteral("Mark") + key));
-        mark->setToolTip(translate(QStringLiteral("Fitness") + key));
+        if (fitness == Fitness::Meets) {
+            mark->setText(translate(QStringLiteral("MarkMeets")));
+            mark->setToolTip(translate(QStringLiteral("FitnessMeets")));
+        } else if (fitness == Fitness::Below) {
+            mark->setText(translate(QStringLiteral("MarkBelow")));
+            mark->setToolTip(translate(QStringLiteral("FitnessBelow")));
+        } else {
+            mark->setText(translate(QStringLiteral("MarkUnknown")));
+            mark->setToolTip(translate(QStringLiteral("FitnessUnknown")));
+        }
         mark->setProperty("fitness", int(fitness));
         mark->setStyleSheet(fitness == Fitness::Meets   ? QStringLiteral("color: #2e7d32; font-weight: bold;")
                             : fitness == Fitness::Below ? QStringLiteral("color: #c62828; font-weight: bold;")

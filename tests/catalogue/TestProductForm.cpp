@@ -595,20 +595,38 @@ void TestProductForm::fitnessMarksAndVerdicts_data()
     QTest::addColumn<QString>("verdicts");
 
     // The record's other values meet granite's limits: 0.2 %, 1800 and 160 kgf/cm².
-    QTest::newRow("meets") << 0 << "Granite" << "2.7" << "✓" << "Meets the limit of the standard for this kind of stone"
+    QTest::newRow("meets") << 0 << "Granite"
+                           << "2.7"
+                           << "✓"
+                           << "Meets the limit of the standard for this kind of stone"
                            << "Meets ASTM C615 for exterior use";
     QTest::newRow("below, comma decimal")
-        << 0 << "Granite" << "2,5" << "✗" << "Falls short of the limit of the standard for this kind of stone"
+        << 0 << "Granite"
+        << "2,5"
+        << "✗"
+        << "Falls short of the limit of the standard for this kind of stone"
         << "Density 2,500 kg/m³ is below the 2,560 kg/m³ minimum (ASTM C615 for exterior use)";
-    QTest::newRow("unknown") << 0 << "Granite" << "N/A" << "?"
+    QTest::newRow("unknown") << 0 << "Granite"
+                             << "N/A"
+                             << "?"
                              << "Not tested, or the standard sets no limit for this value"
                              << "Cannot tell whether it meets ASTM C615 for exterior use: no density";
-    QTest::newRow("chinese below") << 1 << "Granite" << "2,5" << "✗" << "未达到该类石材标准的限值"
+    QTest::newRow("chinese below") << 1 << "Granite"
+                                   << "2,5"
+                                   << "✗"
+                                   << "未达到该类石材标准的限值"
                                    << "未达到 ASTM C615（室外用途）：密度 2,500 kg/m³ 低于下限 2,560 kg/m³";
-    QTest::newRow("chinese meets") << 1 << "Granite" << "2.7" << "✓" << "达到该类石材标准的限值"
+    QTest::newRow("chinese meets") << 1 << "Granite"
+                                   << "2.7"
+                                   << "✓"
+                                   << "达到该类石材标准的限值"
                                    << "符合 ASTM C615（室外用途）";
     // No standard covers onyx: no marks and no verdict.
-    QTest::newRow("no standard") << 0 << "Onyx" << "2.7" << "" << "" << "";
+    QTest::newRow("no standard") << 0 << "Onyx"
+                                 << "2.7"
+                                 << ""
+                                 << ""
+                                 << "";
 }
 
 void TestProductForm::fitnessMarksAndVerdicts()
