@@ -3,6 +3,7 @@
 # clang-14 and libclang-rt-14-dev (its sanitizer and libFuzzer runtimes) build
 # the fuzz targets. minisign makes the keys and signatures of the signature
 # tests. qt6-translations-l10n gives Qt's own dialogs their Chinese texts.
+# poppler-utils reads back the PDF sheets the tests make.
 # Safe to run again: apt-get skips what is already installed.
 set -euo pipefail
 
@@ -13,7 +14,7 @@ packages=(
     libgl-dev libxkbcommon-dev
     libsqlite3-dev sqlite3 zlib1g-dev
     libssl-dev minisign
-    fonts-wqy-microhei qt6-translations-l10n
+    fonts-wqy-microhei qt6-translations-l10n poppler-utils
     xvfb xauth
     appstream
     python3 python3-icalendar

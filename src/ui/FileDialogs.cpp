@@ -16,6 +16,11 @@ FileDialogs::Chooser& calendarChooser()
     static FileDialogs::Chooser c;
     return c;
 }
+FileDialogs::Chooser& pdfChooser()
+{
+    static FileDialogs::Chooser c;
+    return c;
+}
 FileDialogs::ListChooser& listChooser()
 {
     static FileDialogs::ListChooser c;
@@ -53,6 +58,20 @@ QString saveCalendarFileName(QWidget* parent, const QString& suggestedName)
 void setSaveCalendarChooser(Chooser c)
 {
     calendarChooser() = std::move(c);
+}
+
+QString savePdfFileName(QWidget* parent, const QString& suggestedName)
+{
+    const ModalDialogs::Open open;
+    if (pdfChooser())
+        return pdfChooser()(parent, suggestedName);
+    return QFileDialog::getSaveFileName(parent, ProgramTexts::text(QStringLiteral("SaveAsTitle")), suggestedName,
+                                        QStringLiteral("PDF (*.pdf)"));
+}
+
+void setSavePdfChooser(Chooser c)
+{
+    pdfChooser() = std::move(c);
 }
 
 QString listFileName(QWidget* parent, ListFile purpose, const QString& suggestedName)

@@ -20,6 +20,10 @@ void setSavePictureChooser(Chooser chooser); // empty = the real dialog
 QString saveCalendarFileName(QWidget* parent, const QString& suggestedName);
 void setSaveCalendarChooser(Chooser chooser); // empty = the real dialog
 
+// The file to save a PDF document (a selection sheet) to; empty = cancelled.
+QString savePdfFileName(QWidget* parent, const QString& suggestedName);
+void setSavePdfChooser(Chooser chooser); // empty = the real dialog
+
 // A favourites list file (comma-separated values) to write to or to read from;
 // empty = cancelled.
 enum class ListFile

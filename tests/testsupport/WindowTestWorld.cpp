@@ -2,6 +2,7 @@
 
 #include "platform/Browser.h"
 #include "platform/Connectivity.h"
+#include "platform/MailAttachment.h"
 #include "platform/Processes.h"
 #include "ui/CommonMethod.h"
 #include "ui/FileDialogs.h"
@@ -17,10 +18,12 @@ void resetHooks()
     SetViewPage::setPictureSetter({});
     FileDialogs::setSavePictureChooser({});
     FileDialogs::setSaveCalendarChooser({});
+    FileDialogs::setSavePdfChooser({});
     FileDialogs::setListFileChooser({});
     CommonMethod::setClock({});
     Processes::setStartHandler({});
     Processes::setKillHandler({});
+    MailAttachment::setStarter({});
     WindowLinks::instance().clear();
     resetSharedState();
 }
