@@ -3,6 +3,7 @@
 #include "catalogue/CatalogueLog.h"
 #include "catalogue/StoneFinder.h"
 #include "catalogue/StonePages.h"
+#include "catalogue/TfrmSelectionSheet.h"
 #include "catalogue/TproductForm.h"
 #include "dovra/StoneNameIndex.h"
 #include "localdb/LocalDb.h"
@@ -210,7 +211,11 @@ void TfrmNaturalStones::buildWindow()
     btnsavestone->setEnabled(false);
     bottom->addWidget(sWebLabel24);
     bottom->addWidget(sGauge1);
+    btnSheet = new QPushButton(QStringLiteral("Selection sheet…"), this);
+    btnSheet->setObjectName(QStringLiteral("btnSheet"));
+    btnSheet->setEnabled(false);
     bottom->addWidget(btnsavestone);
+    bottom->addWidget(btnSheet);
     right->addLayout(bottom);
 
     columns->addWidget(leftPanel);
@@ -221,6 +226,7 @@ void TfrmNaturalStones::buildWindow()
     connect(sbSearch, &QPushButton::clicked, this, &TfrmNaturalStones::sbSearchClick);
     connect(CardView_Search, &CardView::cellClicked, this, &TfrmNaturalStones::CardView_SearchCellClick);
     connect(btnsavestone, &QPushButton::clicked, this, &TfrmNaturalStones::btnsavestoneClick);
+    connect(btnSheet, &QPushButton::clicked, this, &TfrmNaturalStones::btnSheetClick);
     connect(sWebLabel24, &QLabel::linkActivated, this, &TfrmNaturalStones::sWebLabel24Click);
 }
 
@@ -453,6 +459,7 @@ void TfrmNaturalStones::runSearch(bool nameGiven, const QString& name, const QVe
     request.chinesePart = SplitByCharWidth(name, QStringLiteral("A"));
     request.latinPart = SplitByCharWidth(name, QStringLiteral("B"));
     request.filters = filters;
+    m_request = request;
     // Counted here so that a failure is shown; the pager reads only the pages it shows.
     auto pages = std::make_unique<StonePages>(std::move(request), chinese);
     int found = 0;
@@ -471,6 +478,7 @@ void TfrmNaturalStones::runSearch(bool nameGiven, const QString& name, const QVe
                       QStringLiteral("Pic,CountryID"), PageConspan, m_mainProgress, QString(), OnLine, 0, QString());
         arrangeCards();
         btnsavestone->setEnabled(found > 0);
+        btnSheet->setEnabled(found > 0);
         if (asker == Asker::User)
             CardView_Search->setFocus();
     } catch (const Exception& e) {
@@ -667,6 +675,39 @@ void TfrmNaturalStones::btnsavestoneClick()
                                          QStringLiteral("Addstonesuccessfully")};
     Favourites::addTickedCards(this, CardView_Search->dataSet(), stones,
                                [this](const QString& key) { return translate(key); });
+}
+
+QStringList TfrmNaturalStones::sheetStoneIds() const
+{
+    QStringList ids;
+    if (ClientDataSet* page = CardView_Search->dataSet(); page && page->isActive()) {
+        const int selected = page->fieldIndex(QStringLiteral("Selected"));
+        const int id = page->fieldIndex(QStringLiteral("MaterialID"));
+        for (int r = 0; selected >= 0 && id >= 0 && r < page->recordCount(); ++r) {
+            const QVariant tick = page->valueAt(r, selected);
+            if (!tick.isNull() && tick.toInt() == 1)
+                ids << page->textAt(r, id).trimmed();
+        }
+    }
+    if (!ids.isEmpty() || !m_shown.searched)
+        return ids;
+    ClientDataSet first;
+    StoneFinder::page(first, m_request, 0, SheetStones); // raises DovraError
+    for (first.first(); first.isActive() && !first.eof(); first.next())
+        ids << first.text(QStringLiteral("MaterialID")).trimmed();
+    return ids;
+}
+
+void TfrmNaturalStones::btnSheetClick()
+{
+    QStringList ids;
+    try {
+        ids = sheetStoneIds();
+    } catch (const Exception& e) {
+        MessageBox::error(this, e.message());
+        return;
+    }
+    TfrmSelectionSheet::open(this, ids);
 }
 
 void TfrmNaturalStones::sWebLabel24Click()

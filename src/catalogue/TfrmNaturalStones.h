@@ -74,6 +74,12 @@ public:
     QString placeholder() const { return translate(QStringLiteral("StoneName")); }
     int perPageItemCount() const { return m_perPage; }
 
+    // The stones a selection sheet opened now would show: the ticked cards of
+    // the shown page, or when none is ticked the first SheetStones of the search.
+    QStringList sheetStoneIds() const;
+    static constexpr int SheetStones = 6;
+    void btnSheetClick();
+
     // Components.
     QComboBox* cbbCatalog = nullptr;
     QComboBox* cbbColor = nullptr;
@@ -90,6 +96,7 @@ public:
     CardView* CardView_Search = nullptr;
     QWidget* PageConspan = nullptr;
     QPushButton* btnsavestone = nullptr;
+    QPushButton* btnSheet = nullptr;
     QLabel* sWebLabel24 = nullptr;
     QProgressBar* sGauge1 = nullptr;
 
@@ -125,6 +132,7 @@ private:
     SetViewPage* m_pager = nullptr;
     int m_perPage = 10;
     ShownSearch m_shown;
+    StoneSearch::Search m_request; // the last search run, for the selection sheet
     bool m_firstShowDone = false;
     QTimer* m_openingTimer = nullptr; // looks again whether the index can answer the opening search
 };

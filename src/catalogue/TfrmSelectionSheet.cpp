@@ -39,6 +39,8 @@ QString builtIn(const QString& key)
 {
     static const QHash<QString, QString> texts{
         {QStringLiteral("DefaultTitle"), QStringLiteral("Stone selection")},
+        {QStringLiteral("PaperA4"), QStringLiteral("A4")},
+        {QStringLiteral("PaperLetter"), QStringLiteral("Letter")},
         {QStringLiteral("LayoutOne"), QStringLiteral("One stone per page")},
         {QStringLiteral("LayoutGrid"), QStringLiteral("Six stones per page (2 × 3)")},
         {QStringLiteral("LanguageEnglish"), QStringLiteral("English")},
@@ -53,7 +55,7 @@ QString builtIn(const QString& key)
         {QStringLiteral("SheetNotSaved"), QStringLiteral("The selection sheet could not be saved: %1")},
         {QStringLiteral("SheetFolderOpened"),
          QStringLiteral("No mail program could be opened: the folder with the sheet is open, attach it from there.")},
-        {QStringLiteral("SheetNotSent"), QStringLiteral("Neither a mail program nor the folder could be opened: %1")},
+        {QStringLiteral("SheetNotSent"), QStringLiteral("Neither a mail program nor the folder could be opened. The sheet is at %1")},
         {QStringLiteral("SheetSubject"), QStringLiteral("Stone selection")},
     };
     return texts.value(key);
@@ -108,8 +110,8 @@ void TfrmSelectionSheet::buildWindow()
     cbbLayout->addItem(translate(QStringLiteral("LayoutOne")), int(SheetArrangement::OnePerPage));
     cbbPaper = new QComboBox(this);
     cbbPaper->setObjectName(QStringLiteral("cbbPaper"));
-    cbbPaper->addItem(QStringLiteral("A4"), int(QPageSize::A4));
-    cbbPaper->addItem(QStringLiteral("Letter"), int(QPageSize::Letter));
+    cbbPaper->addItem(translate(QStringLiteral("PaperA4")), int(QPageSize::A4));
+    cbbPaper->addItem(translate(QStringLiteral("PaperLetter")), int(QPageSize::Letter));
     cbbLanguage = new QComboBox(this);
     cbbLanguage->setObjectName(QStringLiteral("cbbLanguage"));
     cbbLanguage->addItem(translate(QStringLiteral("LanguageEnglish")), int(SheetLanguage::English));
@@ -193,6 +195,11 @@ void TfrmSelectionSheet::open(QWidget* parent, const QStringList& materialIds)
     // Modal to its window, without a nested event loop.
     dialog->setWindowModality(Qt::WindowModal);
     dialog->show();
+}
+
+bool TfrmSelectionSheet::isWorking() const
+{
+    return m_job != nullptr;
 }
 
 void TfrmSelectionSheet::setPrinterChooser(PrinterChooser chooser)

@@ -38,7 +38,7 @@ public:
     const QVector<SheetStone>& stones() const { return m_stones; }
     // The dialog's choices as the sheet takes them; the date is today's.
     SheetOptions options() const;
-    bool isWorking() const { return m_job != nullptr; }
+    bool isWorking() const;
 
     // Opens the dialog for these stones over parent; it frees itself when closed.
     static void open(QWidget* parent, const QStringList& materialIds);

@@ -57,6 +57,7 @@ void TfrmFavourites::buildWindow()
     PageConspan = PagerBar::build(this);
 
     auto* bottom = new QHBoxLayout;
+    m_bottom = bottom;
     bottom->addWidget(PageConspan);
     bottom->addStretch(1);
     auto addButton = [&](const QString& name, const QString& caption, void (TfrmFavourites::*handler)()) {
@@ -127,22 +128,36 @@ bool TfrmFavourites::moveToCard(int record) const
     return true;
 }
 
-void TfrmFavourites::deleteTickedCards()
+QPushButton* TfrmFavourites::addButton(const QString& name, const QString& caption)
 {
-    // The keys of the ticked cards of the shown page, not their positions:
-    // the table is read afresh for the deletion, so whatever was read or
-    // saved in between (a product window saving a supplier) cannot move it.
+    auto* b = new QPushButton(caption, this);
+    b->setObjectName(name);
+    m_bottom->insertWidget(m_bottom->indexOf(m_export), b);
+    return b;
+}
+
+QVariantList TfrmFavourites::tickedKeys(const QString& keyField) const
+{
     ClientDataSet* page = m_view->dataSet();
     QVariantList keys;
     if (page && page->isActive()) {
         const int selected = page->fieldIndex(QStringLiteral("Selected"));
-        const int key = page->fieldIndex(m_table.deleteKey);
+        const int key = page->fieldIndex(keyField);
         for (int r = 0; selected >= 0 && key >= 0 && r < page->recordCount(); ++r) {
             const QVariant tick = page->valueAt(r, selected);
             if (!tick.isNull() && tick.toInt() == 1)
                 keys.append(page->valueAt(r, key));
         }
     }
+    return keys;
+}
+
+void TfrmFavourites::deleteTickedCards()
+{
+    // The keys of the ticked cards of the shown page, not their positions:
+    // the table is read afresh for the deletion, so whatever was read or
+    // saved in between (a product window saving a supplier) cannot move it.
+    const QVariantList keys = tickedKeys(m_table.deleteKey);
     if (keys.isEmpty())
         return;
     const QString question =

@@ -8,6 +8,7 @@
 
 class CardRow;
 class CardView;
+class QHBoxLayout;
 class QProgressBar;
 class QPushButton;
 class SetViewPage;
@@ -72,6 +73,12 @@ protected:
     // false when there is no such record.
     bool moveToCard(int record) const;
 
+    // A button of the window's own, put before the export button; translated by the next applyLanguage().
+    QPushButton* addButton(const QString& name, const QString& caption);
+
+    // The keys of the ticked cards of the shown page, in the page's order.
+    QVariantList tickedKeys(const QString& keyField) const;
+
     // Opens a web address; without a browser the user gets the address to copy.
     void openAddress(const QString& url);
 
@@ -90,4 +97,5 @@ private:
     QPushButton* m_delete = nullptr;
     QPushButton* m_export = nullptr;
     QPushButton* m_import = nullptr;
+    QHBoxLayout* m_bottom = nullptr;
 };

@@ -19,6 +19,9 @@ TfrmMyStones::TfrmMyStones(QWidget* parent, QProgressBar* mainProgress)
 {
     CardView_MyStone = cardView();
     sbMyStoneDel = deleteButton();
+    sbMyStoneSheet = addButton(QStringLiteral("sbMyStoneSheet"), QStringLiteral("Selection sheet…"));
+    connect(sbMyStoneSheet, &QPushButton::clicked, this, &TfrmMyStones::sbMyStoneSheetClick);
+    applyLanguage();
     ShowData();
 }
 
@@ -66,6 +69,23 @@ void TfrmMyStones::ArrangeCards()
     if (view->rowCount() > 1)
         view->row(1)->lineCount = 2;
     view->rowsChanged();
+}
+
+void TfrmMyStones::sbMyStoneSheetClick()
+{
+    QStringList ids;
+    for (const QVariant& key : tickedKeys(QStringLiteral("MaterialID")))
+        ids << key.toString().trimmed();
+    if (ids.isEmpty()) {
+        const int field = rows().fieldIndex(QStringLiteral("MaterialID"));
+        for (const DataRecord& record : rows().records) {
+            if (field >= 0 && field < record.values.size())
+                ids << record.values[field].toString().trimmed();
+        }
+    }
+    ids.removeAll(QString());
+    ids.removeDuplicates();
+    WindowLinks::instance().requestSelectionSheet(this, ids);
 }
 
 void TfrmMyStones::CardView_MyStoneCellClick(int record, int rowIndex)

@@ -18,8 +18,11 @@ public:
 
     CardView* CardView_MyStone = nullptr;
     QPushButton* sbMyStoneDel = nullptr;
+    QPushButton* sbMyStoneSheet = nullptr;
 
     void sbMyStoneDelClick() { deleteTickedCards(); }
+    // The selection sheet of the ticked stones of the shown page, or of every stone in the list.
+    void sbMyStoneSheetClick();
     void CardView_MyStoneCellClick(int record, int rowIndex);
 
 protected:

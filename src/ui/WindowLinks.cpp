@@ -18,6 +18,12 @@ void WindowLinks::requestRecommendByEmail(QWidget* parent, const QString& materi
         openRecommendByEmail(parent, materialId, picture);
 }
 
+void WindowLinks::requestSelectionSheet(QWidget* parent, const QStringList& materialIds) const
+{
+    if (openSelectionSheet)
+        openSelectionSheet(parent, materialIds);
+}
+
 void WindowLinks::requestStoneDataDownload(QProgressBar* bar)
 {
     if (!startStoneDataDownload)
@@ -67,6 +73,7 @@ void WindowLinks::clear()
 {
     openProduct = nullptr;
     openRecommendByEmail = nullptr;
+    openSelectionSheet = nullptr;
     startStoneDataDownload = nullptr;
     closeCatalogue = nullptr;
     showCatalogue = nullptr;

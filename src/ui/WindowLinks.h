@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -28,6 +29,8 @@ public:
     std::function<void(QWidget* parent, ClientDataSet* stones, bool online)> openProduct;
     // Opens the window that recommends a stone by e-mail (modal).
     std::function<void(QWidget* parent, const QString& materialId, const QPixmap& picture)> openRecommendByEmail;
+    // Opens the selection sheet dialog for these catalogue stones over parent (frees itself).
+    std::function<void(QWidget* parent, const QStringList& materialIds)> openSelectionSheet;
     // Starts the stone data package download with its progress on bar; returns at once.
     std::function<void(QProgressBar* bar)> startStoneDataDownload;
 
@@ -45,6 +48,7 @@ public:
     void requestProduct(QWidget* parent, ClientDataSet* stones, bool online) const;
     void requestRecommendByEmail(QWidget* parent, const QString& materialId, const QPixmap& picture) const;
     void requestStoneDataDownload(QProgressBar* bar);
+    void requestSelectionSheet(QWidget* parent, const QStringList& materialIds) const;
     bool requestCloseCatalogue() const;
     void requestShowCatalogue() const;
     void requestContactUs() const;
