@@ -23,8 +23,8 @@ class SheetLayout
 public:
     SheetLayout(SheetArrangement arrangement, const QSizeF& paperPoints);
 
-    static constexpr qreal Margin = 36;       // half an inch all round
-    static constexpr qreal HeaderHeight = 92; // title, client, date, note
+    static constexpr qreal Margin = 28;       // under half an inch all round, inside any printer's margin
+    static constexpr qreal HeaderHeight = 78; // title, client and date, two lines of note
     static constexpr qreal FooterHeight = 20; // page number
     static constexpr qreal Gutter = 12;       // between cards
 

@@ -195,9 +195,14 @@ void SheetPainter::paintCard(QPainter& painter, int slot, const SheetStone& ston
     const QString catalog = chinese ? stone.catalogCn : stone.catalogEn;
     const QString colour = chinese ? stone.colorCn : stone.colorEn;
     QStringList facts;
-    facts << cut(m_texts.origin + QLatin1Char(' ') + country);
-    facts << cut(m_texts.category + QLatin1Char(' ') + catalog + QStringLiteral("   ") + m_texts.colour +
-                 QLatin1Char(' ') + colour);
+    if (grid) {
+        // A small card: where it comes from, what it is and its colour on one line.
+        facts << cut(m_texts.origin + QLatin1Char(' ') + QStringList{country, catalog, colour}.join(u" · "));
+    } else {
+        facts << cut(m_texts.origin + QLatin1Char(' ') + country);
+        facts << cut(m_texts.category + QLatin1Char(' ') + catalog + QStringLiteral("   ") + m_texts.colour +
+                     QLatin1Char(' ') + colour);
+    }
     auto value = [&](const QString& label, TestMeasure measure) {
         return label + QStringLiteral(": ") + formatTestValue(measure, stone.values.value(measure), chinese);
     };

@@ -55,7 +55,8 @@ QString builtIn(const QString& key)
         {QStringLiteral("SheetNotSaved"), QStringLiteral("The selection sheet could not be saved: %1")},
         {QStringLiteral("SheetFolderOpened"),
          QStringLiteral("No mail program could be opened: the folder with the sheet is open, attach it from there.")},
-        {QStringLiteral("SheetNotSent"), QStringLiteral("Neither a mail program nor the folder could be opened. The sheet is at %1")},
+        {QStringLiteral("SheetNotSent"),
+         QStringLiteral("Neither a mail program nor the folder could be opened. The sheet is at %1")},
         {QStringLiteral("SheetSubject"), QStringLiteral("Stone selection")},
     };
     return texts.value(key);
