@@ -21,6 +21,12 @@ constexpr qreal LineGap = 1.25; // line height = size × gap
 const QColor Ink(0x22, 0x22, 0x22);
 const QColor Rule(0xb0, 0xb0, 0xb0);
 
+// A label and its value: "Origin: India", "产地：印度" (a full-width colon holds its own space).
+QString labelled(const QString& label, const QString& value)
+{
+    return label.endsWith(QChar(0xFF1A)) ? label + value : label + QLatin1Char(' ') + value;
+}
+
 QImage readPicture(const QString& file)
 {
     if (file.isEmpty())
@@ -145,7 +151,7 @@ void SheetPainter::paintHeader(QPainter& painter, int page) const
     if (!m_options.client.isEmpty()) {
         painter.drawText(
             QRectF(head.left(), y, head.width() - dateWidth - 8, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
-            SheetLayout::cut(m_texts.client + QLatin1Char(' ') + m_options.client, text, head.width() - dateWidth - 8));
+            SheetLayout::cut(labelled(m_texts.client, m_options.client), text, head.width() - dateWidth - 8));
     }
     painter.drawText(QRectF(head.left(), y, head.width(), lineHeight), Qt::AlignRight | Qt::AlignVCenter, date);
     y += lineHeight + 2;
@@ -197,11 +203,10 @@ void SheetPainter::paintCard(QPainter& painter, int slot, const SheetStone& ston
     QStringList facts;
     if (grid) {
         // A small card: where it comes from, what it is and its colour on one line.
-        facts << cut(m_texts.origin + QLatin1Char(' ') + QStringList{country, catalog, colour}.join(u" · "));
+        facts << cut(labelled(m_texts.origin, QStringList{country, catalog, colour}.join(u" · ")));
     } else {
-        facts << cut(m_texts.origin + QLatin1Char(' ') + country);
-        facts << cut(m_texts.category + QLatin1Char(' ') + catalog + QStringLiteral("   ") + m_texts.colour +
-                     QLatin1Char(' ') + colour);
+        facts << cut(labelled(m_texts.origin, country));
+        facts << cut(labelled(m_texts.category, catalog) + QStringLiteral("   ") + labelled(m_texts.colour, colour));
     }
     auto value = [&](const QString& label, TestMeasure measure) {
         return label + QStringLiteral(": ") + formatTestValue(measure, stone.values.value(measure), chinese);
@@ -236,7 +241,7 @@ void SheetPainter::paintCard(QPainter& painter, int slot, const SheetStone& ston
     else if (stone.suppliers.isEmpty())
         supplierText = m_texts.noSupplier;
     else
-        supplierText = m_texts.suppliers + QLatin1Char(' ') + stone.suppliers.join(QStringLiteral("; "));
+        supplierText = labelled(m_texts.suppliers, stone.suppliers.join(QStringLiteral("; ")));
     lines(SheetLayout::wrap(supplierText, textFont, room.width(), grid ? 2 : 4), textFont, textPoints);
 }
 

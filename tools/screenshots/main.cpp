@@ -10,6 +10,7 @@
 #include "app/Startup.h"
 #include "app/TfrmTamsker.h"
 #include "catalogue/TfrmNaturalStones.h"
+#include "catalogue/TfrmSelectionSheet.h"
 #include "catalogue/TproductForm.h"
 #include "platform/Browser.h"
 #include "platform/ClientDataSet.h"
@@ -20,12 +21,16 @@
 #include "ui/SharedState.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCommandLineParser>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 #include <QToolButton>
@@ -113,6 +118,45 @@ private:
     QString m_suffix;
     int m_failures = 0;
 };
+
+// The selection sheet of the catalogue's first six stones, with their
+// suppliers, written as a PDF; its first page is saved as a picture through
+// poppler's pdftoppm (selection-sheet-page1-<language>.png).
+bool saveSelectionSheet(TfrmNaturalStones* catalogue, const QString& folder, const QString& language)
+{
+    TfrmSelectionSheet sheet(catalogue);
+    try {
+        sheet.setStones(catalogue->sheetStoneIds());
+    } catch (const std::exception& e) {
+        out() << "no stones for the selection sheet: " << e.what() << Qt::endl;
+        return false;
+    }
+    sheet.edtClient->setText(QStringLiteral("Meridian Builders Ltd"));
+    sheet.memNote->setPlainText(language == QLatin1String("en")
+                                    ? QStringLiteral("Samples of each stone can be sent within a week.")
+                                    : QStringLiteral("每种石材均可在一周内寄送样品。"));
+    sheet.chkSuppliers->setChecked(true);
+    sheet.show();
+    QTemporaryDir temporary;
+    const QString pdf = temporary.filePath(QStringLiteral("sheet.pdf"));
+    FileDialogs::setSavePdfChooser([&](QWidget*, const QString&) { return pdf; });
+    sheet.btnSave->click();
+    QDeadlineTimer deadline(60000);
+    while (sheet.isWorking() && !deadline.hasExpired())
+        settle(100);
+    FileDialogs::setSavePdfChooser([](QWidget*, const QString&) { return QString(); });
+    sheet.close();
+    const QString picture = QDir(folder).filePath(QStringLiteral("selection-sheet-page1-") + language);
+    const int status = QProcess::execute(QStringLiteral("pdftoppm"),
+                                         {QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-singlefile"),
+                                          QStringLiteral("-png"), pdf, picture});
+    if (status != 0) {
+        out() << "could not render the selection sheet (pdftoppm)" << Qt::endl;
+        return false;
+    }
+    out() << "saved " << picture << ".png" << Qt::endl;
+    return true;
+}
 
 QToolButton* button(QWidget* window, const char* name)
 {
@@ -232,6 +276,20 @@ int takePictures(const Request& request, QPointer<TfrmTamsker> main)
         if (product)
             product->close();
         settle(500);
+        // The ticks of the favourites above are taken off: the sheet shows the search's first six stones.
+        if (ClientDataSet* page = catalogue->CardView_Search->dataSet(); page && page->isActive()) {
+            const int selected = page->fieldIndex(QStringLiteral("Selected"));
+            for (int r = 1; selected >= 0 && r <= page->recordCount(); ++r) {
+                page->setRecNo(r);
+                page->edit();
+                page->setValue(selected, QVariant());
+                page->post();
+            }
+        }
+        camera.takeNewWindow(QStringLiteral("selection-sheet"), [&] { catalogue->btnSheetClick(); });
+        if (!saveSelectionSheet(catalogue, request.folder,
+                                request.chinese ? QStringLiteral("zh_cn") : QStringLiteral("en")))
+            return 1;
     } else {
         out() << "the catalogue shows no stones: is the demo data in the program folder?" << Qt::endl;
         return 1;
