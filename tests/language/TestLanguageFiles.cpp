@@ -10,6 +10,7 @@
 #include "catalogue/TInfo_Pic.h"
 #include "catalogue/TfrmChineseEnglish.h"
 #include "catalogue/TfrmNaturalStones.h"
+#include "catalogue/TfrmSelectionSheet.h"
 #include "catalogue/TproductForm.h"
 #include "dovra/Dovra.h"
 #include "fairs/TfrmStoneFairs.h"
@@ -185,6 +186,23 @@ QList<WindowRow> windowTable()
                  image.save(file);
              }
              return openWindow<TInfo_Pic>(QSize(), [&](TInfo_Pic& w) { w.Init2(picture, stone.get()); }).release();
+         }},
+        {"selection sheet",
+         "Mui\\1033\\EnSelectionSheet",
+         "Mui\\2052\\SelectionSheet",
+         {"src/catalogue/TfrmSelectionSheet.cpp", "src/catalogue/SheetOptions.cpp"},
+         // The progress steps' keys are chosen at run time.
+         {"StepSuppliers", "StepPictures", "StepPages"},
+         // The title is the user's to change; the count is a number in a text of the file.
+         "^(edtTitle|lblStones)$",
+         false,
+         [] {
+             return openWindow<TfrmSelectionSheet>(
+                        QSize(),
+                        [](TfrmSelectionSheet& w) {
+                            w.setStones(QStringList{QStringLiteral("1"), QStringLiteral("2")});
+                        })
+                 .release();
          }},
         {"e-mail",
          "Mui\\1033\\EnSendEmail",
