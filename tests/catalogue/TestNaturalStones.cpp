@@ -5,6 +5,7 @@
 #include "WindowTestWorld.h"
 
 #include "catalogue/TfrmNaturalStones.h"
+#include "catalogue/TfrmSelectionSheet.h"
 #include "dovra/Dovra.h"
 #include "dovra/SqliteDatabase.h"
 #include "dovra/StoneNameIndex.h"
@@ -90,6 +91,7 @@ private Q_SLOTS:
     void placeholder();
     void chineseCards();
     void addToMyStones();
+    void selectionSheetTakesTickedOrFirstStones();
 
 private:
     std::unique_ptr<TfrmNaturalStones> openWindow();
@@ -587,6 +589,42 @@ void TestNaturalStones::addToMyStones()
     QCOMPARE(m_world->boxes().last().text, QStringLiteral("Please tick the stones you want to add first."));
     LocalDb::read(LocalDb::UserData, mine, QStringLiteral("select * from MyStone"));
     QCOMPARE(mine.recordCount(), 2);
+}
+
+void TestNaturalStones::selectionSheetTakesTickedOrFirstStones()
+{
+    auto w = openWindow();
+    QVERIFY(!w->btnSheet->isEnabled()); // nothing searched yet
+    QTest::mouseClick(w->sbSearch, Qt::LeftButton);
+    QVERIFY(w->btnSheet->isEnabled());
+    // Nothing ticked: the search's first six, in its order.
+    QCOMPARE(w->sheetStoneIds(), (QStringList{"7", "4", "9", "2", "3", "11"}));
+    // Ticked cards win, in the page's order; the second page's first stone is no card shown.
+    ClientDataSet* page = w->CardView_Search->dataSet();
+    const int selected = page->fieldIndex(QStringLiteral("Selected"));
+    page->setValueAt(8, selected, 1); // stone 8
+    page->setValueAt(1, selected, 1); // stone 4
+    QCOMPARE(w->sheetStoneIds(), (QStringList{"4", "8"}));
+
+    // The button opens the dialog over the window with those stones.
+    QTest::mouseClick(w->btnSheet, Qt::LeftButton);
+    auto* sheet = w->findChild<TfrmSelectionSheet*>();
+    QVERIFY(sheet);
+    QVERIFY(sheet->isVisible());
+    QCOMPARE(sheet->stones().size(), 2);
+    QCOMPARE(sheet->stones()[0].materialId, QStringLiteral("4"));
+    QCOMPARE(sheet->stones()[1].nameEn, QStringLiteral("Verde Ubatuba"));
+    sheet->close();
+
+    // Fewer than six found: all of them.
+    w->edtname->setText(QStringLiteral("black"));
+    QTest::mouseClick(w->sbSearch, Qt::LeftButton);
+    QCOMPARE(w->sheetStoneIds(), (QStringList{"2", "11", "1"}));
+    // None found: no sheet to make.
+    w->edtname->setText(QStringLiteral("no such stone"));
+    QTest::mouseClick(w->sbSearch, Qt::LeftButton);
+    QVERIFY(!w->btnSheet->isEnabled());
+    QVERIFY(w->sheetStoneIds().isEmpty());
 }
 
 QTEST_MAIN(TestNaturalStones)

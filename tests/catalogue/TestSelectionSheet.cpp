@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -166,6 +167,7 @@ private Q_SLOTS:
 
     void dialogSavesAndSends();
     void closingTheDialogWhileItWorksLeavesNoFile();
+    void printerGetsTheSamePages();
 
 private:
     QString writeSheet(const SheetOptions& options, const SheetTexts& texts, const QVector<SheetStone>& stones);
@@ -677,6 +679,34 @@ void TestSelectionSheet::closingTheDialogWhileItWorksLeavesNoFile()
     QTRY_VERIFY(!kept.isWorking());
     QVERIFY(kept.isVisible());
     QVERIFY(!QFileInfo::exists(path));
+}
+
+void TestSelectionSheet::printerGetsTheSamePages()
+{
+    m_world->setConnected(false);
+    TfrmSelectionSheet dialog;
+    dialog.setStones(sixStones(m_out->path()));
+    dialog.cbbLayout->setCurrentIndex(dialog.cbbLayout->findData(int(SheetArrangement::OnePerPage)));
+    dialog.cbbLanguage->setCurrentIndex(dialog.cbbLanguage->findData(int(SheetLanguage::Chinese)));
+    dialog.show();
+    const QString printed = m_out->filePath(QStringLiteral("printed.pdf"));
+    int asked = 0;
+    TfrmSelectionSheet::setPrinterChooser([&](QPrinter& printer, QWidget*) {
+        ++asked;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed);
+        return true;
+    });
+    dialog.btnPrint->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isWorking(), 30000);
+    TfrmSelectionSheet::setPrinterChooser({});
+    QCOMPARE(asked, 1);
+    QVERIFY(poppler(QStringLiteral("pdfinfo"), {printed}).contains(QRegularExpression(QStringLiteral("Pages:\\s+6"))));
+    const QString text = squeezed(poppler(QStringLiteral("pdftotext"), {printed, QStringLiteral("-")}));
+    QVERIFY(text.contains(QStringLiteral("紫罗红")));
+    QVERIFY(text.contains(squeezed(QStringLiteral("第 6 页，共 6 页"))));
+    // The printer's page is the sheet's paper.
+    QVERIFY(poppler(QStringLiteral("pdfinfo"), {printed}).contains(QStringLiteral("(A4)")));
 }
 
 QTEST_MAIN(TestSelectionSheet)

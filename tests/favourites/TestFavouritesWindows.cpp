@@ -20,6 +20,7 @@
 #include "ui/MessageBox.h"
 #include "ui/SetViewPage.h"
 #include "ui/SharedState.h"
+#include "ui/WindowLinks.h"
 
 #include <QHelpEvent>
 #include <QLineEdit>
@@ -79,6 +80,7 @@ private Q_SLOTS:
     void cleanup();
     void pagesAndIndicator();
     void deleteTickedCardsOfPageThree();
+    void selectionSheetOfTickedOrAllStones();
     void deleteAfterSavingSupplierFromProductWindow();
     void failedDeleteSaysSo();
     void deleteAsksNamingHowMany_data();
@@ -167,6 +169,31 @@ void TestFavouritesWindows::deleteTickedCardsOfPageThree()
     click(w.get(), "sbMyStoneDel");
     QCOMPARE(m_world->boxes().size(), 2);
     QCOMPARE(column("MyStone", "MaterialID").size(), 28);
+}
+
+void TestFavouritesWindows::selectionSheetOfTickedOrAllStones()
+{
+    writeStones(12);
+    auto w = openExposedWindow<TfrmMyStones>();
+    QVERIFY(w);
+    // The sheet belongs to the catalogue: My Stones asks for it through its window link.
+    QList<QStringList> asked;
+    WindowLinks::instance().openSelectionSheet = [&](QWidget* parent, const QStringList& ids) {
+        QCOMPARE(parent, w.get());
+        asked << ids;
+    };
+    // Nothing ticked: every stone of the list, not only the shown page.
+    click(w.get(), "sbMyStoneSheet");
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked[0].size(), 12);
+    QCOMPARE(asked[0].first(), QStringLiteral("1"));
+    QCOMPARE(asked[0].last(), QStringLiteral("12"));
+    // Ticked cards of the shown page only.
+    click(w.get(), "NextButton");
+    tick(w->CardView_MyStone, 1);
+    click(w.get(), "sbMyStoneSheet");
+    QCOMPARE(asked.size(), 2);
+    QCOMPARE(asked[1], QStringList{QStringLiteral("12")});
 }
 
 void TestFavouritesWindows::deleteAfterSavingSupplierFromProductWindow()
