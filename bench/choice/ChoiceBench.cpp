@@ -56,7 +56,7 @@ int main(int argc, char** argv)
     timer.start();
     StoneNameIndex::buildOrder(catalogue, index, stop);
     const double orderMs = double(timer.nsecsElapsed()) / 1e6;
-    StoneNameIndex::buildNames(index, stop);
+    StoneNameIndex::buildNames(catalogue, index, stop);
     const double buildMs = double(timer.nsecsElapsed()) / 1e6;
     StoneNameIndex::instance().prepare();
     if (!StoneNameIndex::instance().waitUntilReady(600000)) {

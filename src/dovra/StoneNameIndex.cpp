@@ -20,6 +20,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <exception>
 #include <mutex>
 #include <thread>
 
@@ -68,6 +69,15 @@ void writeSpreads(SqliteDatabase& target)
         insert.step();
         insert.reset();
     }
+}
+
+// Attaches the catalogue, read only, as "catalogue".
+void attachCatalogue(SqliteDatabase& target, const QString& catalogue)
+{
+    SqliteStatement attach(target.handle(), QStringLiteral("attach ? as catalogue"));
+    attach.bind(1, QStringLiteral("file:%1?mode=ro")
+                       .arg(QString::fromUtf8(QUrl::toPercentEncoding(QFileInfo(catalogue).absoluteFilePath(), "/"))));
+    attach.step();
 }
 
 void stopped(const std::atomic<bool>& stop)
@@ -339,10 +349,39 @@ QString StoneNameIndex::namesPath(const QString& indexFile)
 void StoneNameIndex::build(const QString& catalogue, const QString& indexFile, const std::atomic<bool>& stop)
 {
     // The stamp is taken first: a catalogue changed while it is read gets a new build.
-    if (!isCurrent(indexFile, stampOf(catalogue)))
-        buildOrder(catalogue, indexFile, stop);
+    const QString stamp = stampOf(catalogue);
+    const bool orderNeeded = !isCurrent(indexFile, stamp);
+    const bool namesNeeded = !isCurrent(namesPath(indexFile), stamp);
+    // The two parts read the catalogue each on their own and write their own
+    // file, so the names are indexed on a second thread while the order is
+    // written: the whole index is ready when the longer of the two ends.
+    std::exception_ptr namesFailure;
+    std::thread names;
+    if (namesNeeded && orderNeeded) {
+        names = std::thread([&] {
+            try {
+                buildNames(catalogue, indexFile, stop);
+            } catch (...) {
+                namesFailure = std::current_exception();
+            }
+        });
+    }
+    std::exception_ptr orderFailure;
+    try {
+        if (orderNeeded)
+            buildOrder(catalogue, indexFile, stop);
+    } catch (...) {
+        orderFailure = std::current_exception();
+    }
+    if (names.joinable())
+        names.join();
+    if (orderFailure)
+        std::rethrow_exception(orderFailure);
+    if (namesFailure)
+        std::rethrow_exception(namesFailure);
     stopped(stop);
-    buildNames(indexFile, stop);
+    if (namesNeeded && !orderNeeded)
+        buildNames(catalogue, indexFile, stop);
 }
 
 void StoneNameIndex::buildOrder(const QString& catalogue, const QString& indexFile, const std::atomic<bool>& stop)
@@ -354,13 +393,7 @@ void StoneNameIndex::buildOrder(const QString& catalogue, const QString& indexFi
         target.distrustSchema(); // the catalogue, attached below, comes from the portal
         stopWith(target, stop);
         prepareTarget(target);
-        {
-            SqliteStatement attach(target.handle(), QStringLiteral("attach ? as catalogue"));
-            attach.bind(
-                1, QStringLiteral("file:%1?mode=ro")
-                       .arg(QString::fromUtf8(QUrl::toPercentEncoding(QFileInfo(catalogue).absoluteFilePath(), "/"))));
-            attach.step();
-        }
+        attachCatalogue(target, catalogue);
         // Every row in one statement, sorted once and appended in pos order
         // (the rowid follows the insert's order). "shown" is the search's own
         // picture test, with the same functions; no picture at all is not shown.
@@ -403,31 +436,34 @@ void StoneNameIndex::buildOrder(const QString& catalogue, const QString& indexFi
     });
 }
 
-void StoneNameIndex::buildNames(const QString& indexFile, const std::atomic<bool>& stop)
+void StoneNameIndex::buildNames(const QString& catalogue, const QString& indexFile, const std::atomic<bool>& stop)
 {
+    const QString stamp = stampOf(catalogue);
     writeInPlace(namesPath(indexFile), stop, [&](const QString& building) {
         SqliteDatabase target;
         target.open(building, SqliteDatabase::Mode::ReadWriteCreate);
+        target.distrustSchema(); // the catalogue, attached below, comes from the portal
         stopWith(target, stop);
         prepareTarget(target);
-        {
-            SqliteStatement attach(target.handle(), QStringLiteral("attach ? as source"));
-            attach.bind(1, indexFile);
-            attach.step();
-        }
-        // The names lower-cased by LCase itself, in pos order, in one
-        // statement: FTS5 gathers the whole insert in memory and writes
-        // few, large segments; the stamp is the order's, whose pos it holds.
+        attachCatalogue(target, catalogue);
+        // The names lower-cased by LCase itself, each at its place in the
+        // stones' order (numbered here by the same sort buildOrder() uses;
+        // MaterialID is unique, so both number every stone alike), in one
+        // statement: FTS5 gathers the whole insert in memory and writes few,
+        // large segments.
         target.exec(
             QStringLiteral("create table meta(stamp text not null);"
                            "create virtual table names using fts5(latin, cn, tokenize='trigram case_sensitive 1',"
                            " content='', columnsize=0);"
                            "begin;"
-                           "insert into meta(stamp) select stamp from source.meta;"
                            "insert into names(rowid, latin, cn)"
-                           " select pos, LCase(MaterialName), LCase(MaterialName_CN) from source.stones order by pos;"
+                           " select row_number() over (order by ReleaseDate desc, MaterialID),"
+                           " LCase(MaterialName), LCase(MaterialName_CN) from catalogue.StoneInfo_View order by 1;"
                            "commit;"));
         stopped(stop);
-        target.exec(QStringLiteral("insert into names(names) values('optimize'); detach source;"));
+        SqliteStatement meta(target.handle(), QStringLiteral("insert into meta(stamp) values(?)"));
+        meta.bind(1, kLayout + stamp);
+        meta.step();
+        target.exec(QStringLiteral("insert into names(names) values('optimize'); detach catalogue;"));
     });
 }

@@ -38,8 +38,9 @@
 //
 // The index is built on a worker thread when the catalogue is new or has
 // changed (its size and modification time are the stamp kept in each file),
-// "stones" first: a search needs the order before the names, and once
-// "stones" is there query() answers the searches that do not use "names"
+// "names" on a second thread beside "stones". A search needs the order
+// before the names: "names" is used only once "stones" is there, and from
+// then query() answers the searches that do not use "names"
 // (stage() is Stage::Order) while the names are indexed. Until then query()
 // answers nothing and the caller scans the catalogue. Main thread only,
 // except the build functions.
@@ -93,9 +94,10 @@ public:
     // a part already current for the catalogue is kept. Checks stop while it
     // works. Raises DovraError, leaving no temporary file behind. Any thread.
     static void build(const QString& catalogue, const QString& indexFile, const std::atomic<bool>& stop);
-    // The two parts of build(), in this order: "stones", then "names" from it.
+    // The two parts of build(), each from the catalogue alone: "stones", and
+    // "names" numbered in the same order. build() runs them side by side.
     static void buildOrder(const QString& catalogue, const QString& indexFile, const std::atomic<bool>& stop);
-    static void buildNames(const QString& indexFile, const std::atomic<bool>& stop);
+    static void buildNames(const QString& catalogue, const QString& indexFile, const std::atomic<bool>& stop);
     // Whether file is a part of the index made for the catalogue stamp.
     static bool isCurrent(const QString& file, const QString& stamp);
     // The file of "names" beside indexFile ("StoneData.names.text.db").

@@ -522,8 +522,10 @@ void TestStoneNameIndex::failedBuildLeavesNoTemporaryFile()
     }
 
     QStringList expected{QStringLiteral("StoneData.db")};
+    // The names, written beside the order, are complete and current: the
+    // next build keeps them and writes the order only.
     if (failure == QLatin1String("folder"))
-        expected.append(QStringLiteral("StoneData.names.db"));
+        expected.append({QStringLiteral("StoneData.names.db"), QStringLiteral("StoneData.names.text.db")});
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
              expected);
 }
@@ -544,7 +546,7 @@ void TestStoneNameIndex::stoppedNamesAreRedoneOnTheOrder()
     const QDateTime orderWritten = QFileInfo(index).lastModified();
 
     stop = true;
-    QVERIFY_THROWS_EXCEPTION(DovraError, StoneNameIndex::buildNames(index, stop));
+    QVERIFY_THROWS_EXCEPTION(DovraError, StoneNameIndex::buildNames(catalogue, index, stop));
     const QStringList halfWay{QStringLiteral("StoneData.db"), QStringLiteral("StoneData.names.db")};
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
              halfWay);
