@@ -52,12 +52,16 @@ int main(int argc, char** argv)
     QFile::remove(index);
     QFile::remove(StoneNameIndex::namesPath(index));
     std::atomic<bool> stop{false};
+    // Processor time too: the machine may be shared, the build's own work is what counts.
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = BenchSupport::threadCpuMs();
     StoneNameIndex::buildOrder(catalogue, index, stop);
     const double orderMs = double(timer.nsecsElapsed()) / 1e6;
+    const double orderCpuMs = BenchSupport::threadCpuMs() - cpuStart;
     StoneNameIndex::buildNames(index, stop);
     const double buildMs = double(timer.nsecsElapsed()) / 1e6;
+    const double buildCpuMs = BenchSupport::threadCpuMs() - cpuStart;
     StoneNameIndex::instance().prepare();
     if (!StoneNameIndex::instance().waitUntilReady(600000)) {
         std::fprintf(stderr, "the search index is not ready\n");
@@ -97,8 +101,10 @@ int main(int argc, char** argv)
 
     std::printf("\n%lld stones, %d stones asked about (%.1f similar found on average)\n", stones, runs,
                 double(found) / double(runs));
-    std::printf("search index: stones' order and values   %8.0f ms   reported\n", orderMs);
-    std::printf("search index complete                    %8.0f ms   reported\n", buildMs);
+    std::printf("search index: stones' order and values   %8.0f ms   reported (%.0f ms processor time)\n", orderMs,
+                orderCpuMs);
+    std::printf("search index complete                    %8.0f ms   reported (%.0f ms processor time)\n", buildMs,
+                buildCpuMs);
     std::printf("similar stones for one stone, median     %8.2f ms   goal <= %.0f ms: %s\n", find.median, goal,
                 find.median <= goal ? "met" : "MISSED");
     std::printf("similar stones, nine in ten within       %8.2f ms   (worst %.2f ms)\n", find.p90, find.worst);

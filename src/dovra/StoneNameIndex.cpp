@@ -52,17 +52,20 @@ void prepareTarget(SqliteDatabase& target)
 // compare values in units of their spread. Null when no stone has the value.
 void writeSpreads(SqliteDatabase& target)
 {
-    const char* const columns[] = {"Density", "Absorption", "Compressive", "Flexural"};
+    // One pass over the stones: count, sum and sum of squares of each value.
+    SqliteStatement moments(target.handle(),
+                            QStringLiteral("select count(Density), sum(Density), sum(Density * Density),"
+                                           " count(Absorption), sum(Absorption), sum(Absorption * Absorption),"
+                                           " count(Compressive), sum(Compressive), sum(Compressive * Compressive),"
+                                           " count(Flexural), sum(Flexural), sum(Flexural * Flexural) from stones"));
+    moments.step();
     SqliteStatement insert(target.handle(), QStringLiteral("insert into spread(measure, spread) values(?, ?)"));
     for (int measure = 0; measure < 4; ++measure) {
-        const QString column = QLatin1String(columns[measure]);
-        SqliteStatement moments(
-            target.handle(),
-            QStringLiteral("select avg(%1), avg(%1 * %1) from stones where %1 is not null").arg(column));
+        const double count = moments.column(3 * measure).toDouble();
         QVariant spread;
-        if (moments.step() && !moments.column(0).isNull()) {
-            const double mean = moments.column(0).toDouble();
-            spread = std::sqrt(std::max(0.0, moments.column(1).toDouble() - mean * mean));
+        if (count > 0) {
+            const double mean = moments.column(3 * measure + 1).toDouble() / count;
+            spread = std::sqrt(std::max(0.0, moments.column(3 * measure + 2).toDouble() / count - mean * mean));
         }
         insert.bindAll({measure, spread});
         insert.step();
