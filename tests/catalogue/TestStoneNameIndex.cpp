@@ -553,8 +553,24 @@ void TestStoneNameIndex::stoppedNamesAreRedoneOnTheOrder()
     StoneNameIndex::build(catalogue, index, stop);
     QCOMPARE(QFileInfo(index).lastModified(), orderWritten);
     QVERIFY(StoneNameIndex::isCurrent(names, stamp));
+    // The similar stones' tables come last, in their own file.
+    QVERIFY(StoneNameIndex::isCurrent(StoneNameIndex::similarPath(index), stamp));
+    const QStringList complete =
+        halfWay + QStringList{QStringLiteral("StoneData.names.similar.db"), QStringLiteral("StoneData.names.text.db")};
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+             complete);
+
+    // Stopped while it writes them, it leaves the search's files as they were and no temporary file.
+    QVERIFY(QFile::remove(StoneNameIndex::similarPath(index)));
+    const QDateTime namesWritten = QFileInfo(names).lastModified();
+    stop = true;
+    QVERIFY_THROWS_EXCEPTION(DovraError, StoneNameIndex::buildSimilar(catalogue, index, stop));
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
              halfWay + QStringList{QStringLiteral("StoneData.names.text.db")});
+    stop = false;
+    StoneNameIndex::build(catalogue, index, stop);
+    QCOMPARE(QFileInfo(names).lastModified(), namesWritten);
+    QVERIFY(StoneNameIndex::isCurrent(StoneNameIndex::similarPath(index), stamp));
 }
 
 QTEST_GUILESS_MAIN(TestStoneNameIndex)
