@@ -26,8 +26,23 @@ qint64 OutboxStore::add(const QString& kind, const QJsonObject& fields)
 
 QList<OutboxEntry> OutboxStore::entries()
 {
-    SqliteStatement select(m_db.handle(), QStringLiteral("select id, kind, fields, created, attempts, lasterror "
-                                                         "from Outbox order by id"));
+    return read(QStringLiteral("order by id"), {});
+}
+
+std::optional<OutboxEntry> OutboxStore::next(qint64 afterId)
+{
+    const QList<OutboxEntry> found = read(QStringLiteral("where id > ? order by id limit 1"), {afterId});
+    if (found.isEmpty())
+        return std::nullopt;
+    return found.first();
+}
+
+QList<OutboxEntry> OutboxStore::read(const QString& condition, const QVariantList& params)
+{
+    SqliteStatement select(m_db.handle(),
+                           QStringLiteral("select id, kind, fields, created, attempts, lasterror from Outbox ") +
+                               condition);
+    select.bindAll(params);
     QList<OutboxEntry> list;
     while (select.step()) {
         OutboxEntry e;

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 // One message waiting in the outbox.
 struct OutboxEntry
 {
@@ -37,6 +39,8 @@ public:
     qint64 add(const QString& kind, const QJsonObject& fields);
     // Every waiting message, oldest first.
     QList<OutboxEntry> entries();
+    // The oldest message written after the one with id afterId (0: the oldest of all).
+    std::optional<OutboxEntry> next(qint64 afterId);
     int count();
     // One more failed attempt, and why.
     void recordAttempt(qint64 id, const QString& error);
@@ -47,5 +51,7 @@ public:
     static void setRemovalFailsForTests(bool fails);
 
 private:
+    QList<OutboxEntry> read(const QString& condition, const QVariantList& params);
+
     SqliteDatabase m_db;
 };
