@@ -2,6 +2,7 @@
 
 #include "dovra/Dovra.h"
 #include "platform/Connectivity.h"
+#include "platform/Exception.h"
 #include "services/OutboxSender.h"
 #include "services/ServicesLog.h"
 
@@ -75,8 +76,14 @@ void Outbox::sendNow()
         return;
     }
     // Also makes sure the database exists: only the main thread creates it.
-    if (count() == 0)
+    try {
+        if (count() == 0)
+            return;
+    } catch (const Exception& e) {
+        // Called from signals too (the connection's return): a damaged user database is logged, not raised.
+        qCWarning(lcServices).noquote() << "The outbox cannot be read:" << e.message();
         return;
+    }
     const QString path = Dovra::databasePath(1);
     if (path != m_path) {
         m_path = path;
