@@ -75,9 +75,10 @@ void Outbox::sendNow()
         m_again = true;
         return;
     }
-    // Also makes sure the database exists: only the main thread creates it.
+    // Also makes sure the database exists: only the main thread creates it. A
+    // delivered message whose removal failed counts here: the run retries the removal.
     try {
-        if (count() == 0)
+        if (OutboxStore(Dovra::databasePath(1)).count() == 0)
             return;
     } catch (const Exception& e) {
         // Called from signals too (the connection's return): a damaged user database is logged, not raised.

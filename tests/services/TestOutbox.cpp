@@ -38,6 +38,7 @@ private Q_SLOTS:
     void answeredFailuresKeepTheirPlace_data();
     void answeredFailuresKeepTheirPlace();
     void lostRemovalSendsOnceMoreAtMost();
+    void outboxNeverResendsWhatItDelivered();
     void deletedMessageIsNotSent();
     void closingDuringARunIsSafe();
 
@@ -269,6 +270,38 @@ void TestOutbox::lostRemovalSendsOnceMoreAtMost()
              (QStringList{"ContactUs:only once, please", "ContactUs:only once, please"}));
     OutboxSender::sendWaiting(database, {}, nullptr);
     QCOMPARE(m_portal->services().messages().size(), 2); // twice at most
+}
+
+// The program's outbox remembers a delivered message whose removal failed:
+// it is not counted or listed as waiting, never sent again, and taken out
+// once the database lets it.
+void TestOutbox::outboxNeverResendsWhatItDelivered()
+{
+    Outbox outbox;
+    Outbox::keep(PortalMessage::complaint(QStringLiteral("C42"), QStringLiteral("delivered")));
+    OutboxStore::setRemovalFailsForTests(true);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not be taken out of the outbox")));
+    outbox.sendNow();
+    QTRY_VERIFY(!outbox.isSending());
+    QCOMPARE(m_portal->services().messages().size(), 1);
+    QCOMPARE(OutboxStore(Dovra::databasePath(1)).count(), 1); // still in the table
+    QCOMPARE(outbox.count(), 0);                              // but not waiting
+    QVERIFY(outbox.entries().isEmpty());
+
+    // Another run tries the removal again, and only that.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not be taken out of the outbox")));
+    outbox.sendNow();
+    QVERIFY(outbox.isSending());
+    QTRY_VERIFY(!outbox.isSending());
+    QCOMPARE(m_portal->services().messages().size(), 1);
+
+    // A message written later still goes; the delivered one does not go again.
+    Outbox::keep(PortalMessage::complaint(QStringLiteral("C42"), QStringLiteral("new")));
+    OutboxStore::setRemovalFailsForTests(false);
+    outbox.sendNow();
+    QTRY_VERIFY(!outbox.isSending());
+    QCOMPARE(received(QStringLiteral("conect")), (QStringList{"ContactUs:delivered", "ContactUs:new"}));
+    QCOMPARE(OutboxStore(Dovra::databasePath(1)).count(), 0);
 }
 
 void TestOutbox::deletedMessageIsNotSent()
