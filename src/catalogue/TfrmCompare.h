@@ -1,0 +1,86 @@
+#pragma once
+
+#include "catalogue/CompareTable.h"
+#include "platform/LanguageManager.h"
+
+#include <QPointer>
+#include <QVector>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class ClientDataSet;
+class PortalCall;
+class QChartView;
+class QCheckBox;
+class QGroupBox;
+class QListWidget;
+class QPushButton;
+class QSplitter;
+class QTableWidget;
+
+// Two to four stones side by side: picture, names, category, colour, country,
+// usage, the four test values with their fitness, the portal's supplier,
+// price list and buying lead counts, the verdicts of the stones' standards,
+// and below a chart of the test values against the published minimum. Rows
+// whose stones differ are highlighted. The table's content is CompareTable's;
+// the window only shows it.
+//
+// The portal counts are asked in the background, one call per stone and list,
+// all at once; each cell is filled as its answer arrives. Closing the window
+// cancels them, and nothing of a late answer reaches the window.
+class TfrmCompare final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TfrmCompare)
+
+public:
+    explicit TfrmCompare(QWidget* parent = nullptr);
+    ~TfrmCompare() override;
+
+    // What a "Compare" button does: the ticked stones, else the compare list,
+    // checked (two to four) and read from the catalogue, then the window over
+    // parent. The user is told why when nothing opens. Returns the window.
+    static TfrmCompare* open(QWidget* parent, const QVector<qint64>& ticked);
+
+    // Shows these stones (the current record of each); the portal is asked at once.
+    void init(std::vector<std::unique_ptr<ClientDataSet>> stones);
+    // Adds one stone as the last column, unless there are four already (the user is told).
+    bool addColumn(std::unique_ptr<ClientDataSet> stone);
+
+    const CompareTable& table() const { return *m_table; }
+    // Portal calls of this window not yet answered.
+    int pendingCalls() const;
+    QString translate(const QString& key) const { return lmCompare.translate(key); }
+
+    // Handlers, callable from tests.
+    void btnSaveAllClick();
+    void btnCopyClick();
+
+    // Components.
+    QTableWidget* grdCompare = nullptr;
+    QChartView* chtTests = nullptr;
+    QPushButton* btnSaveAll = nullptr;
+    QPushButton* btnCopy = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildWindow();
+    void rebuild(); // the table and the chart from m_stones
+    void fillTable();
+    void fillRow(CompareTable::Row row);
+    void fillChart();
+    void showPicture(int column);
+    void askPortal(int column);
+    void countArrived(qint64 materialId, CompareTable::PortalList list, PortalCount count);
+    void cancelCalls();
+
+    std::vector<std::unique_ptr<ClientDataSet>> m_stones; // one record each, in column order
+    std::unique_ptr<CompareTable> m_table;
+    QVector<QPointer<PortalCall>> m_calls;
+    QVector<QMetaObject::Connection> m_flagArrivals;
+    LanguageManager lmCompare;
+};
