@@ -1,6 +1,5 @@
 #include "catalogue/TfrmCompare.h"
 
-#include "catalogue/CatalogueLog.h"
 #include "catalogue/CompareList.h"
 #include "catalogue/CompareSelection.h"
 #include "catalogue/CompareStones.h"
@@ -9,7 +8,6 @@
 #include "platform/ClientDataSet.h"
 #include "platform/Connectivity.h"
 #include "platform/DataLocation.h"
-#include "platform/DiagnosticLog.h"
 #include "platform/Exception.h"
 #include "services/CorvantaServiceSoap.h"
 #include "services/PortalCall.h"
@@ -418,24 +416,19 @@ void TfrmCompare::askPortal(int column)
         const QString countryId = stone.text(QStringLiteral("CountryID")).trimmed();
         const auto ask = tab.ask;
         const QString answerFile = tab.answerFile;
-        const QString operation = tab.operation;
         auto proxy = std::make_shared<SoapProxy>();
         proxy->setTimeoutMs(ServiceTimeoutMs);
         auto found = std::make_shared<int>(0);
-        auto work = [proxy, found, ask, answerFile, operation, condition, countryId](const std::atomic_bool* cancel) {
+        // A failure is logged by the call itself and marks the cell.
+        auto work = [proxy, found, ask, answerFile, condition, countryId](const std::atomic_bool* cancel) {
             proxy->setCancelFlag(cancel);
             QByteArray answer;
             proxy->setOnAfterExecute([&answer](const QString&, const QByteArray& response) { answer = response; });
-            try {
-                const auto service = GetCorvantaServiceSoap(false, QString(), proxy);
-                ask(*service, condition, countryId);
-                ClientDataSet rows;
-                ConvertAnswer(answer, answerFile, rows);
-                *found = rows.isActive() ? rows.recordCount() : 0;
-            } catch (const Exception& e) {
-                DiagnosticLog::error(lcCatalogue(), DiagnosticLog::where(u"TfrmCompare", operation), e);
-                throw;
-            }
+            const auto service = GetCorvantaServiceSoap(false, QString(), proxy);
+            ask(*service, condition, countryId);
+            ClientDataSet rows;
+            ConvertAnswer(answer, answerFile, rows);
+            *found = rows.isActive() ? rows.recordCount() : 0;
         };
         auto done = [this, materialId, which, found](const QString& error) {
             countArrived(materialId, which,
