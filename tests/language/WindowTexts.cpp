@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QTabWidget>
+#include <QTableWidget>
 
 namespace WindowTexts {
 
@@ -76,6 +77,12 @@ QList<Shown> visibleTexts(QWidget* window, const QRegularExpression& dataWidgets
         } else if (auto* list = qobject_cast<QListWidget*>(w)) {
             for (int i = 0; i < list->count(); ++i)
                 add(w, QStringLiteral("item"), list->item(i)->text());
+        } else if (auto* grid = qobject_cast<QTableWidget*>(w)) {
+            // The rows' captions name what is compared; the cells are data.
+            for (int i = 0; i < grid->rowCount(); ++i) {
+                if (const QTableWidgetItem* caption = grid->verticalHeaderItem(i))
+                    add(w, QStringLiteral("row caption"), caption->text());
+            }
         } else if (auto* line = qobject_cast<QLineEdit*>(w)) {
             add(w, QStringLiteral("placeholder"), line->placeholderText());
         } else if (auto* cards = qobject_cast<CardView*>(w)) {
