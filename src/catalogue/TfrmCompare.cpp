@@ -183,6 +183,7 @@ void TfrmCompare::buildWindow()
     grdCompare->setObjectName(QStringLiteral("grdCompare"));
     grdCompare->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdCompare->setSelectionMode(QAbstractItemView::NoSelection);
+    grdCompare->setFocusPolicy(Qt::NoFocus);
     grdCompare->setWordWrap(true);
     grdCompare->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     grdCompare->horizontalHeader()->setMinimumSectionSize(150);
@@ -191,7 +192,7 @@ void TfrmCompare::buildWindow()
 
     auto* chart = new QChart;
     chart->setObjectName(QStringLiteral("chart"));
-    chart->legend()->setAlignment(Qt::AlignRight);
+    chart->legend()->setAlignment(Qt::AlignBottom);
     chart->setMargins(QMargins(4, 4, 4, 4));
     chtTests = new QChartView(chart, splitter);
     chtTests->setObjectName(QStringLiteral("chtTests"));
@@ -361,8 +362,8 @@ void TfrmCompare::fillChart()
     bars->attachAxis(measures);
     auto* percent = new QValueAxis;
     percent->setRange(0, std::min(highest * 1.1, 1000.0));
+    percent->applyNiceNumbers();
     percent->setLabelFormat(QStringLiteral("%d%%"));
-    percent->setTitleText(translate(QStringLiteral("ChartAxis")));
     chart->addAxis(percent, Qt::AlignLeft);
     bars->attachAxis(percent);
     // The published minimum: 100 % on every measure.
