@@ -1,11 +1,14 @@
 #include "dovra/SqlFunctions.h"
 
 #include "dovra/DovraError.h"
+#include "dovra/StoneNumber.h"
 
 #include <QString>
+#include <QVariant>
 
 #include <sqlite3.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -150,6 +153,46 @@ void instrFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
     sqlite3_result_int64(context, start + charCount(s.substr(from, found - from)));
 }
 
+// StoneValue(value, measure): a test value as StoneNumber::catalogueValue
+// reads it (measure 0 density, 1 absorption, 2 compressive, 3 flexural), null when unknown.
+void stoneValueFunction(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    const int measure = sqlite3_value_int(argv[1]);
+    QVariant value;
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        value = sqlite3_value_double(argv[0]);
+        break;
+    case SQLITE_TEXT: {
+        const std::string_view text = textArg(argv[0]);
+        value = QString::fromUtf8(text.data(), qsizetype(text.size()));
+        break;
+    }
+    default:
+        break;
+    }
+    const std::optional<double> number =
+        measure >= 0 && measure <= 3 ? StoneNumber::catalogueValue(StoneNumber::Measure(measure), value) : std::nullopt;
+    if (number)
+        sqlite3_result_double(context, *number);
+    else
+        sqlite3_result_null(context);
+}
+
+// ColourFamily(name): StoneNumber::colourFamily, null for null.
+void colourFamilyFunction(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const std::string_view text = textArg(argv[0]);
+    const QByteArray family =
+        StoneNumber::colourFamily(QString::fromUtf8(text.data(), qsizetype(text.size()))).toUtf8();
+    sqlite3_result_text(context, family.constData(), int(family.size()), SQLITE_TRANSIENT);
+}
+
 void createFunction(sqlite3* db, const char* name, int argc, void (*function)(sqlite3_context*, int, sqlite3_value**))
 {
     const int rc = sqlite3_create_function_v2(db, name, argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
@@ -166,4 +209,6 @@ void registerSqlFunctions(sqlite3* db)
     createFunction(db, "ucase", 1, ucaseFunction);
     createFunction(db, "instr", 3, instrFunction);
     createFunction(db, "instr", 4, instrFunction);
+    createFunction(db, "stonevalue", 2, stoneValueFunction);
+    createFunction(db, "colourfamily", 1, colourFamilyFunction);
 }

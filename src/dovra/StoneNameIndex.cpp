@@ -16,6 +16,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -24,7 +26,7 @@
 namespace {
 
 // Written with the catalogue's stamp: an index of an earlier layout is rebuilt.
-const QString kLayout = QStringLiteral("search-4 ");
+const QString kLayout = QStringLiteral("search-5 ");
 
 // Checked by SQLite every few thousand steps of a long statement (the
 // catalogue's sort, a bulk insert): a stop ends the statement with an error.
@@ -43,6 +45,29 @@ void prepareTarget(SqliteDatabase& target)
     target.exec(QStringLiteral("pragma page_size=8192; pragma journal_mode=off; pragma synchronous=off;"
                                "pragma cache_size=-131072; pragma temp_store=memory;"
                                "pragma locking_mode=exclusive;"));
+}
+
+// The spread (standard deviation) of each test value over the stones that
+// have it, measure 0..3 in the order of StoneNumber::Measure: similar stones
+// compare values in units of their spread. Null when no stone has the value.
+void writeSpreads(SqliteDatabase& target)
+{
+    const char* const columns[] = {"Density", "Absorption", "Compressive", "Flexural"};
+    SqliteStatement insert(target.handle(), QStringLiteral("insert into spread(measure, spread) values(?, ?)"));
+    for (int measure = 0; measure < 4; ++measure) {
+        const QString column = QLatin1String(columns[measure]);
+        SqliteStatement moments(
+            target.handle(),
+            QStringLiteral("select avg(%1), avg(%1 * %1) from stones where %1 is not null").arg(column));
+        QVariant spread;
+        if (moments.step() && !moments.column(0).isNull()) {
+            const double mean = moments.column(0).toDouble();
+            spread = std::sqrt(std::max(0.0, moments.column(1).toDouble() - mean * mean));
+        }
+        insert.bindAll({measure, spread});
+        insert.step();
+        insert.reset();
+    }
 }
 
 void stopped(const std::atomic<bool>& stop)
@@ -345,13 +370,19 @@ void StoneNameIndex::buildOrder(const QString& catalogue, const QString& indexFi
             " shown INTEGER NOT NULL, MaterialName TEXT COLLATE NOCASE, MaterialName_CN TEXT COLLATE NOCASE,"
             " CountryName TEXT COLLATE NOCASE, CountryName_en TEXT COLLATE NOCASE,"
             " CatalogName_en TEXT COLLATE NOCASE, ColorName TEXT COLLATE NOCASE,"
-            " ColorName_en TEXT COLLATE NOCASE);"
+            " ColorName_en TEXT COLLATE NOCASE, ColourFamily TEXT, Density REAL, Absorption REAL,"
+            " Compressive REAL, Flexural REAL);"
+            "create table spread(measure INTEGER PRIMARY KEY, spread REAL);"
             "begin;"
             "insert into stones(MaterialID, shown, MaterialName, MaterialName_CN, CountryName, CountryName_en,"
-            " CatalogName_en, ColorName, ColorName_en)"
+            " CatalogName_en, ColorName, ColorName_en, ColourFamily, Density, Absorption, Compressive, Flexural)"
             " select MaterialID, coalesce(InStr(1,LCase(Pic),LCase('.gif'),0)=0, 0), MaterialName,"
-            " MaterialName_CN, CountryName, CountryName_en, CatalogName_en, ColorName, ColorName_en"
+            " MaterialName_CN, CountryName, CountryName_en, CatalogName_en, ColorName, ColorName_en,"
+            " ColourFamily(ColorName_en), StoneValue(Density, 0), StoneValue(WaterBbsorption, 1),"
+            " StoneValue(CompressiveStrength_kg, 2), StoneValue(FlexuralStrength_kg, 3)"
             " from catalogue.StoneInfo_View order by ReleaseDate desc, MaterialID;"));
+        stopped(stop);
+        writeSpreads(target);
         stopped(stop);
         // Each filter column's index holds shown too and orders its rows by
         // pos (the rowid): a filtered page is read in order, and a filtered
@@ -361,7 +392,10 @@ void StoneNameIndex::buildOrder(const QString& catalogue, const QString& indexFi
                                    "create index stones_CountryName_en on stones(CountryName_en, shown);"
                                    "create index stones_CatalogName_en on stones(CatalogName_en, shown);"
                                    "create index stones_ColorName on stones(ColorName, shown);"
-                                   "create index stones_ColorName_en on stones(ColorName_en, shown);"));
+                                   "create index stones_ColorName_en on stones(ColorName_en, shown);"
+                                   "create index stones_MaterialID on stones(MaterialID);"
+                                   "create index stones_similar on stones(CatalogName_en, ColourFamily, shown,"
+                                   " CountryName_en, Density, Absorption, Compressive, Flexural, MaterialID);"));
         SqliteStatement meta(target.handle(), QStringLiteral("insert into meta(stamp) values(?)"));
         meta.bind(1, kLayout + stamp);
         meta.step();

@@ -21,7 +21,13 @@
 //    picture is not a ".gif") and the columns the search compares, copied as
 //    they are with the catalogue's collations: MaterialName, MaterialName_CN,
 //    CountryName, CountryName_en, CatalogName_en, ColorName, ColorName_en;
-//    shown and each filter column (with shown) are indexed;
+//    shown and each filter column (with shown) are indexed; for similar
+//    stones also the colour family and the four test values as numbers
+//    (ColourFamily, Density, Absorption, Compressive, Flexural, read as
+//    StoneNumber.h reads them, catalogue units), indexed by category and
+//    colour family together with what a ranking reads, and MaterialID;
+//  - "spread", the spread of each test value over the catalogue (measure
+//    0..3 as StoneNumber::Measure, spread its standard deviation);
 //  - "names" (in the second file, attached to the first), a trigram index of every stone's names (rowid = pos), each
 //    lower-cased exactly as the SQL function LCase does, so "the name contains
 //    the text, letter case ignored" becomes a phrase lookup of the lower-cased
