@@ -4,6 +4,9 @@
 #include "catalogue/CompareSelection.h"
 #include "catalogue/CompareStones.h"
 #include "catalogue/ProductTabs.h"
+#include "catalogue/TproductForm.h"
+#include "choice/SimilarStones.h"
+#include "dovra/StoneNameIndex.h"
 #include "imbrel/ImageUtil.h"
 #include "platform/ClientDataSet.h"
 #include "platform/Connectivity.h"
@@ -25,14 +28,17 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableWidget>
@@ -44,6 +50,7 @@
 
 namespace {
 constexpr int ServiceTimeoutMs = 15000;
+constexpr int SubstituteCount = 8;
 const QSize PictureSize(150, 100);
 
 bool chinese()
@@ -198,8 +205,49 @@ void TfrmCompare::buildWindow()
     chtTests->setObjectName(QStringLiteral("chtTests"));
     chtTests->setRenderHint(QPainter::Antialiasing);
     chtTests->setMinimumHeight(170);
+
+    // Substitutes for the first stone, beside the chart.
+    grpSubstitutes = new QGroupBox(QStringLiteral("Substitutes"), splitter);
+    grpSubstitutes->setObjectName(QStringLiteral("grpSubstitutes"));
+    auto* substitutes = new QVBoxLayout(grpSubstitutes);
+    substitutes->setContentsMargins(6, 6, 6, 6);
+    auto* search = new QHBoxLayout;
+    btnSubstitute = new QPushButton(QStringLiteral("Find a Substitute"), grpSubstitutes);
+    btnSubstitute->setObjectName(QStringLiteral("btnSubstitute"));
+    chkSameStandard = new QCheckBox(QStringLiteral("Meets the same standard"), grpSubstitutes);
+    chkSameStandard->setObjectName(QStringLiteral("chkSameStandard"));
+    search->addWidget(btnSubstitute);
+    search->addWidget(chkSameStandard, 1);
+    substitutes->addLayout(search);
+    lstSubstitutes = new QListWidget(grpSubstitutes);
+    lstSubstitutes->setObjectName(QStringLiteral("lstSubstitutes"));
+    lstSubstitutes->setIconSize(QSize(16, 16));
+    substitutes->addWidget(lstSubstitutes, 1);
+    auto* chosen = new QHBoxLayout;
+    btnOpenSubstitute = new QPushButton(QStringLiteral("Open"), grpSubstitutes);
+    btnOpenSubstitute->setObjectName(QStringLiteral("btnOpenSubstitute"));
+    btnAddSubstitute = new QPushButton(QStringLiteral("Add as Column"), grpSubstitutes);
+    btnAddSubstitute->setObjectName(QStringLiteral("btnAddSubstitute"));
+    chosen->addStretch(1);
+    chosen->addWidget(btnOpenSubstitute);
+    chosen->addWidget(btnAddSubstitute);
+    substitutes->addLayout(chosen);
+    connect(btnSubstitute, &QPushButton::clicked, this, &TfrmCompare::btnSubstituteClick);
+    connect(chkSameStandard, &QCheckBox::toggled, this, [this] {
+        if (lstSubstitutes->count() > 0)
+            btnSubstituteClick();
+    });
+    connect(btnOpenSubstitute, &QPushButton::clicked, this, &TfrmCompare::btnOpenSubstituteClick);
+    connect(btnAddSubstitute, &QPushButton::clicked, this, &TfrmCompare::btnAddSubstituteClick);
+    connect(lstSubstitutes, &QListWidget::itemDoubleClicked, this, &TfrmCompare::btnOpenSubstituteClick);
+
+    auto* lower = new QWidget(splitter);
+    auto* lowerRow = new QHBoxLayout(lower);
+    lowerRow->setContentsMargins(0, 0, 0, 0);
+    lowerRow->addWidget(chtTests, 3);
+    lowerRow->addWidget(grpSubstitutes, 2);
     splitter->addWidget(grdCompare);
-    splitter->addWidget(chtTests);
+    splitter->addWidget(lower);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
     column->addWidget(splitter, 1);
@@ -494,4 +542,86 @@ void TfrmCompare::btnSaveAllClick()
 void TfrmCompare::btnCopyClick()
 {
     QGuiApplication::clipboard()->setText(m_table->toTabSeparated());
+}
+
+// ---------------------------------------------------------------- substitutes
+
+void TfrmCompare::btnSubstituteClick()
+{
+    lstSubstitutes->clear();
+    m_substitutes.clear();
+    if (m_table->columnCount() == 0)
+        return;
+    const qint64 first = m_table->column(0).materialId;
+    // The ranking reads the search index; a catalogue whose index is not built yet starts it.
+    StoneNameIndex::instance().prepare();
+    const QVector<qint64> ranked = SimilarStones::substitutes(first, SubstituteCount, chkSameStandard->isChecked());
+    try {
+        for (qint64 id : ranked) {
+            const auto stone = CompareStones::read(id);
+            if (!stone)
+                continue;
+            const CompareColumn shown = CompareStones::columnOf(*stone, chinese());
+            const QString name = chinese() && !shown.chineseName.isEmpty() ? shown.chineseName : shown.englishName;
+            auto* item = new QListWidgetItem(
+                QStringLiteral("%1 \u2014 %2, %3").arg(name, shown.country, shown.category), lstSubstitutes);
+            item->setData(Qt::UserRole, id);
+            if (QFileInfo::exists(shown.flagFile))
+                item->setIcon(QIcon(QPixmap(shown.flagFile)));
+            m_substitutes.append(id);
+        }
+    } catch (const Exception& e) {
+        MessageBox::error(this, e.message());
+        return;
+    }
+    if (m_substitutes.isEmpty())
+        MessageBox::information(this, translate(QStringLiteral("NoSubstitute")));
+    else
+        lstSubstitutes->setCurrentRow(0);
+}
+
+qint64 TfrmCompare::chosenSubstitute()
+{
+    const QListWidgetItem* item = lstSubstitutes->currentItem();
+    if (!item) {
+        MessageBox::information(this, translate(QStringLiteral("SubstituteNotChosen")));
+        return 0;
+    }
+    return item->data(Qt::UserRole).toLongLong();
+}
+
+void TfrmCompare::btnOpenSubstituteClick()
+{
+    const qint64 id = chosenSubstitute();
+    if (id == 0)
+        return;
+    try {
+        const auto stone = CompareStones::read(id);
+        if (!stone)
+            return;
+        // As the catalogue opens one: modal, freed when closed; it keeps its own copy of the record.
+        auto* product = new TproductForm(this);
+        try {
+            product->init(stone.get(), true);
+        } catch (const Exception&) {
+            product->deleteLater();
+            throw;
+        }
+        product->setWindowModality(Qt::ApplicationModal);
+        product->show();
+    } catch (const Exception& e) {
+        MessageBox::error(this, e.message());
+    }
+}
+
+void TfrmCompare::btnAddSubstituteClick()
+{
+    const qint64 id = chosenSubstitute();
+    if (id == 0)
+        return;
+    try {
+        addColumn(CompareStones::read(id));
+    } catch (const Exception& e) {
+        MessageBox::error(this, e.message());
+    }
 }

@@ -57,12 +57,23 @@ public:
     // Handlers, callable from tests.
     void btnSaveAllClick();
     void btnCopyClick();
+    // Ranks the catalogue against the first column's stone and lists the best substitutes.
+    void btnSubstituteClick();
+    void btnOpenSubstituteClick(); // the chosen substitute's product window
+    void btnAddSubstituteClick();  // the chosen substitute as one more column
+    QVector<qint64> substitutes() const { return m_substitutes; }
 
     // Components.
     QTableWidget* grdCompare = nullptr;
     QChartView* chtTests = nullptr;
     QPushButton* btnSaveAll = nullptr;
     QPushButton* btnCopy = nullptr;
+    QGroupBox* grpSubstitutes = nullptr;
+    QPushButton* btnSubstitute = nullptr;
+    QCheckBox* chkSameStandard = nullptr;
+    QListWidget* lstSubstitutes = nullptr;
+    QPushButton* btnOpenSubstitute = nullptr;
+    QPushButton* btnAddSubstitute = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -77,10 +88,12 @@ private:
     void askPortal(int column);
     void countArrived(qint64 materialId, CompareTable::PortalList list, PortalCount count);
     void cancelCalls();
+    qint64 chosenSubstitute(); // tells the user when none is chosen; 0 then
 
     std::vector<std::unique_ptr<ClientDataSet>> m_stones; // one record each, in column order
     std::unique_ptr<CompareTable> m_table;
     QVector<QPointer<PortalCall>> m_calls;
+    QVector<qint64> m_substitutes; // as listed
     QVector<QMetaObject::Connection> m_flagArrivals;
     LanguageManager lmCompare;
 };

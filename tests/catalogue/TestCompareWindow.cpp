@@ -9,8 +9,11 @@
 #include "catalogue/TfrmCompare.h"
 #include "catalogue/TfrmNaturalStones.h"
 #include "catalogue/TproductForm.h"
+#include "choice/StoneFitness.h"
+#include "choice/StoneTestValues.h"
 #include "dovra/Dovra.h"
 #include "dovra/SqliteDatabase.h"
+#include "dovra/StoneNameIndex.h"
 #include "favourites/TfrmMyStones.h"
 #include "imbrel/Imbrel.h"
 #include "platform/ClientDataSet.h"
@@ -23,16 +26,23 @@
 #include "ui/SharedState.h"
 #include "ui/WindowLinks.h"
 
+#include <QApplication>
+#include <QBarSeries>
+#include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+
+#include <QScopeGuard>
 
 #include <memory>
 
@@ -98,6 +108,8 @@ private Q_SLOTS:
     void saveAllAndCopy();
     void addingAColumn();
     void fitsTheLeastWindowSize();
+    void substitutes();
+    void noSubstitute();
 
 private:
     TfrmCompare* openFour();
@@ -177,6 +189,32 @@ void TestCompareWindow::fourStonesInBothLanguages()
         QVERIFY(!cellText(*w, row, 3).contains(QLatin1Char('0')));
         QCOMPARE(w->table().mark(row, 3), CompareMark::Unknown);
     }
+    // The test values in SI units with their fitness: the fixture's granite and marbles meet their
+    // standards where they have a value; the second stone lacks its absorption.
+    const bool chinese = language == 1;
+    const QString density = formatTestValue(TestMeasure::Density, 2700.0, chinese);
+    QCOMPARE(cellText(*w, Row::Density, 0), density + QStringLiteral("  \u2713"));
+    QCOMPARE(w->table().mark(Row::Density, 0), CompareMark::Meets);
+    QCOMPARE(w->table().mark(Row::WaterAbsorption, 0), CompareMark::Meets);
+    QCOMPARE(w->table().mark(Row::WaterAbsorption, 1), CompareMark::Unknown);
+    QCOMPARE(cellText(*w, Row::WaterAbsorption, 1), QStringLiteral("\u2014  ?"));
+    QCOMPARE(w->table().mark(Row::CompressiveStrength, 2), CompareMark::Meets);
+    QVERIFY(w->table().differs(Row::Density)); // a value against a missing one
+    QVERIFY(!w->table().differs(Row::Picture));
+    const StoneTestValues granite = StoneTestValues::fromCatalogue(2.7, 0.12, 1800.0, 160.0);
+    const FitnessReport report = StoneFitness::check(QStringLiteral("Granite"), granite);
+    QCOMPARE(cellText(*w, Row::Verdicts, 0), report.lines(chinese).join(QLatin1Char('\n')));
+    QVERIFY(!report.lines(chinese).isEmpty());
+    QCOMPARE(cellText(*w, Row::Verdicts, 3), CompareTable::missing());
+    // The chart: each stone's values as a percentage of its kind's minimum; nothing for the untested stone.
+    auto* bars = qobject_cast<QBarSeries*>(w->chtTests->chart()->series().first());
+    QVERIFY(bars);
+    QCOMPARE(bars->count(), 4);
+    QCOMPARE(bars->barSets()[0]->at(0), *report.percentOfMinimum(TestMeasure::Density));
+    QVERIFY(bars->barSets()[0]->at(0) > 100);
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(bars->barSets()[3]->at(i), 0.0);
+
     // Categories differ (granite, marble, onyx) and are highlighted; the usage is the same everywhere.
     QVERIFY(w->table().differs(Row::Category));
     QVERIFY(w->grdCompare->verticalHeaderItem(int(Row::Category))->font().bold());
@@ -491,6 +529,59 @@ void TestCompareWindow::fitsTheLeastWindowSize()
     QVERIFY(w->chtTests->height() >= 170);
     for (QPushButton* button : {w->btnSaveAll, w->btnCopy})
         QVERIFY(button->width() >= button->fontMetrics().horizontalAdvance(button->text()));
+}
+
+void TestCompareWindow::substitutes()
+{
+    StoneNameIndex::instance().prepare();
+    QVERIFY(StoneNameIndex::instance().waitUntilReady(60000));
+    const auto stopIndex = qScopeGuard([] { StoneNameIndex::instance().stop(); });
+    m_window = TfrmCompare::open(nullptr, {1, 3});
+    QVERIFY(m_window);
+
+    // Nothing chosen yet.
+    m_window->btnAddSubstituteClick();
+    QCOMPARE(m_world->boxes().last().text, QStringLiteral("Please choose a stone in the list first."));
+    // Absolute Black against the other black granites: other countries first, then India's Black Galaxy.
+    QTest::mouseClick(m_window->btnSubstitute, Qt::LeftButton);
+    QCOMPARE(m_window->substitutes(), (QVector<qint64>{6, 11, 2}));
+    QCOMPARE(m_window->lstSubstitutes->count(), 3);
+    QVERIFY(m_window->lstSubstitutes->item(0)->text().startsWith(QStringLiteral("G654 Padang Dark")));
+    // Meeting the same standard: G654 has no absorption, so whether it meets is not known.
+    m_window->chkSameStandard->setChecked(true);
+    QCOMPARE(m_window->substitutes(), (QVector<qint64>{11, 2}));
+
+    // The first one as a column: asked of the portal like the others.
+    m_window->lstSubstitutes->setCurrentRow(0);
+    QTest::mouseClick(m_window->btnAddSubstitute, Qt::LeftButton);
+    QCOMPARE(m_window->table().columnCount(), 3);
+    QCOMPARE(m_window->table().column(2).materialId, 11);
+    QTRY_VERIFY_WITH_TIMEOUT(allCountsIn(*m_window), 15000);
+
+    // The second one's product window, over the compare window.
+    m_window->lstSubstitutes->setCurrentRow(1);
+    QTest::mouseClick(m_window->btnOpenSubstitute, Qt::LeftButton);
+    auto* product = m_window->findChild<TproductForm*>();
+    QVERIFY(product);
+    QVERIFY(product->isVisible());
+    QCOMPARE(product->ls_MaterialID, QStringLiteral("2"));
+    QCOMPARE(product->windowModality(), Qt::ApplicationModal);
+    product->Timer1->stop();
+    product->close();
+}
+
+void TestCompareWindow::noSubstitute()
+{
+    StoneNameIndex::instance().prepare();
+    QVERIFY(StoneNameIndex::instance().waitUntilReady(60000));
+    const auto stopIndex = qScopeGuard([] { StoneNameIndex::instance().stop(); });
+    // The only onyx of the catalogue first.
+    m_window = TfrmCompare::open(nullptr, {12, 1});
+    QVERIFY(m_window);
+    QTest::mouseClick(m_window->btnSubstitute, Qt::LeftButton);
+    QVERIFY(m_window->substitutes().isEmpty());
+    QCOMPARE(m_window->lstSubstitutes->count(), 0);
+    QCOMPARE(m_world->boxes().last().text, QStringLiteral("No substitute was found in the catalogue."));
 }
 
 QTEST_MAIN(TestCompareWindow)

@@ -178,7 +178,7 @@ QList<WindowRow> windowTable()
           "RowFlexuralStrength", "RowSuppliers",   "RowPriceLists",  "RowBuyingLeads",     "RowVerdicts",
           "CountWaiting",        "CountFailed",    "CountOffline",   "MarkMeets",          "MarkBelow",
           "MarkUnknown",         "CompareTooFew",  "CompareTooMany"},
-         "^(imgStone\\d)$",
+         "^(imgStone\\d|lstSubstitutes)$",
          false,
          [] {
              return TfrmCompare::open(nullptr, {1, 3, 4, 12});
