@@ -14,7 +14,6 @@
 #include "platform/Exception.h"
 #include "services/CorvantaServiceSoap.h"
 #include "services/PortalCall.h"
-#include "services/RGetImage.h"
 #include "services/SoapProxy.h"
 #include "services/TWebServerDone.h"
 #include "ui/CommonMethod.h"
@@ -36,6 +35,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineSeries>
 #include <QListWidget>
@@ -148,9 +148,12 @@ TfrmCompare* TfrmCompare::open(QWidget* parent, const QVector<qint64>& ticked)
 void TfrmCompare::init(std::vector<std::unique_ptr<ClientDataSet>> stones)
 {
     m_stones = std::move(stones);
-    rebuild();
+    makeTable();
+    // The calls first: the portal works while the window fills its table.
     for (int column = 0; column < int(m_stones.size()); ++column)
         askPortal(column);
+    fillTable();
+    fillChart();
 }
 
 bool TfrmCompare::addColumn(std::unique_ptr<ClientDataSet> stone)
@@ -169,8 +172,10 @@ bool TfrmCompare::addColumn(std::unique_ptr<ClientDataSet> stone)
         }
     }
     m_stones.push_back(std::move(stone));
-    rebuild();
+    makeTable();
     askPortal(int(m_stones.size()) - 1);
+    fillTable();
+    fillChart();
     return true;
 }
 
@@ -268,7 +273,7 @@ void TfrmCompare::buildWindow()
     column->addLayout(buttons);
 }
 
-void TfrmCompare::rebuild()
+void TfrmCompare::makeTable()
 {
     QVector<CompareColumn> columns;
     for (const auto& stone : m_stones)
@@ -287,8 +292,6 @@ void TfrmCompare::rebuild()
         }
     }
     m_table = std::move(table);
-    fillTable();
-    fillChart();
 }
 
 void TfrmCompare::fillTable()
@@ -296,6 +299,8 @@ void TfrmCompare::fillTable()
     for (const QMetaObject::Connection& arrival : std::as_const(m_flagArrivals))
         disconnect(arrival);
     m_flagArrivals.clear();
+    // One layout of the table for all its cells, not one per cell.
+    grdCompare->setUpdatesEnabled(false);
     grdCompare->clear();
     grdCompare->setRowCount(CompareTable::RowCount);
     grdCompare->setColumnCount(m_table->columnCount());
@@ -309,6 +314,7 @@ void TfrmCompare::fillTable()
         grdCompare->setVerticalHeaderItem(r, new QTableWidgetItem(m_table->label(CompareTable::Row(r))));
         fillRow(CompareTable::Row(r));
     }
+    grdCompare->setUpdatesEnabled(true);
     // A flag not fetched yet is shown when the background flag fetch brings it.
     m_flagArrivals.append(
         connect(&CountryFlagArrivals::instance(), &CountryFlagArrivals::arrived, this, [this](const QString& file) {
@@ -371,11 +377,12 @@ void TfrmCompare::showPicture(int column)
     grdCompare->setCellWidget(int(CompareTable::Row::Picture), column, cell);
     grdCompare->setRowHeight(int(CompareTable::Row::Picture), PictureSize.height() + 6);
     const CompareColumn& stone = m_table->column(column);
-    if (!stone.pictureFile.isEmpty() && LoadPictureFile(picture, stone.pictureFile))
+    const QImage own = stone.pictureFile.isEmpty() ? QImage() : pictureAtCellSize(stone.pictureFile);
+    if (!own.isNull()) {
+        picture->setPixmap(QPixmap::fromImage(own));
         return;
-    if (!LoadPictureFile(picture,
-                         DataLocation::cacheFolder(QStringLiteral("picture/")) + QStringLiteral("Nophoto.jpg")))
-        picture->setPixmap(QPixmap::fromImage(QImage::fromData(ImageUtil::BuiltInNoPhoto().data, "JPEG")));
+    }
+    picture->setPixmap(noPhoto());
     // The download shows the stone's own picture when it comes; offline the no-photo picture stays.
     if (!stone.pictureFile.isEmpty() && Connectivity::isConnected())
         CommonMethod::StartPictureLoad(picture, stone.pictureUrl, DataLocation::cacheFolder(QStringLiteral("picture/")),
@@ -441,6 +448,28 @@ void TfrmCompare::fillChart()
     });
 }
 
+QImage TfrmCompare::pictureAtCellSize(const QString& file)
+{
+    // Decoded at the size it is drawn at: a stone's picture is far larger than its cell.
+    QImageReader reader(file);
+    reader.setDecideFormatFromContent(true);
+    const QSize full = reader.size();
+    if (full.isValid())
+        reader.setScaledSize(full.scaled(PictureSize, Qt::KeepAspectRatioByExpanding));
+    return reader.read();
+}
+
+const QPixmap& TfrmCompare::noPhoto()
+{
+    if (m_noPhoto.isNull()) {
+        const QImage cached =
+            pictureAtCellSize(DataLocation::cacheFolder(QStringLiteral("picture/")) + QStringLiteral("Nophoto.jpg"));
+        m_noPhoto =
+            QPixmap::fromImage(cached.isNull() ? QImage::fromData(ImageUtil::BuiltInNoPhoto().data, "JPEG") : cached);
+    }
+    return m_noPhoto;
+}
+
 // ---------------------------------------------------------------- portal counts
 
 int TfrmCompare::pendingCalls() const
@@ -494,7 +523,9 @@ void TfrmCompare::countArrived(qint64 materialId, CompareTable::PortalList list,
         if (m_table->column(column).materialId != materialId)
             continue;
         m_table->setCount(column, list, count);
-        fillRow(CompareTable::rowOf(list));
+        // Before the table is filled (no connection: the counts are known at once) fillTable shows it.
+        if (grdCompare->columnCount() == m_table->columnCount())
+            fillRow(CompareTable::rowOf(list));
     }
 }
 

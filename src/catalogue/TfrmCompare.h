@@ -3,6 +3,7 @@
 #include "catalogue/CompareTable.h"
 #include "platform/LanguageManager.h"
 
+#include <QPixmap>
 #include <QPointer>
 #include <QVector>
 #include <QWidget>
@@ -80,11 +81,13 @@ protected:
 
 private:
     void buildWindow();
-    void rebuild(); // the table and the chart from m_stones
+    void makeTable(); // the table from m_stones, keeping the counts already known
     void fillTable();
     void fillRow(CompareTable::Row row);
     void fillChart();
     void showPicture(int column);
+    static QImage pictureAtCellSize(const QString& file);
+    const QPixmap& noPhoto();
     void askPortal(int column);
     void countArrived(qint64 materialId, CompareTable::PortalList list, PortalCount count);
     void cancelCalls();
@@ -94,6 +97,7 @@ private:
     std::unique_ptr<CompareTable> m_table;
     QVector<QPointer<PortalCall>> m_calls;
     QVector<qint64> m_substitutes; // as listed
+    QPixmap m_noPhoto;
     QVector<QMetaObject::Connection> m_flagArrivals;
     LanguageManager lmCompare;
 };
