@@ -227,6 +227,9 @@ void TfrmCompare::buildWindow()
     lstSubstitutes = new QListWidget(grpSubstitutes);
     lstSubstitutes->setObjectName(QStringLiteral("lstSubstitutes"));
     lstSubstitutes->setIconSize(QSize(16, 16));
+    // The list takes the room left beside the chart; it asks for none of its own.
+    lstSubstitutes->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    lstSubstitutes->setMinimumHeight(48);
     substitutes->addWidget(lstSubstitutes, 1);
     auto* chosen = new QHBoxLayout;
     btnOpenSubstitute = new QPushButton(QStringLiteral("Open"), grpSubstitutes);
@@ -255,6 +258,9 @@ void TfrmCompare::buildWindow()
     splitter->addWidget(lower);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
+    // At the opening size the table shows whole (pictures, fifteen rows) above the chart.
+    chtTests->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    splitter->setSizes({440, 190});
     column->addWidget(splitter, 1);
 
     auto* buttons = new QHBoxLayout;

@@ -33,11 +33,13 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -519,13 +521,18 @@ void TestCompareWindow::fitsTheLeastWindowSize()
     QVERIFY(QTest::qWaitForWindowExposed(w));
     QVERIFY(w->minimumSizeHint().width() <= 965 && w->minimumSizeHint().height() <= 688);
     const QRect inside = w->rect();
-    for (QWidget* part : QList<QWidget*>{w->grdCompare, w->chtTests, w->btnSaveAll, w->btnCopy}) {
+    for (QWidget* part : QList<QWidget*>{w->grdCompare, w->chtTests, w->btnSaveAll, w->btnCopy, w->btnSubstitute,
+                                         w->btnAddSubstitute, w->btnOpenSubstitute, w->chkSameStandard}) {
         QVERIFY2(part->isVisible(), qPrintable(part->objectName()));
         const QRect shown(part->mapTo(w, QPoint(0, 0)), part->size());
         QVERIFY2(inside.contains(shown), qPrintable(part->objectName()));
         QVERIFY2(part->height() >= part->minimumSizeHint().height(), qPrintable(part->objectName()));
     }
     QVERIFY(w->grdCompare->height() >= 200);
+    // Every row of the table shows without scrolling, the substitutes' panel beside the chart.
+    QTRY_COMPARE(w->grdCompare->verticalScrollBar()->maximum(), 0);
+    QVERIFY(w->grpSubstitutes->isVisible());
+    QVERIFY(w->grpSubstitutes->geometry().height() >= w->grpSubstitutes->minimumSizeHint().height());
     QVERIFY(w->chtTests->height() >= 170);
     for (QPushButton* button : {w->btnSaveAll, w->btnCopy})
         QVERIFY(button->width() >= button->fontMetrics().horizontalAdvance(button->text()));
