@@ -199,7 +199,7 @@ void TfrmCompare::buildWindow()
     grdCompare->setWordWrap(true);
     grdCompare->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     grdCompare->horizontalHeader()->setMinimumSectionSize(150);
-    grdCompare->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    grdCompare->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grdCompare->setMinimumHeight(200);
 
     auto* chart = new QChart;
@@ -211,19 +211,16 @@ void TfrmCompare::buildWindow()
     chtTests->setRenderHint(QPainter::Antialiasing);
     chtTests->setMinimumHeight(170);
 
-    // Substitutes for the first stone, beside the chart.
+    // Substitutes for the first stone, beside the chart once asked for.
     grpSubstitutes = new QGroupBox(QStringLiteral("Substitutes"), splitter);
     grpSubstitutes->setObjectName(QStringLiteral("grpSubstitutes"));
+    grpSubstitutes->hide();
     auto* substitutes = new QVBoxLayout(grpSubstitutes);
     substitutes->setContentsMargins(6, 6, 6, 6);
-    auto* search = new QHBoxLayout;
-    btnSubstitute = new QPushButton(QStringLiteral("Find a Substitute"), grpSubstitutes);
+    btnSubstitute = new QPushButton(QStringLiteral("Find a Substitute"), this);
     btnSubstitute->setObjectName(QStringLiteral("btnSubstitute"));
-    chkSameStandard = new QCheckBox(QStringLiteral("Meets the same standard"), grpSubstitutes);
+    chkSameStandard = new QCheckBox(QStringLiteral("Meets the same standard"), this);
     chkSameStandard->setObjectName(QStringLiteral("chkSameStandard"));
-    search->addWidget(btnSubstitute);
-    search->addWidget(chkSameStandard, 1);
-    substitutes->addLayout(search);
     lstSubstitutes = new QListWidget(grpSubstitutes);
     lstSubstitutes->setObjectName(QStringLiteral("lstSubstitutes"));
     lstSubstitutes->setIconSize(QSize(16, 16));
@@ -260,7 +257,7 @@ void TfrmCompare::buildWindow()
     splitter->setStretchFactor(1, 2);
     // At the opening size the table shows whole (pictures, fifteen rows) above the chart.
     chtTests->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
-    splitter->setSizes({440, 190});
+    splitter->setSizes({420, 210});
     column->addWidget(splitter, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -273,6 +270,8 @@ void TfrmCompare::buildWindow()
     btnSaveAll =
         button(QStringLiteral("btnSaveAll"), QStringLiteral("Save All to My Stones"), &TfrmCompare::btnSaveAllClick);
     btnCopy = button(QStringLiteral("btnCopy"), QStringLiteral("Copy as Table"), &TfrmCompare::btnCopyClick);
+    buttons->addWidget(btnSubstitute);
+    buttons->addWidget(chkSameStandard);
     buttons->addStretch(1);
     buttons->addWidget(btnCopy);
     buttons->addWidget(btnSaveAll);
@@ -320,6 +319,7 @@ void TfrmCompare::fillTable()
         grdCompare->setVerticalHeaderItem(r, new QTableWidgetItem(m_table->label(CompareTable::Row(r))));
         fillRow(CompareTable::Row(r));
     }
+    fitRows();
     grdCompare->setUpdatesEnabled(true);
     // A flag not fetched yet is shown when the background flag fetch brings it.
     m_flagArrivals.append(
@@ -351,7 +351,8 @@ void TfrmCompare::fillRow(CompareTable::Row row)
             item->setForeground(markColour(mark));
             item->setToolTip(m_table->markText(mark));
         } else if (row == CompareTable::Row::Verdicts) {
-            item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            item->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
+            item->setToolTip(text); // the row shows its first lines
         } else if (row == CompareTable::Row::Country) {
             const QString flag = m_table->column(c).flagFile;
             if (QFileInfo::exists(flag))
@@ -423,6 +424,7 @@ void TfrmCompare::fillChart()
     bars->attachAxis(measures);
     auto* percent = new QValueAxis;
     percent->setRange(0, std::min(highest * 1.1, 1000.0));
+    percent->setTickCount(5);
     percent->applyNiceNumbers();
     percent->setLabelFormat(QStringLiteral("%d%%"));
     chart->addAxis(percent, Qt::AlignLeft);
@@ -452,6 +454,17 @@ void TfrmCompare::fillChart()
         }
         QToolTip::showText(QCursor::pos(), set->label() + QStringLiteral(": ") + text, chtTests);
     });
+}
+
+void TfrmCompare::fitRows()
+{
+    grdCompare->resizeRowsToContents();
+    grdCompare->setRowHeight(int(CompareTable::Row::Picture), PictureSize.height() + 6);
+    // The verdicts take at most three lines; the cell's tip holds them all.
+    const int verdicts = int(CompareTable::Row::Verdicts);
+    const int most = grdCompare->fontMetrics().lineSpacing() * 3 + 6;
+    if (grdCompare->rowHeight(verdicts) > most)
+        grdCompare->setRowHeight(verdicts, most);
 }
 
 QImage TfrmCompare::pictureAtCellSize(const QString& file)
@@ -611,10 +624,12 @@ void TfrmCompare::btnSubstituteClick()
         MessageBox::error(this, e.message());
         return;
     }
-    if (m_substitutes.isEmpty())
+    if (m_substitutes.isEmpty()) {
         MessageBox::information(this, translate(QStringLiteral("NoSubstitute")));
-    else
+    } else {
         lstSubstitutes->setCurrentRow(0);
+        grpSubstitutes->show();
+    }
 }
 
 qint64 TfrmCompare::chosenSubstitute()

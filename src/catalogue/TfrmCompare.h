@@ -86,6 +86,7 @@ private:
     void fillRow(CompareTable::Row row);
     void fillChart();
     void showPicture(int column);
+    void fitRows(); // each row as high as its texts, the verdicts at most three lines
     static QImage pictureAtCellSize(const QString& file);
     const QPixmap& noPhoto();
     void askPortal(int column);

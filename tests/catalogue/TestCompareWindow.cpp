@@ -521,8 +521,8 @@ void TestCompareWindow::fitsTheLeastWindowSize()
     QVERIFY(QTest::qWaitForWindowExposed(w));
     QVERIFY(w->minimumSizeHint().width() <= 965 && w->minimumSizeHint().height() <= 688);
     const QRect inside = w->rect();
-    for (QWidget* part : QList<QWidget*>{w->grdCompare, w->chtTests, w->btnSaveAll, w->btnCopy, w->btnSubstitute,
-                                         w->btnAddSubstitute, w->btnOpenSubstitute, w->chkSameStandard}) {
+    for (QWidget* part :
+         QList<QWidget*>{w->grdCompare, w->chtTests, w->btnSaveAll, w->btnCopy, w->btnSubstitute, w->chkSameStandard}) {
         QVERIFY2(part->isVisible(), qPrintable(part->objectName()));
         const QRect shown(part->mapTo(w, QPoint(0, 0)), part->size());
         QVERIFY2(inside.contains(shown), qPrintable(part->objectName()));
@@ -531,8 +531,8 @@ void TestCompareWindow::fitsTheLeastWindowSize()
     QVERIFY(w->grdCompare->height() >= 200);
     // Every row of the table shows without scrolling, the substitutes' panel beside the chart.
     QTRY_COMPARE(w->grdCompare->verticalScrollBar()->maximum(), 0);
-    QVERIFY(w->grpSubstitutes->isVisible());
-    QVERIFY(w->grpSubstitutes->geometry().height() >= w->grpSubstitutes->minimumSizeHint().height());
+    // The substitutes' panel shows beside the chart once a search found some.
+    QVERIFY(!w->grpSubstitutes->isVisible());
     QVERIFY(w->chtTests->height() >= 170);
     for (QPushButton* button : {w->btnSaveAll, w->btnCopy})
         QVERIFY(button->width() >= button->fontMetrics().horizontalAdvance(button->text()));
@@ -553,6 +553,7 @@ void TestCompareWindow::substitutes()
     QTest::mouseClick(m_window->btnSubstitute, Qt::LeftButton);
     QCOMPARE(m_window->substitutes(), (QVector<qint64>{6, 11, 2}));
     QCOMPARE(m_window->lstSubstitutes->count(), 3);
+    QVERIFY(m_window->grpSubstitutes->isVisible());
     QVERIFY(m_window->lstSubstitutes->item(0)->text().startsWith(QStringLiteral("G654 Padang Dark")));
     // Meeting the same standard: G654 has no absorption, so whether it meets is not known.
     m_window->chkSameStandard->setChecked(true);
@@ -588,6 +589,7 @@ void TestCompareWindow::noSubstitute()
     QTest::mouseClick(m_window->btnSubstitute, Qt::LeftButton);
     QVERIFY(m_window->substitutes().isEmpty());
     QCOMPARE(m_window->lstSubstitutes->count(), 0);
+    QVERIFY(!m_window->grpSubstitutes->isVisible());
     QCOMPARE(m_world->boxes().last().text, QStringLiteral("No substitute was found in the catalogue."));
 }
 
