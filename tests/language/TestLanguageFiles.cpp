@@ -9,6 +9,7 @@
 #include "catalogue/ProductTabs.h"
 #include "catalogue/TInfo_Pic.h"
 #include "catalogue/TfrmChineseEnglish.h"
+#include "catalogue/TfrmCompare.h"
 #include "catalogue/TfrmNaturalStones.h"
 #include "catalogue/TproductForm.h"
 #include "dovra/Dovra.h"
@@ -167,6 +168,21 @@ QList<WindowRow> windowTable()
          true,
          [] {
              return openWindow<TproductForm>(QSize(), [](TproductForm& w) { w.init(stone.get(), true); }).release();
+         }},
+        {"compare",
+         "Mui\\1033\\EnCompare",
+         "Mui\\2052\\Compare",
+         {"src/catalogue/TfrmCompare.cpp"},
+         // The table's rows, counts and marks, and what the opening rules tell.
+         {"RowPicture",          "RowEnglishName", "RowChineseName", "RowCategory",        "RowColour",
+          "RowCountry",          "RowUsage",       "RowDensity",     "RowWaterAbsorption", "RowCompressiveStrength",
+          "RowFlexuralStrength", "RowSuppliers",   "RowPriceLists",  "RowBuyingLeads",     "RowVerdicts",
+          "CountWaiting",        "CountFailed",    "CountOffline",   "MarkMeets",          "MarkBelow",
+          "MarkUnknown",         "CompareTooFew",  "CompareTooMany"},
+         "^(imgStone\\d|lstSubstitutes)$",
+         false,
+         [] {
+             return TfrmCompare::open(nullptr, {1, 3, 4, 12});
          }},
         {"stone details",
          "Mui\\1033\\EnProductInfo",

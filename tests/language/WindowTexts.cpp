@@ -78,10 +78,14 @@ QList<Shown> visibleTexts(QWidget* window, const QRegularExpression& dataWidgets
             for (int i = 0; i < list->count(); ++i)
                 add(w, QStringLiteral("item"), list->item(i)->text());
         } else if (auto* table = qobject_cast<QTableWidget*>(w)) {
-            // Column captions are the window's; the cells hold data.
+            // The captions of columns and rows are the window's; the cells hold data.
             for (int i = 0; i < table->columnCount(); ++i) {
                 if (const QTableWidgetItem* header = table->horizontalHeaderItem(i))
                     add(w, QStringLiteral("column header"), header->text());
+            }
+            for (int i = 0; i < table->rowCount(); ++i) {
+                if (const QTableWidgetItem* caption = table->verticalHeaderItem(i))
+                    add(w, QStringLiteral("row caption"), caption->text());
             }
         } else if (auto* line = qobject_cast<QLineEdit*>(w)) {
             add(w, QStringLiteral("placeholder"), line->placeholderText());
