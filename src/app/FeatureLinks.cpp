@@ -1,6 +1,7 @@
 #include "app/FeatureLinks.h"
 
 #include "catalogue/TfrmSelectionSheet.h"
+#include "catalogue/TfrmCompare.h"
 #include "catalogue/TproductForm.h"
 #include "member/Tfrmsender_Email.h"
 #include "platform/Exception.h"
@@ -34,6 +35,9 @@ void connectFeatureLinks()
     };
     links.openSelectionSheet = [](QWidget* parent, const QStringList& materialIds) {
         TfrmSelectionSheet::open(parent, materialIds);
+    };
+    links.openCompare = [](QWidget* parent, const QVector<qint64>& materialIds) {
+        TfrmCompare::open(parent, materialIds);
     };
     links.startStoneDataDownload = [](QProgressBar* bar) { StartStoneDataDownload(bar); };
 }

@@ -1,8 +1,10 @@
 #include "catalogue/TfrmNaturalStones.h"
 
 #include "catalogue/CatalogueLog.h"
+#include "catalogue/CompareSelection.h"
 #include "catalogue/StoneFinder.h"
 #include "catalogue/StonePages.h"
+#include "catalogue/TfrmCompare.h"
 #include "catalogue/TfrmSelectionSheet.h"
 #include "catalogue/TproductForm.h"
 #include "dovra/StoneNameIndex.h"
@@ -216,6 +218,9 @@ void TfrmNaturalStones::buildWindow()
     btnSheet->setEnabled(false);
     bottom->addWidget(btnsavestone);
     bottom->addWidget(btnSheet);
+    btnCompare = new QPushButton(QStringLiteral("Compare"), this);
+    btnCompare->setObjectName(QStringLiteral("btnCompare"));
+    bottom->addWidget(btnCompare);
     right->addLayout(bottom);
 
     columns->addWidget(leftPanel);
@@ -227,6 +232,7 @@ void TfrmNaturalStones::buildWindow()
     connect(CardView_Search, &CardView::cellClicked, this, &TfrmNaturalStones::CardView_SearchCellClick);
     connect(btnsavestone, &QPushButton::clicked, this, &TfrmNaturalStones::btnsavestoneClick);
     connect(btnSheet, &QPushButton::clicked, this, &TfrmNaturalStones::btnSheetClick);
+    connect(btnCompare, &QPushButton::clicked, this, &TfrmNaturalStones::btnCompareClick);
     connect(sWebLabel24, &QLabel::linkActivated, this, &TfrmNaturalStones::sWebLabel24Click);
 }
 
@@ -708,6 +714,11 @@ void TfrmNaturalStones::btnSheetClick()
         return;
     }
     TfrmSelectionSheet::open(this, ids);
+}
+
+void TfrmNaturalStones::btnCompareClick()
+{
+    TfrmCompare::open(this, CompareSelection::tickedIds(CardView_Search->dataSet()));
 }
 
 void TfrmNaturalStones::sWebLabel24Click()

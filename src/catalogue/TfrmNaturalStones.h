@@ -97,6 +97,7 @@ public:
     QWidget* PageConspan = nullptr;
     QPushButton* btnsavestone = nullptr;
     QPushButton* btnSheet = nullptr;
+    QPushButton* btnCompare = nullptr;
     QLabel* sWebLabel24 = nullptr;
     QProgressBar* sGauge1 = nullptr;
 
@@ -126,6 +127,7 @@ private:
     void cxRadioGroupPropertiesChange();
     void CardView_SearchCellClick(int record, int rowIndex);
     void btnsavestoneClick();
+    void btnCompareClick();
     void sWebLabel24Click();
 
     QPointer<QProgressBar> m_mainProgress;

@@ -1,6 +1,7 @@
 #include "catalogue/TproductForm.h"
 
 #include "catalogue/CatalogueLog.h"
+#include "catalogue/CompareList.h"
 #include "catalogue/StoneDetails.h"
 #include "catalogue/TInfo_Pic.h"
 #include "choice/SimilarStones.h"
@@ -240,6 +241,10 @@ void TproductForm::buildWindow()
     BtnSaveStone->setObjectName(QStringLiteral("BtnSaveStone"));
     testing->addRow(btn3);
     testing->addRow(BtnSaveStone);
+    btnCompare = new QPushButton(QStringLiteral("Compare"), this);
+    btnCompare->setObjectName(QStringLiteral("btnCompare"));
+    connect(btnCompare, &QPushButton::clicked, this, &TproductForm::btnCompareClick);
+    testing->addRow(btnCompare);
     upper->addLayout(testing, 1);
     column->addLayout(upper);
 
@@ -256,7 +261,7 @@ void TproductForm::buildWindow()
         card->setObjectName(QStringLiteral("EdSimilar%1").arg(i + 1));
         card->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         card->setIconSize(QSize(64, 48));
-        card->setFixedWidth(92);
+        card->setFixedWidth(104);
         card->setAutoRaise(true);
         card->hide();
         connect(card, &QToolButton::clicked, this, [this, i] { similarStoneClicked(i); });
@@ -816,6 +821,28 @@ void TproductForm::BtnSaveStoneClick()
     } catch (const Exception& e) {
         MessageBox::error(this, e.message());
     }
+}
+
+void TproductForm::btnCompareClick()
+{
+    bool ok = false;
+    const qint64 id = stoneText(QStringLiteral("MaterialID")).trimmed().toLongLong(&ok);
+    if (!ok)
+        return;
+    CompareList& list = CompareList::instance();
+    QString key;
+    switch (list.add(id)) {
+    case CompareList::Added::Added:
+        key = QStringLiteral("CompareAdded");
+        break;
+    case CompareList::Added::AlreadyListed:
+        key = QStringLiteral("CompareInList");
+        break;
+    case CompareList::Added::Full:
+        key = QStringLiteral("CompareListFull");
+        break;
+    }
+    MessageBox::information(this, translate(key).replace(QLatin1String("%d"), QString::number(list.ids().size())));
 }
 
 void TproductForm::sbSavesupClick()

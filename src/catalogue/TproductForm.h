@@ -88,6 +88,7 @@ public:
     QList<QToolButton*> similarCards; // EdSimilar1 ... EdSimilar8
     QPushButton* btn3 = nullptr;
     QPushButton* BtnSaveStone = nullptr;
+    QPushButton* btnCompare = nullptr; // sets the stone aside for the compare window
     QTabWidget* cxPageControl1 = nullptr;
     CardView* CardView_Supplier = nullptr;
     CardView* CardView_Price = nullptr;
@@ -114,6 +115,7 @@ public:
     void cxPageControl1Change(int index);
     void btnClick(QPushButton* button);
     void BtnSaveStoneClick();
+    void btnCompareClick();
     void sbSavesupClick();
     void ToolButton1Click();
     void ToolButton3Click();

@@ -57,7 +57,7 @@ void TfrmFavourites::buildWindow()
     PageConspan = PagerBar::build(this);
 
     auto* bottom = new QHBoxLayout;
-    m_bottom = bottom;
+    m_buttonRow = bottom;
     bottom->addWidget(PageConspan);
     bottom->addStretch(1);
     auto addButton = [&](const QString& name, const QString& caption, void (TfrmFavourites::*handler)()) {
@@ -132,7 +132,7 @@ QPushButton* TfrmFavourites::addButton(const QString& name, const QString& capti
 {
     auto* b = new QPushButton(caption, this);
     b->setObjectName(name);
-    m_bottom->insertWidget(m_bottom->indexOf(m_export), b);
+    m_buttonRow->insertWidget(m_buttonRow->indexOf(m_export), b);
     return b;
 }
 

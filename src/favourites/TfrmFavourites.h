@@ -8,8 +8,8 @@
 
 class CardRow;
 class CardView;
-class QHBoxLayout;
 class QProgressBar;
+class QHBoxLayout;
 class QPushButton;
 class SetViewPage;
 
@@ -38,6 +38,8 @@ public:
     QPushButton* deleteButton() const { return m_delete; }
     QPushButton* exportButton() const { return m_export; }
     QPushButton* importButton() const { return m_import; }
+    // The row of buttons under the cards, for a window's own buttons.
+    QHBoxLayout* buttonRow() const { return m_buttonRow; }
 
     // Handlers, callable from tests.
     void deleteTickedCards();
@@ -95,7 +97,7 @@ private:
     ClientDataSet* m_data = nullptr; // the list the pager was started with, replaced on every read
     DataPacket m_rows;
     QPushButton* m_delete = nullptr;
+    QHBoxLayout* m_buttonRow = nullptr;
     QPushButton* m_export = nullptr;
     QPushButton* m_import = nullptr;
-    QHBoxLayout* m_bottom = nullptr;
 };

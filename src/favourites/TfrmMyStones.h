@@ -19,11 +19,14 @@ public:
     CardView* CardView_MyStone = nullptr;
     QPushButton* sbMyStoneDel = nullptr;
     QPushButton* sbMyStoneSheet = nullptr;
+    QPushButton* sbMyStoneCompare = nullptr;
 
     void sbMyStoneDelClick() { deleteTickedCards(); }
     // The selection sheet of the ticked stones of the shown page, or of every stone in the list.
     void sbMyStoneSheetClick();
     void CardView_MyStoneCellClick(int record, int rowIndex);
+    // Compares the ticked stones (or those set aside in product windows) in the compare window.
+    void sbMyStoneCompareClick();
 
 protected:
     void prepare(ClientDataSet& data) const override;

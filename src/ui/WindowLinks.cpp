@@ -63,6 +63,12 @@ void WindowLinks::requestShowCatalogue() const
         showCatalogue();
 }
 
+void WindowLinks::requestCompare(QWidget* parent, const QVector<qint64>& materialIds) const
+{
+    if (openCompare)
+        openCompare(parent, materialIds);
+}
+
 void WindowLinks::requestContactUs() const
 {
     if (openContactUs)
@@ -74,6 +80,7 @@ void WindowLinks::clear()
     openProduct = nullptr;
     openRecommendByEmail = nullptr;
     openSelectionSheet = nullptr;
+    openCompare = nullptr;
     startStoneDataDownload = nullptr;
     closeCatalogue = nullptr;
     showCatalogue = nullptr;

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <QWidget>
 
 #include <functional>
@@ -31,6 +32,10 @@ public:
     std::function<void(QWidget* parent, const QString& materialId, const QPixmap& picture)> openRecommendByEmail;
     // Opens the selection sheet dialog for these catalogue stones over parent (frees itself).
     std::function<void(QWidget* parent, const QStringList& materialIds)> openSelectionSheet;
+    // Opens the compare window for these stones (MaterialIDs of ticked cards),
+    // or for the stones set aside for comparison when there are none; tells
+    // the user over parent when it cannot (fewer than two, more than four).
+    std::function<void(QWidget* parent, const QVector<qint64>& materialIds)> openCompare;
     // Starts the stone data package download with its progress on bar; returns at once.
     std::function<void(QProgressBar* bar)> startStoneDataDownload;
 
@@ -47,6 +52,7 @@ public:
     // Each call does nothing when its link is not connected.
     void requestProduct(QWidget* parent, ClientDataSet* stones, bool online) const;
     void requestRecommendByEmail(QWidget* parent, const QString& materialId, const QPixmap& picture) const;
+    void requestCompare(QWidget* parent, const QVector<qint64>& materialIds) const;
     void requestStoneDataDownload(QProgressBar* bar);
     void requestSelectionSheet(QWidget* parent, const QStringList& materialIds) const;
     bool requestCloseCatalogue() const;
