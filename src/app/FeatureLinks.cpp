@@ -1,7 +1,7 @@
 #include "app/FeatureLinks.h"
 
-#include "catalogue/TfrmSelectionSheet.h"
 #include "catalogue/TfrmCompare.h"
+#include "catalogue/TfrmSelectionSheet.h"
 #include "catalogue/TproductForm.h"
 #include "member/Tfrmsender_Email.h"
 #include "platform/Exception.h"

@@ -4,6 +4,7 @@
 #include "catalogue/CompareSelection.h"
 #include "catalogue/CompareStones.h"
 #include "catalogue/ProductTabs.h"
+#include "catalogue/TfrmSelectionSheet.h"
 #include "catalogue/TproductForm.h"
 #include "choice/SimilarStones.h"
 #include "dovra/StoneNameIndex.h"
@@ -270,12 +271,27 @@ void TfrmCompare::buildWindow()
     btnSaveAll =
         button(QStringLiteral("btnSaveAll"), QStringLiteral("Save All to My Stones"), &TfrmCompare::btnSaveAllClick);
     btnCopy = button(QStringLiteral("btnCopy"), QStringLiteral("Copy as Table"), &TfrmCompare::btnCopyClick);
+    btnSheet = button(QStringLiteral("btnSheet"), QStringLiteral("Selection sheet…"), &TfrmCompare::btnSheetClick);
     buttons->addWidget(btnSubstitute);
     buttons->addWidget(chkSameStandard);
     buttons->addStretch(1);
+    buttons->addWidget(btnSheet);
     buttons->addWidget(btnCopy);
     buttons->addWidget(btnSaveAll);
     column->addLayout(buttons);
+}
+
+QStringList TfrmCompare::sheetStoneIds() const
+{
+    QStringList ids;
+    for (const auto& stone : m_stones)
+        ids << stone->text(QStringLiteral("MaterialID")).trimmed();
+    return ids;
+}
+
+void TfrmCompare::btnSheetClick()
+{
+    TfrmSelectionSheet::open(this, sheetStoneIds());
 }
 
 void TfrmCompare::makeTable()

@@ -5,6 +5,7 @@
 
 #include <QPixmap>
 #include <QPointer>
+#include <QStringList>
 #include <QVector>
 #include <QWidget>
 
@@ -58,6 +59,9 @@ public:
     // Handlers, callable from tests.
     void btnSaveAllClick();
     void btnCopyClick();
+    // The selection sheet of the compared stones, in column order.
+    void btnSheetClick();
+    QStringList sheetStoneIds() const;
     // Ranks the catalogue against the first column's stone and lists the best substitutes.
     void btnSubstituteClick();
     void btnOpenSubstituteClick(); // the chosen substitute's product window
@@ -69,6 +73,7 @@ public:
     QChartView* chtTests = nullptr;
     QPushButton* btnSaveAll = nullptr;
     QPushButton* btnCopy = nullptr;
+    QPushButton* btnSheet = nullptr;
     QGroupBox* grpSubstitutes = nullptr;
     QPushButton* btnSubstitute = nullptr;
     QCheckBox* chkSameStandard = nullptr;

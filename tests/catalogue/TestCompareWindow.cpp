@@ -8,6 +8,7 @@
 #include "catalogue/CompareStones.h"
 #include "catalogue/TfrmCompare.h"
 #include "catalogue/TfrmNaturalStones.h"
+#include "catalogue/TfrmSelectionSheet.h"
 #include "catalogue/TproductForm.h"
 #include "choice/StoneFitness.h"
 #include "choice/StoneTestValues.h"
@@ -108,6 +109,7 @@ private Q_SLOTS:
     void catalogueComparesTickedCards();
     void myStonesReachesTheWindowThroughItsLink();
     void saveAllAndCopy();
+    void selectionSheetOfTheComparedStones();
     void addingAColumn();
     void fitsTheLeastWindowSize();
     void substitutes();
@@ -465,6 +467,24 @@ void TestCompareWindow::myStonesReachesTheWindowThroughItsLink()
     QVERIFY(!w->findChild<TfrmCompare*>());
     QCOMPARE(m_world->boxes().size(), 1);
     QVERIFY(m_world->boxes().first().text.startsWith(QStringLiteral("Please tick two to four stones")));
+}
+
+void TestCompareWindow::selectionSheetOfTheComparedStones()
+{
+    m_world->setConnected(false);
+    m_window = TfrmCompare::open(nullptr, {12, 1, 3});
+    QVERIFY(m_window);
+    QCOMPARE(m_window->sheetStoneIds(), (QStringList{QStringLiteral("12"), QStringLiteral("1"), QStringLiteral("3")}));
+    QTest::mouseClick(m_window->btnSheet, Qt::LeftButton);
+    auto* sheet = m_window->findChild<TfrmSelectionSheet*>();
+    QVERIFY(sheet);
+    QVERIFY(sheet->isVisible());
+    // The stones in the window's column order, read from the catalogue.
+    QCOMPARE(sheet->stones().size(), 3);
+    QCOMPARE(sheet->stones()[0].materialId, QStringLiteral("12"));
+    QCOMPARE(sheet->stones()[1].nameEn, QStringLiteral("Absolute Black"));
+    QCOMPARE(sheet->stones()[2].materialId, QStringLiteral("3"));
+    sheet->close();
 }
 
 void TestCompareWindow::saveAllAndCopy()
