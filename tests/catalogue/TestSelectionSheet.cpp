@@ -23,6 +23,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QProgressBar>
@@ -32,6 +34,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <cmath>
 
@@ -168,6 +171,7 @@ private Q_SLOTS:
     void dialogSavesAndSends();
     void closingTheDialogWhileItWorksLeavesNoFile();
     void printerGetsTheSamePages();
+    void previewShowsEveryPage();
 
 private:
     QString writeSheet(const SheetOptions& options, const SheetTexts& texts, const QVector<SheetStone>& stones);
@@ -707,6 +711,32 @@ void TestSelectionSheet::printerGetsTheSamePages()
     QVERIFY(text.contains(squeezed(QStringLiteral("第 6 页，共 6 页"))));
     // The printer's page is the sheet's paper.
     QVERIFY(poppler(QStringLiteral("pdfinfo"), {printed}).contains(QStringLiteral("(A4)")));
+}
+
+void TestSelectionSheet::previewShowsEveryPage()
+{
+    m_world->setConnected(false);
+    TfrmSelectionSheet dialog;
+    dialog.setStones(sixStones(m_out->path()));
+    dialog.cbbLayout->setCurrentIndex(dialog.cbbLayout->findData(int(SheetArrangement::OnePerPage)));
+    dialog.show();
+    // The preview is modal: it is read and closed from a timer inside its own loop.
+    int pages = -1;
+    QTimer poll;
+    poll.setInterval(50);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto* preview = dialog.findChild<QPrintPreviewDialog*>(QStringLiteral("SheetPreview"));
+        auto* widget = preview ? preview->findChild<QPrintPreviewWidget*>() : nullptr;
+        if (!widget || !preview->isVisible() || widget->pageCount() == 0)
+            return;
+        pages = widget->pageCount();
+        preview->reject();
+    });
+    poll.start();
+    dialog.btnPreview->click();
+    QTRY_VERIFY_WITH_TIMEOUT(pages >= 0, 30000);
+    QTRY_VERIFY(!dialog.isWorking());
+    QCOMPARE(pages, 6);
 }
 
 QTEST_MAIN(TestSelectionSheet)
