@@ -1,3 +1,4 @@
+#include "LocalPortal.h"
 #include "StoneWorld.h"
 #include "TempProgramFolder.h"
 #include "WindowTestWorld.h"
@@ -10,11 +11,13 @@
 #include "catalogue/TfrmSelectionSheet.h"
 #include "imbrel/ImageUtil.h"
 #include "platform/Connectivity.h"
+#include "platform/DataLocation.h"
 #include "platform/DateText.h"
 #include "platform/MailAttachment.h"
 #include "ui/FileDialogs.h"
 #include "ui/SharedState.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -167,6 +170,7 @@ private Q_SLOTS:
     void suppliersFromThePortal();
     void suppliersLeftOutOffline();
     void readsCatalogueStonesInTheOrderGiven();
+    void missingPicturesAreDownloadedFirst();
 
     void dialogSavesAndSends();
     void closingTheDialogWhileItWorksLeavesNoFile();
@@ -582,6 +586,56 @@ void TestSelectionSheet::readsCatalogueStonesInTheOrderGiven()
     QCOMPARE(stones[1].nameEn, QStringLiteral("Black Galaxy"));
     QVERIFY(stones[1].pictureFile.endsWith(QStringLiteral("picture/2B.jpg")));
     QVERIFY(!stones[1].fitness.kind.isEmpty());
+}
+
+void TestSelectionSheet::missingPicturesAreDownloadedFirst()
+{
+    LocalPortal portal(*m_folder);
+    QVERIFY(portal.started());
+    QImage picture(400, 300, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "JPEG");
+    }
+    QVERIFY(portal.publish(QStringLiteral("Picture/Stone/21B.jpg"), jpeg));
+    QVector<SheetStone> stones = sixStones(m_out->path()).mid(0, 3);
+    const QString cache = DataLocation::cacheFolder(QStringLiteral("picture/"));
+    stones[0].pictureAddress = QStringLiteral("Picture/Stone/21B.jpg");
+    stones[0].pictureFile = cache + QStringLiteral("21B.jpg");
+    stones[1].pictureAddress = QStringLiteral("Picture/Stone/22B.jpg"); // the portal has none
+    stones[1].pictureFile = cache + QStringLiteral("22B.jpg");
+    QCOMPARE(SheetWriter::missingPictures(stones), 2);
+
+    SheetJob job(gridOptions(SheetLanguage::English), SheetTexts::load(false), stones,
+                 m_out->filePath(QStringLiteral("downloaded.pdf")), true);
+    QSignalSpy progress(&job, &SheetJob::progress);
+    job.start();
+    QVERIFY(job.wait(60000));
+    QVERIFY(job.result().written);
+    QVERIFY(QFileInfo::exists(stones[0].pictureFile));
+    QVERIFY(!QFileInfo::exists(stones[1].pictureFile));
+    QCOMPARE(SheetWriter::missingPictures(stones), 1);
+    QVERIFY(!progress.isEmpty());
+    QCOMPARE(progress.first().at(0).value<SheetJob::Step>(), SheetJob::Step::Pictures);
+    // The downloaded picture at its size, the one the portal lacked as the no-photo picture.
+    const QImage noPhoto = QImage::fromData(ImageUtil::BuiltInNoPhoto().data, "JPEG");
+    const QString list = poppler(QStringLiteral("pdfimages"), {QStringLiteral("-list"), job.path()});
+    QVERIFY2(list.contains(QRegularExpression(QStringLiteral("image\\s+400\\s+300"))), qPrintable(list));
+    QVERIFY2(list.contains(
+                 QRegularExpression(QStringLiteral("image\\s+%1\\s+%2").arg(noPhoto.width()).arg(noPhoto.height()))),
+             qPrintable(list));
+
+    // Offline nothing is asked of the portal.
+    QFile::remove(stones[0].pictureFile);
+    SheetJob offline(gridOptions(SheetLanguage::English), SheetTexts::load(false), stones,
+                     m_out->filePath(QStringLiteral("offline.pdf")), false);
+    offline.start();
+    QVERIFY(offline.wait(60000));
+    QVERIFY(offline.result().written);
+    QVERIFY(!QFileInfo::exists(stones[0].pictureFile));
 }
 
 // ---------------------------------------------------------------- the dialog
