@@ -441,17 +441,17 @@ void TfrmCompare::fillChart()
     chart->addSeries(limit);
     limit->attachAxis(measures);
     limit->attachAxis(percent);
-    connect(bars, &QBarSeries::hovered, this, [this](bool status, int index, QBarSet* set) {
-        if (!status || !set) {
+    // A bar's tip: the stone and its value, "—" where there is none to draw.
+    connect(bars, &QBarSeries::hovered, this, [this, bars](bool status, int index, QBarSet* set) {
+        const int column = bars->barSets().indexOf(set);
+        if (!status || column < 0 || column >= m_table->columnCount() || index < 0 ||
+            index >= CompareColumn::MeasureCount) {
             QToolTip::hideText();
             return;
         }
-        QString text = CompareTable::missing();
-        for (const CompareColumn& stone : m_table->columns()) {
-            const QString name = chinese() && !stone.chineseName.isEmpty() ? stone.chineseName : stone.englishName;
-            if (name == set->label() && index >= 0 && index < CompareColumn::MeasureCount && stone.percents[index])
-                text = QString::number(*stone.percents[index], 'f', 0) + QStringLiteral(" %");
-        }
+        const std::optional<double> percent = m_table->column(column).percents[index];
+        const QString text =
+            percent ? QString::number(*percent, 'f', 0) + QStringLiteral(" %") : CompareTable::missing();
         QToolTip::showText(QCursor::pos(), set->label() + QStringLiteral(": ") + text, chtTests);
     });
 }
