@@ -1,5 +1,5 @@
 // Measures similar stones on a synthetic catalogue: the search index's build
-// (which now also keeps the test values, colour families and spreads), and
+// (what the search needs, then the similar stones' tables), and
 // SimilarStones::find for one stone, over stones spread across the catalogue.
 //
 //   choice_bench [--stones N] [--program-dir DIR] [--runs N]
@@ -51,13 +51,19 @@ int main(int argc, char** argv)
     const QString index = StoneNameIndex::indexPath();
     QFile::remove(index);
     QFile::remove(StoneNameIndex::namesPath(index));
+    QFile::remove(StoneNameIndex::similarPath(index));
     std::atomic<bool> stop{false};
+    // Processor time too: the machine may be shared, the build's own work is what counts.
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = BenchSupport::threadCpuMs();
     StoneNameIndex::buildOrder(catalogue, index, stop);
-    const double orderMs = double(timer.nsecsElapsed()) / 1e6;
-    StoneNameIndex::buildNames(index, stop);
-    const double buildMs = double(timer.nsecsElapsed()) / 1e6;
+    StoneNameIndex::buildNames(catalogue, index, stop);
+    const double searchMs = double(timer.nsecsElapsed()) / 1e6;
+    const double searchCpuMs = BenchSupport::threadCpuMs() - cpuStart;
+    StoneNameIndex::buildSimilar(catalogue, index, stop);
+    const double similarMs = double(timer.nsecsElapsed()) / 1e6 - searchMs;
+    const double similarCpuMs = BenchSupport::threadCpuMs() - cpuStart - searchCpuMs;
     StoneNameIndex::instance().prepare();
     if (!StoneNameIndex::instance().waitUntilReady(600000)) {
         std::fprintf(stderr, "the search index is not ready\n");
@@ -97,12 +103,14 @@ int main(int argc, char** argv)
 
     std::printf("\n%lld stones, %d stones asked about (%.1f similar found on average)\n", stones, runs,
                 double(found) / double(runs));
-    std::printf("search index: stones' order and values   %8.0f ms   reported\n", orderMs);
-    std::printf("search index complete                    %8.0f ms   reported\n", buildMs);
-    std::printf("similar stones for one stone, median     %8.2f ms   goal <= %.0f ms: %s\n", find.median, goal,
+    std::printf("search index for the search (order, names) %8.0f ms   reported (%.0f ms processor time)\n", searchMs,
+                searchCpuMs);
+    std::printf("similar stones' tables, built after it     %8.0f ms   reported (%.0f ms processor time)\n", similarMs,
+                similarCpuMs);
+    std::printf("similar stones for one stone, median       %8.2f ms   goal <= %.0f ms: %s\n", find.median, goal,
                 find.median <= goal ? "met" : "MISSED");
-    std::printf("similar stones, nine in ten within       %8.2f ms   (worst %.2f ms)\n", find.p90, find.worst);
-    std::printf("24 substitutes meeting the same standard %8.2f ms   reported (worst %.2f ms)\n", substitutes.median,
+    std::printf("similar stones, nine in ten within         %8.2f ms   (worst %.2f ms)\n", find.p90, find.worst);
+    std::printf("24 substitutes meeting the same standard   %8.2f ms   reported (worst %.2f ms)\n", substitutes.median,
                 substitutes.worst);
     StoneNameIndex::instance().stop();
     return 0;

@@ -261,7 +261,7 @@ void TproductForm::buildWindow()
         card->setObjectName(QStringLiteral("EdSimilar%1").arg(i + 1));
         card->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         card->setIconSize(QSize(64, 48));
-        card->setFixedWidth(92);
+        card->setFixedWidth(104);
         card->setAutoRaise(true);
         card->hide();
         connect(card, &QToolButton::clicked, this, [this, i] { similarStoneClicked(i); });

@@ -1,8 +1,12 @@
 #include "choice/SimilarStones.h"
 
+#include "choice/ChoiceLog.h"
 #include "choice/StoneFitness.h"
 #include "choice/StoneTestValues.h"
+#include "dovra/Dovra.h"
+#include "dovra/DovraError.h"
 #include "dovra/StoneNameIndex.h"
+#include "dovra/StoneNumber.h"
 #include "platform/ClientDataSet.h"
 
 #include <QHash>
@@ -22,22 +26,33 @@ struct Stone
     QVariant values[4];
 };
 
-std::optional<Stone> stoneOf(StoneNameIndex& index, qint64 materialId)
+// The stone's own row, from the catalogue by its key, read as the index reads it.
+std::optional<Stone> stoneOf(qint64 materialId)
 {
     DataPacket rows;
-    if (!index.query(rows,
-                     QStringLiteral("select CatalogName_en, ColourFamily, CountryName_en, Density, Absorption,"
-                                    " Compressive, Flexural from stones where MaterialID = ? limit 1"),
-                     {materialId}) ||
-        rows.records.isEmpty())
+    const int active = Dovra::activeDatabase();
+    try {
+        SetActiveDB(0);
+        GetAccessDataSetBySQLParams(rows,
+                                    QStringLiteral("select CatalogName_en, ColorName_en, CountryName_en, Density,"
+                                                   " WaterBbsorption, CompressiveStrength_kg, FlexuralStrength_kg"
+                                                   " from StoneInfo_View where MaterialID = ?"),
+                                    {materialId});
+    } catch (const DovraError& e) {
+        qCWarning(lcChoice) << "similar stones: the stone cannot be read:" << e.message();
+    }
+    SetActiveDB(active); // the caller's choice of database stands
+    if (rows.records.isEmpty())
         return std::nullopt;
     const QVector<QVariant>& r = rows.records.front().values;
     Stone stone;
     stone.category = r.value(0).toString();
-    stone.colourFamily = r.value(1).toString();
+    stone.colourFamily = StoneNumber::colourFamily(r.value(1).toString());
     stone.country = r.value(2).toString();
-    for (int i = 0; i < 4; ++i)
-        stone.values[i] = r.value(3 + i);
+    for (int i = 0; i < 4; ++i) {
+        const std::optional<double> value = StoneNumber::catalogueValue(StoneNumber::Measure(i), r.value(3 + i));
+        stone.values[i] = value ? QVariant(*value) : QVariant();
+    }
     return stone;
 }
 
@@ -72,7 +87,8 @@ bool ranked(StoneNameIndex& index, const Stone& stone, qint64 materialId, int li
         QStringLiteral("select MaterialID, Density, Absorption, Compressive, Flexural from"
                        " (select MaterialID, Density, Absorption, Compressive, Flexural,"
                        " coalesce(CountryName_en = ?, 0) as same, %1 as shared, %2 as squares"
-                       " from stones where CatalogName_en = ? and ColourFamily = ? and shown = 1 and MaterialID <> ?)"
+                       " from similar_stones where CatalogName_en = ? and ColourFamily = ? and shown = 1"
+                       " and MaterialID <> ?)"
                        " order by same, shared = 0, squares / max(shared, 1), MaterialID limit ?")
             .arg(count, sum);
     QVariantList params;
@@ -101,7 +117,12 @@ QVector<qint64> SimilarStones::substitutes(qint64 materialId, int limit, bool me
     if (limit <= 0)
         return {};
     StoneNameIndex& index = StoneNameIndex::instance();
-    const std::optional<Stone> stone = stoneOf(index, materialId);
+    // Nothing while the index cannot answer, before the catalogue is even read.
+    if (!index.hasSimilar()) {
+        index.prepare();
+        return {};
+    }
+    const std::optional<Stone> stone = stoneOf(materialId);
     if (!stone || stone->category.isEmpty())
         return {};
     DataPacket rows;

@@ -3,8 +3,9 @@
 #include <QVector>
 
 // Stones like a given one, from the catalogue's search index (dovra's
-// StoneNameIndex keeps each stone's category, colour family and test values,
-// and the spread of each value over the catalogue).
+// StoneNameIndex keeps each stone's category, colour family and test values
+// clustered by category and colour family, and the spread of each value over
+// the catalogue); the stone's own row is read from the catalogue by its key.
 //
 // The ranking: stones of the same category and colour family that the
 // catalogue shows, those of another country than the stone's first, then by

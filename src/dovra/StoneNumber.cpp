@@ -35,17 +35,22 @@ std::optional<double> parse(const QVariant& value)
     return ok && std::isfinite(result) ? std::optional<double>(result) : std::nullopt;
 }
 
+std::optional<double> plausible(Measure measure, double value)
+{
+    if (!std::isfinite(value) || value < 0)
+        return std::nullopt;
+    // Beyond what any natural stone has: a unit mix-up (kg/m³ for g/cm³) or a typing error.
+    if (measure == Measure::Density && value > 4.0)
+        return std::nullopt;
+    if (measure == Measure::WaterAbsorption && value > 50.0)
+        return std::nullopt;
+    return value;
+}
+
 std::optional<double> catalogueValue(Measure measure, const QVariant& value)
 {
     const std::optional<double> number = parse(value);
-    if (!number || *number < 0)
-        return std::nullopt;
-    // Beyond what any natural stone has: a unit mix-up (kg/m³ for g/cm³) or a typing error.
-    if (measure == Measure::Density && *number > 4.0)
-        return std::nullopt;
-    if (measure == Measure::WaterAbsorption && *number > 50.0)
-        return std::nullopt;
-    return number;
+    return number ? plausible(measure, *number) : std::nullopt;
 }
 
 QString colourFamily(const QString& colourName)

@@ -30,6 +30,8 @@ DOVRA_EXPORT std::optional<double> parse(const QVariant& value);
 // parse(), then the plausibility rule of measure: negative values, densities
 // above 4 g/cm³ and absorptions above 50 % are unknown.
 DOVRA_EXPORT std::optional<double> catalogueValue(Measure measure, const QVariant& value);
+// The plausibility rule alone, for a value already a number.
+DOVRA_EXPORT std::optional<double> plausible(Measure measure, double value);
 
 // The broad colour a colour name belongs to ("Dark Grey" and "Gray" are both
 // "grey", "Gold" is "yellow"), lower-case; the trimmed, lower-cased name when

@@ -158,6 +158,11 @@ void TestSimilarStones::limits()
     QCOMPARE(SimilarStones::find(100).size(), 7); // eight at most, seven there
     QCOMPARE(SimilarStones::find(100, 0), Ids{});
     QCOMPARE(SimilarStones::substitutes(100, 2, true), (Ids{1, 11}));
+    // The stone's own row comes from the catalogue; the caller's choice of database stands.
+    SetActiveDB(1);
+    QCOMPARE(SimilarStones::find(100, 1), Ids{1});
+    QCOMPARE(Dovra::activeDatabase(), 1);
+    SetActiveDB(0);
 }
 
 void TestSimilarStones::meetsSameStandard()

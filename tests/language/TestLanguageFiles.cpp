@@ -18,6 +18,7 @@
 #include "favourites/TfrmMySuppliers.h"
 #include "member/TfrmContact.h"
 #include "member/TfrmLogin.h"
+#include "member/TfrmOutbox.h"
 #include "member/Tfrm_ContactUs.h"
 #include "member/Tfrmsender_Email.h"
 #include "platform/ClientDataSet.h"
@@ -229,6 +230,20 @@ QList<WindowRow> windowTable()
          {},
          false,
          [] { return openWindow<TfrmContact>(QSize()).release(); }},
+        {"outbox",
+         "Mui\\1033\\EnBrisova",
+         "Mui\\2052\\Tamsker",
+         {"src/member/TfrmOutbox.cpp"},
+         // The kinds' names are composed from the kind kept with each message.
+         {"OutboxKindContactUs", "OutboxKindInsertEmail", "OutboxKindWeBuy", "OutboxKindcontact_vendor"},
+         {},
+         false,
+         [] {
+             auto* window = new TfrmOutbox(nullptr);
+             window->setAttribute(Qt::WA_DeleteOnClose, false);
+             window->show();
+             return window;
+         }},
         {"login",
          "Mui\\1033\\EnLogin",
          "Mui\\2052\\Login",
