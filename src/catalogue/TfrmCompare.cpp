@@ -199,6 +199,8 @@ void TfrmCompare::buildWindow()
     grdCompare->setWordWrap(true);
     grdCompare->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     grdCompare->horizontalHeader()->setMinimumSectionSize(150);
+    // The columns need no captions: the picture and the two names head each one.
+    grdCompare->horizontalHeader()->hide();
     grdCompare->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grdCompare->setMinimumHeight(200);
 
@@ -309,12 +311,6 @@ void TfrmCompare::fillTable()
     grdCompare->clear();
     grdCompare->setRowCount(CompareTable::RowCount);
     grdCompare->setColumnCount(m_table->columnCount());
-    QStringList names;
-    for (const CompareColumn& stone : m_table->columns()) {
-        const QString name = chinese() && !stone.chineseName.isEmpty() ? stone.chineseName : stone.englishName;
-        names.append(name.isEmpty() ? CompareTable::missing() : name);
-    }
-    grdCompare->setHorizontalHeaderLabels(names);
     for (int r = 0; r < CompareTable::RowCount; ++r) {
         grdCompare->setVerticalHeaderItem(r, new QTableWidgetItem(m_table->label(CompareTable::Row(r))));
         fillRow(CompareTable::Row(r));
