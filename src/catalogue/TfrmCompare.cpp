@@ -458,7 +458,7 @@ void TfrmCompare::fitRows()
     grdCompare->setRowHeight(int(CompareTable::Row::Picture), PictureSize.height() + 6);
     // The verdicts take at most three lines; the cell's tip holds them all.
     const int verdicts = int(CompareTable::Row::Verdicts);
-    const int most = grdCompare->fontMetrics().lineSpacing() * 3 + 6;
+    const int most = grdCompare->fontMetrics().lineSpacing() * 3 + 2;
     if (grdCompare->rowHeight(verdicts) > most)
         grdCompare->setRowHeight(verdicts, most);
 }
