@@ -396,8 +396,11 @@ void TfrmCompare::fillChart()
 {
     QChart* chart = chtTests->chart();
     chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes())
+    // The chart gives up the axes it removes; the series it deletes itself.
+    for (QAbstractAxis* axis : chart->axes()) {
         chart->removeAxis(axis);
+        delete axis;
+    }
     chart->setTitle(translate(QStringLiteral("ChartTitle")));
     auto* bars = new QBarSeries;
     double highest = 100;
