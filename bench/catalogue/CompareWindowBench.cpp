@@ -3,7 +3,9 @@
 //  - from the call that opens it (stones read, window built, shown) until its
 //    table has painted for the first time;
 //  - from the same call until every portal count (four stones, three lists
-//    each) is in its cell, beside the portal's own delay.
+//    each) is in its cell, beside the portal's delay and beside the latency of
+//    one lone call of the same operation (delay, transfer and the portal's own
+//    work, no window).
 //
 //   compare_window_bench [--runs N] [--delay MS]
 #include "../BenchSupport.h"
@@ -14,7 +16,9 @@
 #include "dovra/Dovra.h"
 #include "imbrel/Imbrel.h"
 #include "platform/Connectivity.h"
+#include "services/CorvantaServiceSoap.h"
 #include "services/PortalCall.h"
+#include "services/SoapProxy.h"
 #include "ui/CommonMethod.h"
 
 #include <QApplication>
@@ -87,6 +91,25 @@ Run openOnce()
     return run;
 }
 
+// One GetProductList call on a worker, as the window makes it, from start to completion on the main thread.
+double loneCall()
+{
+    QElapsedTimer clock;
+    clock.start();
+    bool done = false;
+    auto proxy = std::make_shared<SoapProxy>();
+    PortalCall::start(
+        QCoreApplication::instance(),
+        [proxy](const std::atomic_bool* cancel) {
+            proxy->setCancelFlag(cancel);
+            GetCorvantaServiceSoap(false, QString(), proxy)->GetProductList(20, QStringLiteral("Absolute Black"), {});
+        },
+        [&done](const QString&) { done = true; });
+    while (!done && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
 void print(const char* what, const std::vector<double>& values, const QString& goal)
 {
     std::printf("%-52s median %8.1f ms   worst %8.1f ms   goal %s\n", what, BenchSupport::median(values),
@@ -118,17 +141,23 @@ int main(int argc, char* argv[])
     world.portal().setBehaviour(QStringLiteral("WebService/"), PortalBehaviour::delayed(delay));
 
     openOnce(); // warm up: first connections, language files, fonts
-    std::vector<double> painted, counted, beyond;
+    loneCall();
+    std::vector<double> painted, counted, beyond, lone, beyondLone;
     for (int i = 0; i < runs; ++i) {
+        const double alone = loneCall();
         const Run run = openOnce();
         painted.push_back(run.painted);
         counted.push_back(run.counted);
         beyond.push_back(run.counted - delay);
+        lone.push_back(alone);
+        beyondLone.push_back(run.counted - alone);
     }
     std::printf("Compare window, four stones, portal delayed %d ms per answer, %d runs\n", delay, runs);
     print("open -> first paint of the table", painted, QStringLiteral("<= 50 ms"));
     print("open -> all twelve portal counts shown", counted, QStringLiteral("<= %1 ms").arg(delay + 30));
     print("  the same beyond the portal's delay", beyond, QStringLiteral("<= 30 ms"));
+    print("one lone call (the portal's latency)", lone, QStringLiteral("-"));
+    print("  the counts beyond a lone call", beyondLone, QStringLiteral("<= 30 ms"));
     CommonMethod::StopPictureLoads(2000);
     Imbrel::stopAll(2000);
     PortalCall::stopAll(2000);

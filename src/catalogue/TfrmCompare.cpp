@@ -200,6 +200,8 @@ void TfrmCompare::buildWindow()
     grdCompare->setWordWrap(true);
     grdCompare->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     grdCompare->horizontalHeader()->setMinimumSectionSize(150);
+    // The columns need no captions: the picture and the two names head each one.
+    grdCompare->horizontalHeader()->hide();
     grdCompare->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grdCompare->setMinimumHeight(200);
 
@@ -325,12 +327,6 @@ void TfrmCompare::fillTable()
     grdCompare->clear();
     grdCompare->setRowCount(CompareTable::RowCount);
     grdCompare->setColumnCount(m_table->columnCount());
-    QStringList names;
-    for (const CompareColumn& stone : m_table->columns()) {
-        const QString name = chinese() && !stone.chineseName.isEmpty() ? stone.chineseName : stone.englishName;
-        names.append(name.isEmpty() ? CompareTable::missing() : name);
-    }
-    grdCompare->setHorizontalHeaderLabels(names);
     for (int r = 0; r < CompareTable::RowCount; ++r) {
         grdCompare->setVerticalHeaderItem(r, new QTableWidgetItem(m_table->label(CompareTable::Row(r))));
         fillRow(CompareTable::Row(r));
@@ -416,8 +412,11 @@ void TfrmCompare::fillChart()
 {
     QChart* chart = chtTests->chart();
     chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes())
+    // The chart gives up the axes it removes; the series it deletes itself.
+    for (QAbstractAxis* axis : chart->axes()) {
         chart->removeAxis(axis);
+        delete axis;
+    }
     chart->setTitle(translate(QStringLiteral("ChartTitle")));
     auto* bars = new QBarSeries;
     double highest = 100;
@@ -457,17 +456,17 @@ void TfrmCompare::fillChart()
     chart->addSeries(limit);
     limit->attachAxis(measures);
     limit->attachAxis(percent);
-    connect(bars, &QBarSeries::hovered, this, [this](bool status, int index, QBarSet* set) {
-        if (!status || !set) {
+    // A bar's tip: the stone and its value, "—" where there is none to draw.
+    connect(bars, &QBarSeries::hovered, this, [this, bars](bool status, int index, QBarSet* set) {
+        const int column = bars->barSets().indexOf(set);
+        if (!status || column < 0 || column >= m_table->columnCount() || index < 0 ||
+            index >= CompareColumn::MeasureCount) {
             QToolTip::hideText();
             return;
         }
-        QString text = CompareTable::missing();
-        for (const CompareColumn& stone : m_table->columns()) {
-            const QString name = chinese() && !stone.chineseName.isEmpty() ? stone.chineseName : stone.englishName;
-            if (name == set->label() && index >= 0 && index < CompareColumn::MeasureCount && stone.percents[index])
-                text = QString::number(*stone.percents[index], 'f', 0) + QStringLiteral(" %");
-        }
+        const std::optional<double> percent = m_table->column(column).percents[index];
+        const QString text =
+            percent ? QString::number(*percent, 'f', 0) + QStringLiteral(" %") : CompareTable::missing();
         QToolTip::showText(QCursor::pos(), set->label() + QStringLiteral(": ") + text, chtTests);
     });
 }
@@ -478,7 +477,7 @@ void TfrmCompare::fitRows()
     grdCompare->setRowHeight(int(CompareTable::Row::Picture), PictureSize.height() + 6);
     // The verdicts take at most three lines; the cell's tip holds them all.
     const int verdicts = int(CompareTable::Row::Verdicts);
-    const int most = grdCompare->fontMetrics().lineSpacing() * 3 + 6;
+    const int most = grdCompare->fontMetrics().lineSpacing() * 3 + 2;
     if (grdCompare->rowHeight(verdicts) > most)
         grdCompare->setRowHeight(verdicts, most);
 }

@@ -441,8 +441,12 @@ void TproductForm::fillSimilarStones()
 {
     bool ok = false;
     const qint64 id = ls_MaterialID.toLongLong(&ok);
+    StoneNameIndex& index = StoneNameIndex::instance();
+    const bool indexAnswered = index.hasSimilar();
     m_similarIds = ok ? SimilarStones::find(id, int(similarCards.size())) : QVector<qint64>();
-    if (m_similarIds.isEmpty() && ok && StoneNameIndex::instance().isBuilding()) {
+    // The question starts a build when the index cannot answer; a small
+    // catalogue's may be done already, a large one's takes a while.
+    if (m_similarIds.isEmpty() && ok && !indexAnswered && (index.isBuilding() || index.hasSimilar())) {
         // The index answers once built; the window looks again meanwhile, never waiting for it.
         if (!m_similarRetry) {
             m_similarRetry = new QTimer(this);

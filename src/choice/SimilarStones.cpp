@@ -34,8 +34,10 @@ std::optional<Stone> stoneOf(qint64 materialId)
     try {
         SetActiveDB(0);
         GetAccessDataSetBySQLParams(rows,
-                                    QStringLiteral("select CatalogName_en, ColorName_en, CountryName_en, Density,"
-                                                   " WaterBbsorption, CompressiveStrength_kg, FlexuralStrength_kg"
+                                    // "+column" keeps a stored text as text ("0,35", "N/A"): read as a
+                                    // number column, such a text would fail the whole read.
+                                    QStringLiteral("select CatalogName_en, ColorName_en, CountryName_en, +Density,"
+                                                   " +WaterBbsorption, +CompressiveStrength_kg, +FlexuralStrength_kg"
                                                    " from StoneInfo_View where MaterialID = ?"),
                                     {materialId});
     } catch (const DovraError& e) {

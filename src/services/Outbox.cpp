@@ -19,6 +19,9 @@ QPointer<Outbox>& currentOutbox()
 Outbox::Outbox(QObject* parent) : QObject(parent)
 {
     currentOutbox() = this;
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(60 * 1000);
+    connect(&m_retry, &QTimer::timeout, this, &Outbox::sendNow);
     connect(&ConnectivityNotifier::instance(), &ConnectivityNotifier::changed, this, [this](bool connected) {
         if (connected)
             sendNow();
@@ -71,6 +74,7 @@ bool Outbox::remove(qint64 id)
 
 void Outbox::sendNow()
 {
+    m_retry.stop();
     if (m_call) {
         m_again = true;
         return;
@@ -101,14 +105,16 @@ void Outbox::sendNow()
             m_deliveredNotRemoved = report->deliveredNotRemoved;
             qCInfo(lcServices) << "Outbox run:" << report->sent << "sent," << report->failed << "kept with an error"
                                << (report->unreachable ? "; the portal cannot be reached" : "");
-            runFinished(error);
+            runFinished(error, report->unreachable);
         });
     Q_EMIT sendingChanged(true);
 }
 
-void Outbox::runFinished(const QString& error)
+void Outbox::runFinished(const QString& error, bool unreachable)
 {
     m_call = nullptr;
+    if (unreachable)
+        m_retry.start();
     if (!error.isEmpty())
         qCWarning(lcServices).noquote() << "The outbox could not be sent:" << error;
     Q_EMIT sendingChanged(false);

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 
 // The program's outbox: messages written while the portal could not be
 // reached wait in the user database (OutboxStore) and go out through
@@ -42,6 +43,11 @@ public:
     void sendNow();
     void start() { sendNow(); }
     bool isSending() const { return m_call != nullptr; }
+    // After a run stopped at an unreachable portal, the outbox tries again
+    // this long after (one minute unless set): a portal that went away while
+    // the network stayed up is noticed when it returns. Tests shorten it.
+    void setRetryIntervalMs(int ms) { m_retry.setInterval(ms); }
+    bool isRetryPending() const { return m_retry.isActive(); }
 
 Q_SIGNALS:
     // The waiting messages changed (kept, sent, failed, deleted).
@@ -49,10 +55,11 @@ Q_SIGNALS:
     void sendingChanged(bool sending);
 
 private:
-    void runFinished(const QString& error);
+    void runFinished(const QString& error, bool unreachable);
     void noteChanged() { Q_EMIT changed(); }
 
     QPointer<PortalCall> m_call;
+    QTimer m_retry;
     bool m_again = false;
     QString m_path; // the database the delivered-but-not-removed ids belong to
     QSet<qint64> m_deliveredNotRemoved;

@@ -183,7 +183,7 @@ void TestCompareWindow::fourStonesInBothLanguages()
     QCOMPARE(w->windowTitle(), title);
     QCOMPARE(w->grdCompare->columnCount(), 4);
     QCOMPARE(w->grdCompare->rowCount(), CompareTable::RowCount);
-    QCOMPARE(w->grdCompare->horizontalHeaderItem(0)->text(), firstName);
+    QCOMPARE(cellText(*w, language == 1 ? Row::ChineseName : Row::EnglishName, 0), firstName);
     QCOMPARE(w->grdCompare->verticalHeaderItem(int(Row::Category))->text(), categoryLabel);
     QCOMPARE(cellText(*w, Row::EnglishName, 3), QStringLiteral("Black Onyx"));
     QCOMPARE(cellText(*w, Row::ChineseName, 3), QStringLiteral("黑玛瑙"));

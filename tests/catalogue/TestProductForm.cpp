@@ -24,6 +24,7 @@
 #include "ui/SharedState.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -98,6 +99,7 @@ private Q_SLOTS:
     void fitnessMarksAndVerdicts();
     void similarStonesStrip_data();
     void similarStonesStrip();
+    void closingWhileTheIndexBuildsIsSafe();
 
 private:
     std::unique_ptr<TproductForm> openWindow(ClientDataSet* stone);
@@ -677,13 +679,14 @@ void TestProductForm::similarStonesStrip()
         LanguageFlag = before;
         StoneNameIndex::instance().stop();
     });
-    StoneNameIndex::instance().prepare();
-    QVERIFY(StoneNameIndex::instance().waitUntilReady(60000));
-
+    // No search index yet: the window opens at once without the strip, starts
+    // the index and shows the strip once the index answers.
+    QVERIFY(!QFileInfo::exists(StoneNameIndex::similarPath(StoneNameIndex::indexPath())));
     ClientDataSet stone;
     LocalDb::read(LocalDb::StoneData, stone, QStringLiteral("select * from StoneInfo_View where MaterialID = 1"));
     auto w = openWindow(&stone);
-    QVERIFY(w->SimilarStrip->isVisible());
+    QVERIFY(w->SimilarStrip->isHidden());
+    QTRY_VERIFY_WITH_TIMEOUT(w->SimilarStrip->isVisible(), 30000);
     QCOMPARE(w->similarStones(), (QVector<qint64>{6, 11, 2}));
     for (int i = 0; i < w->similarCards.size(); ++i) {
         QToolButton* card = w->similarCards[i];
@@ -722,6 +725,24 @@ void TestProductForm::similarStonesStrip()
     QPointer<TproductForm> gone(opened);
     opened->close(); // frees itself
     QTRY_VERIFY(gone.isNull());
+}
+
+// The window looks again for similar stones while the index is built; closed
+// meanwhile, nothing of it is left to be called.
+void TestProductForm::closingWhileTheIndexBuildsIsSafe()
+{
+    const auto restore = qScopeGuard([] { StoneNameIndex::instance().stop(); });
+    ClientDataSet stone;
+    LocalDb::read(LocalDb::StoneData, stone, QStringLiteral("select * from StoneInfo_View where MaterialID = 1"));
+    auto w = openWindow(&stone);
+    QVERIFY(w->SimilarStrip->isHidden());
+    QPointer<TproductForm> window(w.get());
+    w->close();
+    w.reset();
+    QVERIFY(window.isNull());
+    QVERIFY(StoneNameIndex::instance().waitUntilReady(30000));
+    QTest::qWait(700); // past the window's next look, had it stayed
+    QVERIFY(StoneNameIndex::instance().hasSimilar());
 }
 
 QTEST_MAIN(TestProductForm)

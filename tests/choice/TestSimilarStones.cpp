@@ -135,6 +135,8 @@ void TestSimilarStones::ranking_data()
     // 203 ("N/A") and 206 (impossible density) are as near as can be, 204
     // differs, 205 shares no value and comes last.
     QTest::newRow("missing candidate values") << qint64(200) << Ids{201, 202, 203, 206, 204, 205};
+    // The stone asked about stores its values as texts with decimal commas.
+    QTest::newRow("own values as text") << qint64(202) << Ids{200, 201, 203, 206, 204, 205};
     // The stone itself lacks flexural strength: 301's far-off one does not count.
     QTest::newRow("missing own value") << qint64(300) << Ids{301, 302, 303};
     // From another stone of the group, in Italy: four stones 10 kgf/cm² off, by

@@ -78,14 +78,20 @@ QList<Shown> visibleTexts(QWidget* window, const QRegularExpression& dataWidgets
             for (int i = 0; i < list->count(); ++i)
                 add(w, QStringLiteral("item"), list->item(i)->text());
         } else if (auto* table = qobject_cast<QTableWidget*>(w)) {
-            // The captions of columns and rows are the window's; the cells hold data.
-            for (int i = 0; i < table->columnCount(); ++i) {
+            // A table captions its columns (a list: each row is a record) or
+            // its rows (a comparison: each column is a record, headed by its
+            // name). Those captions are the window's; the other side's
+            // headers and the cells hold data.
+            bool rowsCaptioned = false;
+            for (int i = 0; i < table->rowCount(); ++i) {
+                if (const QTableWidgetItem* caption = table->verticalHeaderItem(i)) {
+                    add(w, QStringLiteral("row caption"), caption->text());
+                    rowsCaptioned = true;
+                }
+            }
+            for (int i = 0; i < table->columnCount() && !rowsCaptioned; ++i) {
                 if (const QTableWidgetItem* header = table->horizontalHeaderItem(i))
                     add(w, QStringLiteral("column header"), header->text());
-            }
-            for (int i = 0; i < table->rowCount(); ++i) {
-                if (const QTableWidgetItem* caption = table->verticalHeaderItem(i))
-                    add(w, QStringLiteral("row caption"), caption->text());
             }
         } else if (auto* line = qobject_cast<QLineEdit*>(w)) {
             add(w, QStringLiteral("placeholder"), line->placeholderText());

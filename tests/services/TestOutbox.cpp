@@ -34,6 +34,7 @@ private Q_SLOTS:
     void unreachablePortal_data();
     void unreachablePortal();
     void sentOnceWhenTheConnectionReturns();
+    void triedAgainWhileThePortalIsAway();
     void sentInTheOrderWritten();
     void answeredFailuresKeepTheirPlace_data();
     void answeredFailuresKeepTheirPlace();
@@ -148,6 +149,29 @@ void TestOutbox::sentOnceWhenTheConnectionReturns()
     QVERIFY(!outbox.isSending()); // nothing waits: no run
     QTest::qWait(200);
     QCOMPARE(m_portal->services().messages().size(), 1);
+}
+
+// A portal that goes away while the network stays up: no change of the
+// connection tells when it is back, so the outbox tries again on its own,
+// and only while a run found the portal out of reach.
+void TestOutbox::triedAgainWhileThePortalIsAway()
+{
+    Outbox outbox;
+    outbox.setRetryIntervalMs(300);
+    PortalConfig::setBaseUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort()));
+    Outbox::keep(PortalMessage::complaint(QStringLiteral("C42"), QStringLiteral("Still there?")));
+    outbox.start();
+    QTRY_VERIFY(!outbox.isSending());
+    QCOMPARE(outbox.count(), 1);
+    QVERIFY(outbox.isRetryPending());
+    // Tried again while away: still kept, the attempts counted.
+    QTRY_VERIFY(outbox.entries().first().attempts >= 2);
+
+    PortalConfig::setBaseUrl(QString());
+    QTRY_COMPARE(outbox.count(), 0);
+    QTRY_VERIFY(!outbox.isSending());
+    QVERIFY(!outbox.isRetryPending());
+    QCOMPARE(received(QStringLiteral("conect")), QStringList{"ContactUs:Still there?"});
 }
 
 void TestOutbox::sentInTheOrderWritten()
