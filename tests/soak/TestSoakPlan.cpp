@@ -132,7 +132,10 @@ void TestSoakPlan::resourceBound()
     QFETCH(qint64, laterBytes);
     QFETCH(int, laterDescriptors);
     QFETCH(QString, breach);
-    ResourceBound bound; // 64 MiB + 25 %, 16 descriptors
+    ResourceBound bound;
+    bound.extraBytes = 64LL * 1024 * 1024;
+    bound.extraShare = 0.25;
+    bound.extraDescriptors = 16;
     const QString found = bound.breach({firstBytes, firstDescriptors}, {laterBytes, laterDescriptors});
     if (breach.isEmpty())
         QCOMPARE(found, QString());

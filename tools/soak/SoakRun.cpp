@@ -132,10 +132,13 @@ void SoakRun::endBlock()
             return n;
         }()
           << Qt::endl;
+    out() << "  descriptors by kind: " << ResourceSample::descriptorKinds() << Qt::endl;
     if (m_blocks.size() > 1) {
         const QString breach = m_settings.bound.breach(m_blocks.first(), sample);
         if (!breach.isEmpty())
-            m_breaches << QStringLiteral("after block %1: %2").arg(m_blocks.size()).arg(breach);
+            m_breaches << QStringLiteral("after block %1: %2 (descriptors: %3)")
+                              .arg(m_blocks.size())
+                              .arg(breach, ResourceSample::descriptorKinds());
     }
     checkFavourites();
 }

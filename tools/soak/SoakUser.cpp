@@ -16,6 +16,7 @@
 #include "ui/CardRow.h"
 #include "ui/CardView.h"
 #include "ui/FileDialogs.h"
+#include "ui/SetViewPage.h"
 #include "ui/SharedState.h"
 
 #include <QApplication>
@@ -70,6 +71,8 @@ SoakUser::SoakUser(TfrmTamsker& main, quint32 seed, QString workFolder, QObject*
     : QObject(parent), m_main(&main), m_random(seed), m_workFolder(std::move(workFolder))
 {
     m_clock.start();
+    m_trace.setFileName(QDir(m_workFolder).filePath(QStringLiteral("trace.log")));
+    m_trace.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
     const FavouritesTable stones = FavouritesTable::stones();
     const FavouritesTable suppliers = FavouritesTable::suppliers();
     m_stones = {stones.table, stones.addKey, stones.deleteKey, {}, {}};
@@ -77,6 +80,7 @@ SoakUser::SoakUser(TfrmTamsker& main, quint32 seed, QString workFolder, QObject*
 
     MessageBox::setInterceptor([this](const MessageBox::Shown& box) {
         m_boxes.append({box.kind, box.text});
+        trace(QStringLiteral("  box: ") + box.text);
         // The program says so while its window is still open, and closes it right after.
         if (!m_pending.text.isEmpty() && box.text == m_pending.sentBox)
             m_sent.insert(m_pending.text, m_pending.kind);
@@ -96,11 +100,13 @@ SoakUser::SoakUser(TfrmTamsker& main, quint32 seed, QString workFolder, QObject*
         LocalDb::read(LocalDb::StoneData, names, QStringLiteral("select top 300 MaterialName from StoneInfo_View"));
         for (int r = 0; r < names.recordCount(); ++r)
             m_names << names.valueAt(r, 0).toString();
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
+        trace(QStringLiteral("the catalogue's names could not be read: ") + e.message());
     }
     if (m_names.isEmpty())
         m_names << QStringLiteral("Black Galaxy") << QStringLiteral("Carrara White");
 
+    trace(QStringLiteral("%1 stone names to type from").arg(m_names.size()));
     m_hand.setInterval(100);
     connect(&m_hand, &QTimer::timeout, this, &SoakUser::answerModals);
     m_hand.start();
@@ -170,6 +176,7 @@ void SoakUser::act()
     const QString name = QString::fromLatin1(choice.name);
     m_current = name;
     ++m_actions[name];
+    trace(name);
     if (choice.run) {
         (this->*choice.run)();
     } else if (name == QLatin1String("page turn")) {
@@ -210,16 +217,27 @@ void SoakUser::search()
     auto* window = qobject_cast<TfrmNaturalStones*>(catalogue());
     if (!window)
         return;
+    if (chance(0.5)) {
+        for (QComboBox* box : {window->cbbCatalog, window->cbbCountry, window->cbbColor})
+            box->setCurrentIndex(0);
+    }
     window->edtname->selectAll();
     QTest::keyClick(window->edtname, Qt::Key_Backspace);
-    if (!chance(0.15))
-        typeText(window->edtname, typedName());
+    if (!chance(0.15)) {
+        const QString name = typedName();
+        trace(QStringLiteral("  typed: ") + name);
+        typeText(window->edtname, name);
+    }
     if (chance(0.3) && window->lstname->count() > 0 && window->lstname->isVisible()) {
         // A suggestion taken from the list under the box.
         window->lstname->setCurrentRow(between(0, window->lstname->count() - 1));
         QTest::keyClick(window->lstname, Qt::Key_Return);
     }
     window->sbSearch->click();
+    trace(QStringLiteral("  found: %1 (%2 / %3 / %4)")
+              .arg(window->pager() ? window->pager()->recordCount() : -1)
+              .arg(window->cbbCatalog->currentText(), window->cbbCountry->currentText(),
+                   window->cbbColor->currentText()));
 }
 
 void SoakUser::filter()
@@ -233,11 +251,22 @@ void SoakUser::filter()
             pick(buttons)->click();
         return;
     }
-    for (QComboBox* box : {window->cbbCatalog, window->cbbCountry, window->cbbColor}) {
-        if (box->count() > 0 && chance(0.5))
-            box->setCurrentIndex(chance(0.3) ? 0 : between(0, box->count() - 1));
+    // One box changed; the others mostly back to all, or the searches would soon find nothing.
+    const QList<QComboBox*> boxes{window->cbbCatalog, window->cbbCountry, window->cbbColor};
+    QComboBox* changed = pick(boxes);
+    for (QComboBox* box : boxes) {
+        if (box->count() == 0)
+            continue;
+        if (box == changed)
+            box->setCurrentIndex(between(0, box->count() - 1));
+        else if (chance(0.6))
+            box->setCurrentIndex(0);
     }
     window->sbSearch->click();
+    trace(QStringLiteral("  found: %1 (%2 / %3 / %4)")
+              .arg(window->pager() ? window->pager()->recordCount() : -1)
+              .arg(window->cbbCatalog->currentText(), window->cbbCountry->currentText(),
+                   window->cbbColor->currentText()));
 }
 
 void SoakUser::turnPage(QWidget* panel)
@@ -271,8 +300,23 @@ void SoakUser::openProduct()
     if (!window)
         return;
     ClientDataSet* page = window->CardView_Search->dataSet();
-    if (!page || !page->isActive() || page->recordCount() == 0)
+    if (!page || !page->isActive() || page->recordCount() == 0) {
+        // Nothing to click: the person searches for every stone first.
+        for (QComboBox* box : {window->cbbCatalog, window->cbbCountry, window->cbbColor})
+            box->setCurrentIndex(0);
+        window->edtname->selectAll();
+        QTest::keyClick(window->edtname, Qt::Key_Backspace);
+        window->sbSearch->click();
+        page = window->CardView_Search->dataSet();
+    }
+    if (!page || !page->isActive() || page->recordCount() == 0) {
+        trace(QStringLiteral("  no cards shown (pager %1, records %2, page %3 active %4)")
+                  .arg(window->pager() != nullptr)
+                  .arg(window->pager() ? window->pager()->recordCount() : -1)
+                  .arg(page ? page->recordCount() : -1)
+                  .arg(page && page->isActive()));
         return;
+    }
     int pictureRow = -1;
     for (int r = 0; r < window->CardView_Search->rowCount(); ++r) {
         if (window->CardView_Search->row(r)->kind == CardRow::Kind::Picture) {
@@ -280,8 +324,10 @@ void SoakUser::openProduct()
             break;
         }
     }
-    if (pictureRow < 0)
+    if (pictureRow < 0) {
+        trace(QStringLiteral("  no picture row"));
         return;
+    }
     // A person keeps a few open; the oldest goes first.
     m_products.removeAll(nullptr);
     while (m_products.size() >= 4)
@@ -292,6 +338,7 @@ void SoakUser::openProduct()
         if (!before.contains(product))
             m_products << product;
     }
+    trace(QStringLiteral("  product windows: %1").arg(m_products.size()));
 }
 
 TproductForm* SoakUser::anyProduct()
@@ -302,6 +349,8 @@ TproductForm* SoakUser::anyProduct()
         if (product->isVisible())
             open << product;
     }
+    if (open.isEmpty())
+        trace(QStringLiteral("  no product window open"));
     return open.isEmpty() ? nullptr : pick(open);
 }
 
@@ -343,12 +392,16 @@ void SoakUser::stoneDetails()
 QStringList SoakUser::tickCards(ClientDataSet* page, const QString& keyField, int most)
 {
     QStringList keys;
-    if (!page || !page->isActive() || page->recordCount() == 0)
+    if (!page || !page->isActive() || page->recordCount() == 0) {
+        trace(QStringLiteral("  no cards to tick"));
         return keys;
+    }
     const int selected = page->fieldIndex(QStringLiteral("Selected"));
     const int key = page->fieldIndex(keyField);
-    if (selected < 0 || key < 0)
+    if (selected < 0 || key < 0) {
+        trace(QStringLiteral("  the cards have no field Selected or %1").arg(keyField));
         return keys;
+    }
     const int count = between(1, std::min(most, page->recordCount()));
     for (int n = 0; n < count; ++n) {
         const int row = between(0, page->recordCount() - 1);
@@ -373,6 +426,10 @@ bool SoakUser::boxSince(int index, const QString& text) const
 
 void SoakUser::remember(Tracked& tracked, const QStringList& keys, bool saved)
 {
+    if (!keys.isEmpty())
+        trace(QStringLiteral("  %1 %2: %3")
+                  .arg(saved ? QStringLiteral("saved") : QStringLiteral("deleted"), tracked.table,
+                       keys.join(QLatin1Char(' '))));
     for (const QString& key : keys) {
         if (saved) {
             tracked.saved.insert(key);
@@ -453,6 +510,7 @@ void SoakUser::deleteFavourites(bool stones)
         return;
     Tracked& table = tracked(stones);
     const QStringList ticked = tickCards(window->cardView()->dataSet(), table.deleteKey, 4);
+    trace(QStringLiteral("  ticked: ") + ticked.join(QLatin1Char(' ')));
     if (ticked.isEmpty())
         return;
     // What the deletion takes: every row holding a ticked key, named by its own key.
@@ -751,6 +809,16 @@ void SoakUser::answerModals()
             m_unexpected << name;
         window->close();
     }
+}
+
+void SoakUser::trace(const QString& line)
+{
+    if (!m_trace.isOpen())
+        return;
+    const qint64 ms = m_clock.elapsed();
+    m_trace.write(
+        QStringLiteral("%1.%2 %3\n").arg(ms / 1000, 5).arg(ms % 1000, 3, 10, QLatin1Char('0')).arg(line).toUtf8());
+    m_trace.flush();
 }
 
 void SoakUser::submitted(const QString& text, const QString& kind, const QString& sentBox)

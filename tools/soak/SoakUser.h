@@ -3,6 +3,7 @@
 #include "ui/MessageBox.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -160,4 +161,6 @@ private:
     QHash<QWidget*, ModalState> m_modals;
     QStringList m_unexpected;
     QElapsedTimer m_clock;
+    QFile m_trace; // every action and box, by time: what led to a breach
+    void trace(const QString& line);
 };

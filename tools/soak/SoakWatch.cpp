@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 
 #include <algorithm>
 
@@ -34,6 +36,26 @@ qint64 ResourceSample::peakResidentBytes()
             return line.mid(6).simplified().split(' ').value(0).toLongLong() * 1024;
     }
     return 0;
+}
+
+QString ResourceSample::descriptorKinds()
+{
+    QMap<QString, int> kinds;
+    const QDir folder(QStringLiteral("/proc/self/fd"));
+    for (const QString& entry : folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
+        QString target = QFile::symLinkTarget(folder.filePath(entry));
+        if (target.isEmpty())
+            target = QFileInfo(folder.filePath(entry)).symLinkTarget();
+        // "socket:[1234]" and "pipe:[99]" by their kind; files by their name.
+        const int bracket = target.indexOf(QLatin1String(":["));
+        if (bracket > 0)
+            target = target.left(bracket);
+        ++kinds[target.section(QLatin1Char('/'), -1)];
+    }
+    QStringList parts;
+    for (auto it = kinds.begin(); it != kinds.end(); ++it)
+        parts << QStringLiteral("%1 %2").arg(it.key()).arg(it.value());
+    return parts.join(QStringLiteral(", "));
 }
 
 QString ResourceBound::breach(const ResourceSample& first, const ResourceSample& sample) const

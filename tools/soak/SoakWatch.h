@@ -18,15 +18,21 @@ struct ResourceSample
     static ResourceSample current();
     // The most resident memory this process has had (VmHWM of /proc/self/status).
     static qint64 peakResidentBytes();
+    // The open descriptors by what they are ("socket 12, anon_inode:[eventfd] 9, /path 1"), for a breach's report.
+    static QString descriptorKinds();
 };
 
 // How far the samples after the first block may stray from it: memory by a
 // fixed amount plus a share of the first block's, descriptors by a count.
+// Descriptors come and go with the work under way: each worker thread has its
+// own event loop (an eventfd) and its own network manager, which keeps up to
+// six connections to the portal open for reuse; a leak of one per window or
+// call passes any fixed allowance within the hour.
 struct ResourceBound
 {
     qint64 extraBytes = 64LL * 1024 * 1024;
     double extraShare = 0.25;
-    int extraDescriptors = 16;
+    int extraDescriptors = 32;
 
     // The breach of sample against first, described; empty when within the bound.
     QString breach(const ResourceSample& first, const ResourceSample& sample) const;

@@ -5,7 +5,7 @@
 // the portal misbehaves on a schedule (FaultPlan); both are drawn from one
 // seed, printed, so a failing run can be repeated. Run by scripts/soak.sh:
 //     varnelle-soak --minutes M --seed S --portal-data DIR --work DIR
-//                   [--stall-ms 100] [--memory-mib 64] [--memory-share 0.25] [--descriptors 16]
+//                   [--stall-ms 100] [--memory-mib 64] [--memory-share 0.25] [--descriptors 32]
 // The program folder is the program's own rule (VARNELLE_PROGRAM_DIR in the script).
 // Exit code 0 when every check held, 1 when one failed (named in the summary), 2 when it could not start.
 #include "SoakPortal.h"
@@ -53,7 +53,7 @@ Options readOptions()
     value("stall-ms", "The longest main-thread stall allowed", "100");
     value("memory-mib", "Resident memory allowed above the first block's, in MiB", "64");
     value("memory-share", "And this share of the first block's memory above it", "0.25");
-    value("descriptors", "Open descriptors allowed above the first block's", "16");
+    value("descriptors", "Open descriptors allowed above the first block's", "32");
     value("block-minutes", "Resources are sampled after each block (default 5, 1 in runs under 10 minutes)", "0");
     parser.process(QCoreApplication::arguments());
 
