@@ -19,7 +19,7 @@ import sys
 LAYERS = [
     ("platform", ["platform"]),
     ("data, pictures, updates", ["dovra", "imbrel", "updatecore"]),
-    ("portal services, local databases", ["services", "localdb"]),
+    ("portal services, local databases", ["services", "localdb", "choice"]),
     ("window kit", ["ui"]),
     ("features", ["catalogue", "fairs", "favourites", "member", "update"]),
     ("programs", ["app", "updater"]),
@@ -33,6 +33,7 @@ LIBRARIES = {
     "varnelle_updatecore": "updatecore",
     "varnelle_services": "services",
     "varnelle_localdb": "localdb",
+    "varnelle_choice": "choice",
     "varnelle_ui": "ui",
     "varnelle_catalogue": "catalogue",
     "varnelle_fairs": "fairs",

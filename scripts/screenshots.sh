@@ -58,4 +58,21 @@ for checked in 965x688 1366x768 1920x1080; do
             --suffix "-$checked" --main-and-fairs || status=1
     done
 done
+# The compare window on a real X display (Xvfb, the xcb platform), taken from
+# the screen with ImageMagick's import: compare-en.png and compare-zh.png.
+unset QT_QPA_PLATFORM
+for language in en zh_cn; do
+    ready=$work/compare-ready
+    shot=$out/compare-${language%_cn}.png
+    rm -f "$ready"
+    xvfb-run -a -s '-screen 0 1366x768x24' env QT_QPA_PLATFORM=xcb bash -c '
+        "$1" --language "$2" --compare-on-screen "$3" &
+        tool=$!
+        for _ in $(seq 600); do [[ -f $3 ]] && break; sleep 0.1; done
+        [[ -f $3 ]] && import -window root -crop 965x688+0+0 +repage "$4"
+        rm -f "$3"
+        wait $tool
+    ' _ "$bin/varnelle-screenshots" "$language" "$ready" "$shot" || status=1
+    [[ -f $shot ]] && echo "saved $shot" || status=1
+done
 exit $status

@@ -1,5 +1,6 @@
 #include "app/FeatureLinks.h"
 
+#include "catalogue/TfrmCompare.h"
 #include "catalogue/TproductForm.h"
 #include "member/Tfrmsender_Email.h"
 #include "platform/Exception.h"
@@ -30,6 +31,9 @@ void connectFeatureLinks()
         window->ps_MaterialID = materialId;
         window->setPicture(picture);
         window->exec(); // frees itself when closed
+    };
+    links.openCompare = [](QWidget* parent, const QVector<qint64>& materialIds) {
+        TfrmCompare::open(parent, materialIds);
     };
     links.startStoneDataDownload = [](QProgressBar* bar) { StartStoneDataDownload(bar); };
 }

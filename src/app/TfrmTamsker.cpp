@@ -13,6 +13,7 @@
 #include "localdb/LocalDb.h"
 #include "member/TfrmContact.h"
 #include "member/TfrmLogin.h"
+#include "member/TfrmOutbox.h"
 #include "member/Tfrm_ContactUs.h"
 #include "platform/Connectivity.h"
 #include "platform/DataLocation.h"
@@ -22,6 +23,7 @@
 #include "platform/Processes.h"
 #include "platform/ProgramFolder.h"
 #include "platform/QtTranslation.h"
+#include "services/Outbox.h"
 #include "ui/CommonMethod.h"
 #include "ui/CountryFlagFetch.h"
 #include "ui/MessageBox.h"
@@ -72,6 +74,7 @@ TfrmTamsker::TfrmTamsker(QWidget* parent)
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
 
+    m_outbox = new Outbox(this);
     buildToolBar();
     buildStatusBar();
 
@@ -87,6 +90,7 @@ TfrmTamsker::TfrmTamsker(QWidget* parent)
         BtnChineseToEnglish->hide();
     }
     lmBrisovaManager.translateComponents(this);
+    updateOutboxPane();
     // 3. Files an update delivered into the program folder itself.
     DeliveredFiles::MoveUpdatedFiles(ProgramFolder::path());
     // 4. The country flags the windows show, fetched in the background: the
@@ -218,6 +222,14 @@ void TfrmTamsker::buildStatusBar()
     connect(rzstspnversion, &StatusPane::hovered, this, &TfrmTamsker::versionPaneHovered);
     connect(rzstspnversion, &StatusPane::clicked, this, &TfrmTamsker::versionPaneClicked);
 
+    rzstspnOutbox = new StatusPane(RzStatusBar1);
+    rzstspnOutbox->setObjectName(QStringLiteral("rzstspnOutbox"));
+    rzstspnOutbox->setFixedWidth(170);
+    rzstspnOutbox->setCursor(Qt::PointingHandCursor);
+    rzstspnOutbox->hide();
+    connect(rzstspnOutbox, &StatusPane::clicked, this, &TfrmTamsker::openOutbox);
+    connect(m_outbox, &Outbox::changed, this, &TfrmTamsker::updateOutboxPane);
+
     RzProgressStatus1 = new QProgressBar(RzStatusBar1);
     RzProgressStatus1->setObjectName(QStringLiteral("RzProgressStatus1"));
     RzProgressStatus1->setTextVisible(true);
@@ -226,7 +238,31 @@ void TfrmTamsker::buildStatusBar()
     RzStatusBar1->addWidget(rzstspnNetwork);
     RzStatusBar1->addWidget(RzClockStatus1);
     RzStatusBar1->addWidget(rzstspnversion);
+    RzStatusBar1->addWidget(rzstspnOutbox);
     RzStatusBar1->addWidget(RzProgressStatus1, 1);
+}
+
+void TfrmTamsker::updateOutboxPane()
+{
+    int waiting = 0;
+    try {
+        waiting = m_outbox->count();
+    } catch (const Exception& e) {
+        // A user database that cannot be read shows no count; the favourites say why.
+        DiagnosticLog::error(lcApp(), DiagnosticLog::where(u"TfrmTamsker", u"updateOutboxPane"), e);
+    }
+    rzstspnOutbox->setText(translate(QStringLiteral("OutboxWaiting")).arg(waiting));
+    rzstspnOutbox->setVisible(waiting > 0);
+}
+
+void TfrmTamsker::openOutbox()
+{
+    // One outbox window at a time: a second click brings it up.
+    if (!m_outboxWindow)
+        m_outboxWindow = new TfrmOutbox(m_outbox, this);
+    m_outboxWindow->show();
+    m_outboxWindow->raise();
+    m_outboxWindow->activateWindow();
 }
 
 void TfrmTamsker::updateClock()
@@ -274,6 +310,8 @@ void TfrmTamsker::onShowFirstTime()
         rzstspnNetwork->setText(translate(QStringLiteral("Networkisnotnormal")));
     }
     startUpdateThreads();
+    // Messages left waiting by an earlier run go now, if the portal can be reached.
+    m_outbox->start();
 }
 
 void TfrmTamsker::startUpdateThreads()

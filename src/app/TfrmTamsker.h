@@ -8,6 +8,8 @@
 #include <QSize>
 
 class CountryFlagFetch;
+class Outbox;
+class TfrmOutbox;
 class QLabel;
 class QProgressBar;
 class QStatusBar;
@@ -47,6 +49,8 @@ public:
     // Components other windows reach.
     QProgressBar* RzProgressStatus1 = nullptr;
     StatusPane* rzstspnversion = nullptr;
+    // How many messages wait for the portal; hidden while none does. A click opens the outbox window.
+    StatusPane* rzstspnOutbox = nullptr;
     QLabel* rzstspnNetwork = nullptr;
     QToolButton* BtnLogin = nullptr;
     QToolButton* BtnMyStones = nullptr;
@@ -64,12 +68,18 @@ public:
     // The background fetch of the missing country flags, started with the
     // window and ended with it.
     CountryFlagFetch* flagFetch() const { return m_flagFetch; }
+    // The program's outbox, made with the window; it sends at the first show.
+    Outbox* outbox() const { return m_outbox; }
+    // Opens the window of the waiting messages (the outbox pane's click).
+    void openOutbox();
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     CountryFlagFetch* m_flagFetch = nullptr;
+    Outbox* m_outbox = nullptr;
+    QPointer<TfrmOutbox> m_outboxWindow;
 
     void connectWindowLinks();
     void buildToolBar();
@@ -82,6 +92,7 @@ private:
     void versionPaneHovered();
     void versionPaneClicked();
     void updateClock();
+    void updateOutboxPane();
 
     void sbVarnelleClick();
     void sbFairClick();

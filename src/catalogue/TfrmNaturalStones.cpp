@@ -1,8 +1,10 @@
 #include "catalogue/TfrmNaturalStones.h"
 
 #include "catalogue/CatalogueLog.h"
+#include "catalogue/CompareSelection.h"
 #include "catalogue/StoneFinder.h"
 #include "catalogue/StonePages.h"
+#include "catalogue/TfrmCompare.h"
 #include "catalogue/TproductForm.h"
 #include "dovra/StoneNameIndex.h"
 #include "localdb/LocalDb.h"
@@ -211,6 +213,9 @@ void TfrmNaturalStones::buildWindow()
     bottom->addWidget(sWebLabel24);
     bottom->addWidget(sGauge1);
     bottom->addWidget(btnsavestone);
+    btnCompare = new QPushButton(QStringLiteral("Compare"), this);
+    btnCompare->setObjectName(QStringLiteral("btnCompare"));
+    bottom->addWidget(btnCompare);
     right->addLayout(bottom);
 
     columns->addWidget(leftPanel);
@@ -221,6 +226,7 @@ void TfrmNaturalStones::buildWindow()
     connect(sbSearch, &QPushButton::clicked, this, &TfrmNaturalStones::sbSearchClick);
     connect(CardView_Search, &CardView::cellClicked, this, &TfrmNaturalStones::CardView_SearchCellClick);
     connect(btnsavestone, &QPushButton::clicked, this, &TfrmNaturalStones::btnsavestoneClick);
+    connect(btnCompare, &QPushButton::clicked, this, &TfrmNaturalStones::btnCompareClick);
     connect(sWebLabel24, &QLabel::linkActivated, this, &TfrmNaturalStones::sWebLabel24Click);
 }
 
@@ -667,6 +673,11 @@ void TfrmNaturalStones::btnsavestoneClick()
                                          QStringLiteral("Addstonesuccessfully")};
     Favourites::addTickedCards(this, CardView_Search->dataSet(), stones,
                                [this](const QString& key) { return translate(key); });
+}
+
+void TfrmNaturalStones::btnCompareClick()
+{
+    TfrmCompare::open(this, CompareSelection::tickedIds(CardView_Search->dataSet()));
 }
 
 void TfrmNaturalStones::sWebLabel24Click()

@@ -90,6 +90,7 @@ public:
     CardView* CardView_Search = nullptr;
     QWidget* PageConspan = nullptr;
     QPushButton* btnsavestone = nullptr;
+    QPushButton* btnCompare = nullptr;
     QLabel* sWebLabel24 = nullptr;
     QProgressBar* sGauge1 = nullptr;
 
@@ -119,6 +120,7 @@ private:
     void cxRadioGroupPropertiesChange();
     void CardView_SearchCellClick(int record, int rowIndex);
     void btnsavestoneClick();
+    void btnCompareClick();
     void sWebLabel24Click();
 
     QPointer<QProgressBar> m_mainProgress;

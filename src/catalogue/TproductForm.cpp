@@ -1,10 +1,15 @@
 #include "catalogue/TproductForm.h"
 
 #include "catalogue/CatalogueLog.h"
+#include "catalogue/CompareList.h"
 #include "catalogue/StoneDetails.h"
 #include "catalogue/TInfo_Pic.h"
+#include "choice/SimilarStones.h"
+#include "choice/StoneFitness.h"
+#include "dovra/StoneNameIndex.h"
 #include "imbrel/ImageUtil.h"
 #include "imbrel/Imbrel.h"
+#include "localdb/LocalDb.h"
 #include "platform/ClientDataSet.h"
 #include "platform/Connectivity.h"
 #include "platform/DataLocation.h"
@@ -31,6 +36,8 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHash>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -205,10 +212,28 @@ void TproductForm::buildWindow()
     EdWater = line(QStringLiteral("EdWater"));
     EdBulk = line(QStringLiteral("EdBulk"));
     EdFlex = line(QStringLiteral("EdFlex"));
-    testing->addRow(label(QStringLiteral("lbCompress"), QStringLiteral("Compressive Str:")), EdCompress);
-    testing->addRow(label(QStringLiteral("lbWater"), QStringLiteral("Water Abs:")), EdWater);
-    testing->addRow(label(QStringLiteral("lbBulk"), QStringLiteral("Density:")), EdBulk);
-    testing->addRow(label(QStringLiteral("lbFlex"), QStringLiteral("Flexural Str:")), EdFlex);
+    // Each value with its mark: meets, below or unknown against the main class of the stone's kind.
+    auto withMark = [&](QLineEdit* value, QLabel*& mark, const QString& name) {
+        mark = label(name, QString());
+        mark->setFixedWidth(18);
+        mark->setAlignment(Qt::AlignCenter);
+        auto* row = new QHBoxLayout;
+        row->addWidget(value, 1);
+        row->addWidget(mark);
+        return row;
+    };
+    testing->addRow(label(QStringLiteral("lbCompress"), QStringLiteral("Compressive Str:")),
+                    withMark(EdCompress, lbMarkCompress, QStringLiteral("lbMarkCompress")));
+    testing->addRow(label(QStringLiteral("lbWater"), QStringLiteral("Water Abs:")),
+                    withMark(EdWater, lbMarkWater, QStringLiteral("lbMarkWater")));
+    testing->addRow(label(QStringLiteral("lbBulk"), QStringLiteral("Density:")),
+                    withMark(EdBulk, lbMarkBulk, QStringLiteral("lbMarkBulk")));
+    testing->addRow(label(QStringLiteral("lbFlex"), QStringLiteral("Flexural Str:")),
+                    withMark(EdFlex, lbMarkFlex, QStringLiteral("lbMarkFlex")));
+    EdVerdicts = label(QStringLiteral("EdVerdicts"), QString());
+    EdVerdicts->setWordWrap(true);
+    EdVerdicts->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    testing->addRow(EdVerdicts);
     btn3 = new QPushButton(QStringLiteral("I Want to Buy"), this);
     btn3->setObjectName(QStringLiteral("btn3"));
     btn3->setProperty("Tag", 0);
@@ -216,8 +241,36 @@ void TproductForm::buildWindow()
     BtnSaveStone->setObjectName(QStringLiteral("BtnSaveStone"));
     testing->addRow(btn3);
     testing->addRow(BtnSaveStone);
+    btnCompare = new QPushButton(QStringLiteral("Compare"), this);
+    btnCompare->setObjectName(QStringLiteral("btnCompare"));
+    connect(btnCompare, &QPushButton::clicked, this, &TproductForm::btnCompareClick);
+    testing->addRow(btnCompare);
     upper->addLayout(testing, 1);
     column->addLayout(upper);
+
+    // Similar stones: small cards of picture and name, hidden while there are none.
+    SimilarStrip = new QWidget(this);
+    SimilarStrip->setObjectName(QStringLiteral("SimilarStrip"));
+    auto* strip = new QHBoxLayout(SimilarStrip);
+    strip->setContentsMargins(0, 2, 0, 2);
+    lbSimilar = new QLabel(QStringLiteral("Similar stones:"), SimilarStrip);
+    lbSimilar->setObjectName(QStringLiteral("lbSimilar"));
+    strip->addWidget(lbSimilar);
+    for (int i = 0; i < 8; ++i) {
+        auto* card = new QToolButton(SimilarStrip);
+        card->setObjectName(QStringLiteral("EdSimilar%1").arg(i + 1));
+        card->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        card->setIconSize(QSize(64, 48));
+        card->setFixedWidth(104);
+        card->setAutoRaise(true);
+        card->hide();
+        connect(card, &QToolButton::clicked, this, [this, i] { similarStoneClicked(i); });
+        strip->addWidget(card);
+        similarCards.append(card);
+    }
+    strip->addStretch(1);
+    SimilarStrip->hide();
+    column->addWidget(SimilarStrip);
 
     // Lower half: the three tabs.
     cxPageControl1 = new QTabWidget(this);
@@ -343,6 +396,131 @@ void TproductForm::fillInfoPanels()
         box->setHidden(empty);
     }
     ls_MaterialID = stoneText(QStringLiteral("MaterialID")).trimmed();
+    fillFitness();
+    fillSimilarStones();
+}
+
+void TproductForm::fillFitness()
+{
+    const bool chinese = LanguageFlag == 1;
+    const FitnessReport report = StoneFitness::check(stoneText(QStringLiteral("CatalogName_en")).trimmed(),
+                                                     StoneTestValues::fromRecord(*m_stone));
+    const std::pair<QLabel*, TestMeasure> marks[] = {{lbMarkCompress, TestMeasure::CompressiveStrength},
+                                                     {lbMarkWater, TestMeasure::WaterAbsorption},
+                                                     {lbMarkBulk, TestMeasure::Density},
+                                                     {lbMarkFlex, TestMeasure::FlexuralStrength}};
+    for (const auto& [mark, measure] : marks) {
+        // No standard for the kind: no marks at all rather than a column of question marks.
+        if (report.verdicts.isEmpty()) {
+            mark->clear();
+            mark->setToolTip(QString());
+            continue;
+        }
+        const Fitness fitness = report.of(measure);
+        if (fitness == Fitness::Meets) {
+            mark->setText(translate(QStringLiteral("MarkMeets")));
+            mark->setToolTip(translate(QStringLiteral("FitnessMeets")));
+        } else if (fitness == Fitness::Below) {
+            mark->setText(translate(QStringLiteral("MarkBelow")));
+            mark->setToolTip(translate(QStringLiteral("FitnessBelow")));
+        } else {
+            mark->setText(translate(QStringLiteral("MarkUnknown")));
+            mark->setToolTip(translate(QStringLiteral("FitnessUnknown")));
+        }
+        mark->setProperty("fitness", int(fitness));
+        mark->setStyleSheet(fitness == Fitness::Meets   ? QStringLiteral("color: #2e7d32; font-weight: bold;")
+                            : fitness == Fitness::Below ? QStringLiteral("color: #c62828; font-weight: bold;")
+                                                        : QStringLiteral("color: #757575;"));
+    }
+    const QStringList lines = report.lines(chinese);
+    EdVerdicts->setText(lines.join(QLatin1Char('\n')));
+    EdVerdicts->setHidden(lines.isEmpty());
+}
+
+void TproductForm::fillSimilarStones()
+{
+    bool ok = false;
+    const qint64 id = ls_MaterialID.toLongLong(&ok);
+    m_similarIds = ok ? SimilarStones::find(id, int(similarCards.size())) : QVector<qint64>();
+    if (m_similarIds.isEmpty() && ok && StoneNameIndex::instance().isBuilding()) {
+        // The index answers once built; the window looks again meanwhile, never waiting for it.
+        if (!m_similarRetry) {
+            m_similarRetry = new QTimer(this);
+            m_similarRetry->setSingleShot(true);
+            m_similarRetry->setInterval(500);
+            connect(m_similarRetry, &QTimer::timeout, this, &TproductForm::fillSimilarStones);
+        }
+        m_similarRetry->start();
+    }
+    // Names and pictures from the catalogue, in one read.
+    QHash<qint64, std::pair<QString, QString>> shown; // name, picture file
+    if (!m_similarIds.isEmpty()) {
+        QStringList marks;
+        QVariantList params;
+        for (const qint64 similar : std::as_const(m_similarIds)) {
+            marks.append(QStringLiteral("?"));
+            params.append(similar);
+        }
+        ClientDataSet stones;
+        try {
+            LocalDb::read(LocalDb::StoneData, stones,
+                          QStringLiteral("select MaterialID, MaterialName, MaterialName_CN, Pic from StoneInfo_View"
+                                         " where MaterialID in (%1)")
+                              .arg(marks.join(QLatin1Char(','))),
+                          params);
+            for (stones.first(); !stones.eof(); stones.next())
+                shown.insert(stones.value(QStringLiteral("MaterialID")).toLongLong(),
+                             {StoneDetails::nameOf(stones, LanguageFlag == 1, StoneDetails::Text::Trimmed),
+                              CommonMethod::ExtractUrlFileName(stones.text(QStringLiteral("Pic")))});
+        } catch (const Exception& e) {
+            qCWarning(lcCatalogue) << "similar stones not shown:" << e.message();
+            m_similarIds.clear();
+        }
+    }
+    const QString pictures = DataLocation::cacheFolder(QStringLiteral("picture/"));
+    const QPixmap noPhoto = QPixmap::fromImage(QImage::fromData(ImageUtil::BuiltInNoPhoto().data, "JPEG"));
+    for (int i = 0; i < similarCards.size(); ++i) {
+        QToolButton* card = similarCards[i];
+        if (i >= m_similarIds.size()) {
+            card->hide();
+            continue;
+        }
+        const auto [name, picture] = shown.value(m_similarIds[i]);
+        // A picture already in the cache; the no-photo picture otherwise (the card is a pointer, not a gallery).
+        QPixmap pixmap(picture.isEmpty() ? QString() : pictures + picture);
+        card->setIcon(QIcon(pixmap.isNull() ? noPhoto : pixmap));
+        card->setText(card->fontMetrics().elidedText(name, Qt::ElideRight, card->width() - 8));
+        card->setToolTip(name);
+        card->show();
+    }
+    SimilarStrip->setVisible(!m_similarIds.isEmpty());
+}
+
+void TproductForm::similarStoneClicked(int index)
+{
+    if (index < 0 || index >= m_similarIds.size())
+        return;
+    ClientDataSet stone;
+    try {
+        LocalDb::read(LocalDb::StoneData, stone, QStringLiteral("select * from StoneInfo_View where MaterialID = ?"),
+                      {m_similarIds[index]});
+    } catch (const Exception& e) {
+        MessageBox::error(this, e.message());
+        return;
+    }
+    if (stone.isEmpty())
+        return;
+    // Not modal, as from the catalogue: each window frees itself when closed, and
+    // belongs to this window's owner so that closing this one leaves it open.
+    auto* product = new TproductForm(parentWidget());
+    try {
+        product->init(&stone, m_online);
+    } catch (const Exception& e) {
+        product->deleteLater();
+        MessageBox::error(this, e.message());
+        return;
+    }
+    product->show();
 }
 
 void TproductForm::showNoPhoto()
@@ -643,6 +821,28 @@ void TproductForm::BtnSaveStoneClick()
     } catch (const Exception& e) {
         MessageBox::error(this, e.message());
     }
+}
+
+void TproductForm::btnCompareClick()
+{
+    bool ok = false;
+    const qint64 id = stoneText(QStringLiteral("MaterialID")).trimmed().toLongLong(&ok);
+    if (!ok)
+        return;
+    CompareList& list = CompareList::instance();
+    QString key;
+    switch (list.add(id)) {
+    case CompareList::Added::Added:
+        key = QStringLiteral("CompareAdded");
+        break;
+    case CompareList::Added::AlreadyListed:
+        key = QStringLiteral("CompareInList");
+        break;
+    case CompareList::Added::Full:
+        key = QStringLiteral("CompareListFull");
+        break;
+    }
+    MessageBox::information(this, translate(key).replace(QLatin1String("%d"), QString::number(list.ids().size())));
 }
 
 void TproductForm::sbSavesupClick()

@@ -76,8 +76,19 @@ public:
     QLineEdit* EdWater = nullptr;
     QLineEdit* EdBulk = nullptr;
     QLineEdit* EdFlex = nullptr;
+    // Beside each test value: meets, below or unknown against the main class of the stone's kind.
+    QLabel* lbMarkCompress = nullptr;
+    QLabel* lbMarkWater = nullptr;
+    QLabel* lbMarkBulk = nullptr;
+    QLabel* lbMarkFlex = nullptr;
+    QLabel* EdVerdicts = nullptr; // one line per class of the stone's kind
+    // The strip of similar stones: up to eight small cards, each opening its stone's window.
+    QWidget* SimilarStrip = nullptr;
+    QLabel* lbSimilar = nullptr;
+    QList<QToolButton*> similarCards; // EdSimilar1 ... EdSimilar8
     QPushButton* btn3 = nullptr;
     QPushButton* BtnSaveStone = nullptr;
+    QPushButton* btnCompare = nullptr; // sets the stone aside for the compare window
     QTabWidget* cxPageControl1 = nullptr;
     CardView* CardView_Supplier = nullptr;
     CardView* CardView_Price = nullptr;
@@ -104,6 +115,7 @@ public:
     void cxPageControl1Change(int index);
     void btnClick(QPushButton* button);
     void BtnSaveStoneClick();
+    void btnCompareClick();
     void sbSavesupClick();
     void ToolButton1Click();
     void ToolButton3Click();
@@ -114,6 +126,9 @@ public:
     void openAddress(const QString& url);
     void pictureDoubleClicked(CardView* view, int record, int rowIndex);
     void supplierContactClicked(int record);
+    // Opens the product window of the index-th similar stone, as the catalogue opens one.
+    void similarStoneClicked(int index);
+    const QVector<qint64>& similarStones() const { return m_similarIds; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -142,6 +157,8 @@ private:
     void buildWindow();
     QWidget* buildTab(ListTab& list, const QList<QPushButton*>& extra);
     void fillInfoPanels();
+    void fillFitness();
+    void fillSimilarStones();
     void showNoPhoto(); // the no-photo picture in the large picture
     ListTab* listOf(const CardView* view);
     void callService(ListTab& list, int attempts, std::function<void(bool ok)> finished);
@@ -154,6 +171,8 @@ private:
     QPointer<ClientDataSet> m_stone; // one record: the stone
     bool m_online = true;
     QMetaObject::Connection m_flagArrival; // the wait for a flag not fetched yet
+    QVector<qint64> m_similarIds;          // the stones of the similar cards, in card order
+    QTimer* m_similarRetry = nullptr;      // looks again while the search index is being built
     std::array<ListTab, ProductTabs::Count> m_lists;
     LanguageManager lmProductInfoManager;
 };

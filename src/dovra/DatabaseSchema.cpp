@@ -56,6 +56,11 @@ QStringList userTables()
     return {QStringLiteral("MyStone"), QStringLiteral("MySupplier")};
 }
 
+QStringList addedUserTables()
+{
+    return {QStringLiteral("Outbox")};
+}
+
 void createStoneTables(SqliteDatabase& db)
 {
     // The catalogue is stored flat under its view name: the program only reads
@@ -128,6 +133,27 @@ void createUserTables(SqliteDatabase& db)
         create index MySupplier_CompanyID on MySupplier (CompanyID);
         create index MySupplier_ProductID on MySupplier (ProductID);
     )"));
+    upgradeUserTables(db);
+}
+
+void upgradeUserTables(SqliteDatabase& db)
+{
+    // Messages for the portal that wait until it can be reached. AUTOINCREMENT:
+    // an id is never given twice, so a send in progress that names a message
+    // the user deleted never hits a newer one; ids also keep the order written.
+    // fields is a JSON object of the message's parameters; created is UTC,
+    // ISO 8601 with milliseconds.
+    if (!db.hasTable(QStringLiteral("Outbox"))) {
+        db.exec(QStringLiteral(R"(
+            create table Outbox (
+                id INTEGER PRIMARY KEY AUTOINCREMENT,
+                kind VARCHAR(50) NOT NULL,
+                fields TEXT NOT NULL,
+                created VARCHAR(30) NOT NULL,
+                attempts INTEGER NOT NULL DEFAULT 0,
+                lasterror TEXT);
+        )"));
+    }
 }
 
 } // namespace DatabaseSchema

@@ -24,10 +24,16 @@ DOVRA_EXPORT QString userDataFile();
 DOVRA_EXPORT void createStoneTables(SqliteDatabase& db);
 // Indexes the catalogue searches rely on, and the planner's statistics.
 DOVRA_EXPORT void createStoneIndexes(SqliteDatabase& db);
-// MyStone and MySupplier with their indexes.
+// The user's tables with their indexes: MyStone, MySupplier and Outbox.
 DOVRA_EXPORT void createUserTables(SqliteDatabase& db);
+// Adds the user tables a file made by an earlier version lacks (Outbox);
+// changes nothing in a file that has them. Inside the caller's transaction.
+DOVRA_EXPORT void upgradeUserTables(SqliteDatabase& db);
 
 DOVRA_EXPORT QStringList stoneTables();
+// The tables every user database has had; their absence means the file is damaged.
 DOVRA_EXPORT QStringList userTables();
+// The tables added since, which upgradeUserTables() creates.
+DOVRA_EXPORT QStringList addedUserTables();
 
 } // namespace DatabaseSchema

@@ -87,7 +87,9 @@ void createUserData(const QString& path)
     qCInfo(lcDovra) << "created the user database" << path;
 }
 
-void openUserData(SqliteDatabase& db, const QString& path)
+} // namespace
+
+void Dovra::openUserDatabase(SqliteDatabase& db, const QString& path)
 {
     // Only a missing file is created: a damaged one stays for the user to rescue.
     if (!QFileInfo::exists(path))
@@ -104,6 +106,17 @@ void openUserData(SqliteDatabase& db, const QString& path)
             if (!db.hasTable(table))
                 throw DovraError(QStringLiteral("no such table: %1").arg(table));
         }
+        // A file from an earlier version gets the tables added since, in one
+        // transaction: either all of them or none.
+        bool upToDate = true;
+        for (const QString& table : DatabaseSchema::addedUserTables())
+            upToDate = upToDate && db.hasTable(table);
+        if (!upToDate) {
+            SqliteDatabase::Transaction transaction(db);
+            DatabaseSchema::upgradeUserTables(db);
+            transaction.commit();
+            qCInfo(lcDovra) << "added the new user tables to" << path;
+        }
     } catch (const DovraError& e) {
         db.close();
         throw DovraError(QStringLiteral("The user database %1 is damaged: %2. It has been left as it is.")
@@ -111,6 +124,8 @@ void openUserData(SqliteDatabase& db, const QString& path)
                          e.sqliteCode());
     }
 }
+
+namespace {
 
 SqliteDatabase& connection(int index)
 {
@@ -124,7 +139,7 @@ SqliteDatabase& connection(int index)
     if (index == 0)
         openStoneData(db, path);
     else
-        openUserData(db, path);
+        Dovra::openUserDatabase(db, path);
     return db;
 }
 

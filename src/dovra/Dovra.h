@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariantList>
 
+class SqliteDatabase;
+
 // The local data-access library: two SQLite databases below the program folder
 // (see DatabaseSchema.h), read through the query dialect of the windows (see
 // SqlDialect.h). All calls come from the main thread; every failure raises a
@@ -67,6 +69,12 @@ namespace Dovra {
 inline constexpr const char* RowIdentityField = "DovraRowID";
 
 DOVRA_EXPORT int activeDatabase();
+// Opens the user database at path on a connection of the caller's own, as the
+// five functions open it: created when missing (never when damaged), tables
+// added by later versions created, synchronous writes. Raises DovraError.
+// Any thread; the file must exist when called off the main thread, which
+// never creates it.
+DOVRA_EXPORT void openUserDatabase(SqliteDatabase& db, const QString& path);
 // Absolute path of database 0 or 1 below the current program folder.
 DOVRA_EXPORT QString databasePath(int index);
 // Closes both databases and forgets the last table read (tests; before files are replaced).

@@ -1,13 +1,16 @@
 #include "dovra/SqlFunctions.h"
 
 #include "dovra/DovraError.h"
+#include "dovra/StoneNumber.h"
 
 #include <QString>
 
 #include <sqlite3.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -150,6 +153,59 @@ void instrFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
     sqlite3_result_int64(context, start + charCount(s.substr(from, found - from)));
 }
 
+// StoneValue(value, measure): a test value as StoneNumber::catalogueValue
+// reads it (measure 0 density, 1 absorption, 2 compressive, 3 flexural), null
+// when unknown. Called for every stone of an index build: numbers, by far the
+// most common, skip the conversions.
+void stoneValueFunction(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    const int measure = sqlite3_value_int(argv[1]);
+    std::optional<double> number;
+    if (measure >= 0 && measure <= 3) {
+        const auto which = StoneNumber::Measure(measure);
+        switch (sqlite3_value_type(argv[0])) {
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT:
+            number = StoneNumber::plausible(which, sqlite3_value_double(argv[0]));
+            break;
+        case SQLITE_TEXT: {
+            const std::string_view text = textArg(argv[0]);
+            number = StoneNumber::catalogueValue(which, QString::fromUtf8(text.data(), qsizetype(text.size())));
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    if (number)
+        sqlite3_result_double(context, *number);
+    else
+        sqlite3_result_null(context);
+}
+
+// ColourFamily(name): StoneNumber::colourFamily, null for null. A catalogue
+// has few colour names: each connection keeps the families it has worked out.
+void colourFamilyFunction(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    auto* known = static_cast<std::unordered_map<std::string, std::string>*>(sqlite3_user_data(context));
+    const std::string_view text = textArg(argv[0]);
+    std::string key(text);
+    auto found = known->find(key);
+    if (found == known->end()) {
+        const std::string family =
+            StoneNumber::colourFamily(QString::fromUtf8(text.data(), qsizetype(text.size()))).toStdString();
+        // A catalogue of made-up colours cannot make the cache grow without bound.
+        if (known->size() > 10000)
+            known->clear();
+        found = known->emplace(std::move(key), family).first;
+    }
+    sqlite3_result_text(context, found->second.data(), int(found->second.size()), SQLITE_TRANSIENT);
+}
+
 void createFunction(sqlite3* db, const char* name, int argc, void (*function)(sqlite3_context*, int, sqlite3_value**))
 {
     const int rc = sqlite3_create_function_v2(db, name, argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
@@ -166,4 +222,11 @@ void registerSqlFunctions(sqlite3* db)
     createFunction(db, "ucase", 1, ucaseFunction);
     createFunction(db, "instr", 3, instrFunction);
     createFunction(db, "instr", 4, instrFunction);
+    createFunction(db, "stonevalue", 2, stoneValueFunction);
+    const int rc = sqlite3_create_function_v2(
+        db, "colourfamily", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+        new std::unordered_map<std::string, std::string>, colourFamilyFunction, nullptr, nullptr,
+        [](void* known) { delete static_cast<std::unordered_map<std::string, std::string>*>(known); });
+    if (rc != SQLITE_OK)
+        throw DovraError(QString::fromUtf8(sqlite3_errmsg(db)), rc);
 }

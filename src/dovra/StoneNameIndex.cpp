@@ -16,15 +16,18 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <exception>
 #include <mutex>
 #include <thread>
 
 namespace {
 
 // Written with the catalogue's stamp: an index of an earlier layout is rebuilt.
-const QString kLayout = QStringLiteral("search-4 ");
+const QString kLayout = QStringLiteral("search-5 ");
 
 // Checked by SQLite every few thousand steps of a long statement (the
 // catalogue's sort, a bulk insert): a stop ends the statement with an error.
@@ -43,6 +46,41 @@ void prepareTarget(SqliteDatabase& target)
     target.exec(QStringLiteral("pragma page_size=8192; pragma journal_mode=off; pragma synchronous=off;"
                                "pragma cache_size=-131072; pragma temp_store=memory;"
                                "pragma locking_mode=exclusive;"));
+}
+
+// The spread (standard deviation) of each test value over the stones that
+// have it, measure 0..3 in the order of StoneNumber::Measure, from one pass:
+// similar stones compare values in units of their spread. Null when no stone has the value.
+void writeSpreads(SqliteDatabase& target)
+{
+    SqliteStatement moments(target.handle(),
+                            QStringLiteral("select count(Density), sum(Density), sum(Density * Density),"
+                                           " count(Absorption), sum(Absorption), sum(Absorption * Absorption),"
+                                           " count(Compressive), sum(Compressive), sum(Compressive * Compressive),"
+                                           " count(Flexural), sum(Flexural), sum(Flexural * Flexural)"
+                                           " from similar_stones"));
+    moments.step();
+    SqliteStatement insert(target.handle(), QStringLiteral("insert into spread(measure, spread) values(?, ?)"));
+    for (int measure = 0; measure < 4; ++measure) {
+        const double count = moments.column(3 * measure).toDouble();
+        QVariant spread;
+        if (count > 0) {
+            const double mean = moments.column(3 * measure + 1).toDouble() / count;
+            spread = std::sqrt(std::max(0.0, moments.column(3 * measure + 2).toDouble() / count - mean * mean));
+        }
+        insert.bindAll({measure, spread});
+        insert.step();
+        insert.reset();
+    }
+}
+
+// Attaches the catalogue, read only, as "catalogue".
+void attachCatalogue(SqliteDatabase& target, const QString& catalogue)
+{
+    SqliteStatement attach(target.handle(), QStringLiteral("attach ? as catalogue"));
+    attach.bind(1, QStringLiteral("file:%1?mode=ro")
+                       .arg(QString::fromUtf8(QUrl::toPercentEncoding(QFileInfo(catalogue).absoluteFilePath(), "/"))));
+    attach.step();
 }
 
 void stopped(const std::atomic<bool>& stop)
@@ -80,6 +118,7 @@ struct StoneNameIndex::State
     QString indexFile;   // where its index is kept
     QString openedStamp; // stamp of the index open in reader
     bool namesAttached = false;
+    bool similarAttached = false;
     SqliteDatabase reader;
     std::thread worker;
     std::atomic<bool> stopFlag{false};
@@ -93,6 +132,7 @@ struct StoneNameIndex::State
         reader.close();
         openedStamp.clear();
         namesAttached = false;
+        similarAttached = false;
     }
 
     // Opens what is current of the index for the catalogue: "stones", with
@@ -138,6 +178,23 @@ struct StoneNameIndex::State
                 qCWarning(lcDovra) << "name index not usable:" << e.message();
                 closeReader();
                 return Stage::None;
+            }
+        }
+        if (!similarAttached && QFileInfo(similarPath(indexFile)).isFile()) {
+            try {
+                SqliteStatement attach(reader.handle(), QStringLiteral("attach ? as similar"));
+                attach.bind(1, similarPath(indexFile));
+                attach.step();
+                if (reader.scalar(QStringLiteral("select stamp from similar.meta")).toString() == kLayout + stamp)
+                    similarAttached = true;
+                else
+                    reader.exec(QStringLiteral("detach similar"));
+            } catch (const DovraError& e) {
+                qCWarning(lcDovra) << "similar stones' index not usable:" << e.message();
+                try {
+                    reader.exec(QStringLiteral("detach similar"));
+                } catch (const DovraError&) {
+                }
             }
         }
         return namesAttached ? Stage::Complete : Stage::Order;
@@ -190,7 +247,7 @@ void StoneNameIndex::prepare()
         d->catalogue = catalogue;
         d->indexFile = index;
     }
-    if (d->openReader() == Stage::Complete)
+    if (d->openReader() == Stage::Complete && d->similarAttached)
         return;
     const QString stamp = stampOf(catalogue);
     {
@@ -224,6 +281,11 @@ void StoneNameIndex::prepare()
 bool StoneNameIndex::isReady()
 {
     return stage() == Stage::Complete;
+}
+
+bool StoneNameIndex::hasSimilar()
+{
+    return stage() != Stage::None && d->similarAttached;
 }
 
 StoneNameIndex::Stage StoneNameIndex::stage()
@@ -264,7 +326,7 @@ bool StoneNameIndex::query(DataPacket& rows, const QString& sql, const QVariantL
 {
     // While "names" is missing, the build goes on (or starts); "stones" answers meanwhile.
     const Stage now = stage();
-    if (now != Stage::Complete)
+    if (now != Stage::Complete || !d->similarAttached)
         prepare();
     if (now == Stage::None)
         return false;
@@ -303,6 +365,14 @@ bool StoneNameIndex::isCurrent(const QString& file, const QString& stamp)
     }
 }
 
+QString StoneNameIndex::similarPath(const QString& indexFile)
+{
+    QString file = indexFile;
+    if (file.endsWith(QLatin1String(".db"), Qt::CaseInsensitive))
+        file.chop(3);
+    return file + QStringLiteral(".similar.db");
+}
+
 QString StoneNameIndex::namesPath(const QString& indexFile)
 {
     QString file = indexFile;
@@ -314,10 +384,43 @@ QString StoneNameIndex::namesPath(const QString& indexFile)
 void StoneNameIndex::build(const QString& catalogue, const QString& indexFile, const std::atomic<bool>& stop)
 {
     // The stamp is taken first: a catalogue changed while it is read gets a new build.
-    if (!isCurrent(indexFile, stampOf(catalogue)))
-        buildOrder(catalogue, indexFile, stop);
-    stopped(stop);
-    buildNames(indexFile, stop);
+    const QString stamp = stampOf(catalogue);
+    const bool orderNeeded = !isCurrent(indexFile, stamp);
+    const bool namesNeeded = !isCurrent(namesPath(indexFile), stamp);
+    const bool similarNeeded = !isCurrent(similarPath(indexFile), stamp);
+    // Each part reads the catalogue on its own and writes its own file: the
+    // names, then the similar stones' tables, are made on a second thread
+    // while the order is written, so the search's index is ready when the
+    // longer of the order and the names ends.
+    std::exception_ptr sideFailure;
+    std::thread side;
+    if (namesNeeded || similarNeeded) {
+        side = std::thread([&] {
+            try {
+                if (namesNeeded)
+                    buildNames(catalogue, indexFile, stop);
+                stopped(stop);
+                // Last: the search needs the order and the names, similar stones can wait.
+                if (similarNeeded)
+                    buildSimilar(catalogue, indexFile, stop);
+            } catch (...) {
+                sideFailure = std::current_exception();
+            }
+        });
+    }
+    std::exception_ptr orderFailure;
+    try {
+        if (orderNeeded)
+            buildOrder(catalogue, indexFile, stop);
+    } catch (...) {
+        orderFailure = std::current_exception();
+    }
+    if (side.joinable())
+        side.join();
+    if (orderFailure)
+        std::rethrow_exception(orderFailure);
+    if (sideFailure)
+        std::rethrow_exception(sideFailure);
 }
 
 void StoneNameIndex::buildOrder(const QString& catalogue, const QString& indexFile, const std::atomic<bool>& stop)
@@ -329,13 +432,7 @@ void StoneNameIndex::buildOrder(const QString& catalogue, const QString& indexFi
         target.distrustSchema(); // the catalogue, attached below, comes from the portal
         stopWith(target, stop);
         prepareTarget(target);
-        {
-            SqliteStatement attach(target.handle(), QStringLiteral("attach ? as catalogue"));
-            attach.bind(
-                1, QStringLiteral("file:%1?mode=ro")
-                       .arg(QString::fromUtf8(QUrl::toPercentEncoding(QFileInfo(catalogue).absoluteFilePath(), "/"))));
-            attach.step();
-        }
+        attachCatalogue(target, catalogue);
         // Every row in one statement, sorted once and appended in pos order
         // (the rowid follows the insert's order). "shown" is the search's own
         // picture test, with the same functions; no picture at all is not shown.
@@ -369,31 +466,69 @@ void StoneNameIndex::buildOrder(const QString& catalogue, const QString& indexFi
     });
 }
 
-void StoneNameIndex::buildNames(const QString& indexFile, const std::atomic<bool>& stop)
+void StoneNameIndex::buildNames(const QString& catalogue, const QString& indexFile, const std::atomic<bool>& stop)
 {
+    const QString stamp = stampOf(catalogue);
     writeInPlace(namesPath(indexFile), stop, [&](const QString& building) {
         SqliteDatabase target;
         target.open(building, SqliteDatabase::Mode::ReadWriteCreate);
+        target.distrustSchema(); // the catalogue, attached below, comes from the portal
         stopWith(target, stop);
         prepareTarget(target);
-        {
-            SqliteStatement attach(target.handle(), QStringLiteral("attach ? as source"));
-            attach.bind(1, indexFile);
-            attach.step();
-        }
-        // The names lower-cased by LCase itself, in pos order, in one
-        // statement: FTS5 gathers the whole insert in memory and writes
-        // few, large segments; the stamp is the order's, whose pos it holds.
+        attachCatalogue(target, catalogue);
+        // The names lower-cased by LCase itself, each at its place in the
+        // stones' order (numbered here by the same sort buildOrder() uses;
+        // MaterialID is unique, so both number every stone alike), in one
+        // statement: FTS5 gathers the whole insert in memory and writes few,
+        // large segments.
         target.exec(
             QStringLiteral("create table meta(stamp text not null);"
                            "create virtual table names using fts5(latin, cn, tokenize='trigram case_sensitive 1',"
                            " content='', columnsize=0);"
                            "begin;"
-                           "insert into meta(stamp) select stamp from source.meta;"
                            "insert into names(rowid, latin, cn)"
-                           " select pos, LCase(MaterialName), LCase(MaterialName_CN) from source.stones order by pos;"
+                           " select row_number() over (order by ReleaseDate desc, MaterialID),"
+                           " LCase(MaterialName), LCase(MaterialName_CN) from catalogue.StoneInfo_View order by 1;"
                            "commit;"));
         stopped(stop);
-        target.exec(QStringLiteral("insert into names(names) values('optimize'); detach source;"));
+        SqliteStatement meta(target.handle(), QStringLiteral("insert into meta(stamp) values(?)"));
+        meta.bind(1, kLayout + stamp);
+        meta.step();
+        target.exec(QStringLiteral("insert into names(names) values('optimize'); detach catalogue;"));
+    });
+}
+
+void StoneNameIndex::buildSimilar(const QString& catalogue, const QString& indexFile, const std::atomic<bool>& stop)
+{
+    const QString stamp = stampOf(catalogue);
+    writeInPlace(similarPath(indexFile), stop, [&](const QString& building) {
+        SqliteDatabase target;
+        target.open(building, SqliteDatabase::Mode::ReadWriteCreate);
+        target.distrustSchema(); // the catalogue, attached below, comes from the portal
+        stopWith(target, stop);
+        prepareTarget(target);
+        attachCatalogue(target, catalogue);
+        // One table clustered by category and colour family: a ranking reads
+        // one contiguous range and nothing else. The values are read as
+        // StoneNumber.h reads them, in the catalogue's units.
+        target.exec(QStringLiteral(
+            "create table meta(stamp text not null);"
+            "create table similar_stones(CatalogName_en TEXT COLLATE NOCASE, ColourFamily TEXT,"
+            " shown INTEGER NOT NULL, MaterialID INTEGER NOT NULL, CountryName_en TEXT COLLATE NOCASE,"
+            " Density REAL, Absorption REAL, Compressive REAL, Flexural REAL,"
+            " PRIMARY KEY(CatalogName_en, ColourFamily, shown, MaterialID)) WITHOUT ROWID;"
+            "create table spread(measure INTEGER PRIMARY KEY, spread REAL);"
+            "begin;"
+            "insert into similar_stones select CatalogName_en, ColourFamily(ColorName_en),"
+            " coalesce(InStr(1,LCase(Pic),LCase('.gif'),0)=0, 0), MaterialID, CountryName_en,"
+            " StoneValue(Density, 0), StoneValue(WaterBbsorption, 1), StoneValue(CompressiveStrength_kg, 2),"
+            " StoneValue(FlexuralStrength_kg, 3) from catalogue.StoneInfo_View"
+            " order by 1, 2, 3, 4;"));
+        stopped(stop);
+        writeSpreads(target);
+        SqliteStatement meta(target.handle(), QStringLiteral("insert into meta(stamp) values(?)"));
+        meta.bind(1, kLayout + stamp);
+        meta.step();
+        target.exec(QStringLiteral("commit; detach catalogue;"));
     });
 }

@@ -11,10 +11,10 @@
 #include <memory>
 #include <optional>
 
-// The catalogue's search index, kept in two side databases next to the
-// catalogue ("StoneData.names.db" and "StoneData.names.text.db" beside
-// "StoneData.db", see indexPath() and namesPath()); the catalogue itself is
-// only read. They hold two tables:
+// The catalogue's search index, kept in side databases next to the
+// catalogue ("StoneData.names.db", "StoneData.names.text.db" and
+// "StoneData.names.similar.db" beside "StoneData.db", see indexPath(),
+// namesPath() and similarPath()); the catalogue itself is only read. They hold:
 //  - "stones", every stone in the search's order (ReleaseDate newest first,
 //    then MaterialID): "pos" INTEGER PRIMARY KEY is the place in that order,
 //    then MaterialID, "shown" (1 when the search can show the stone: its
@@ -25,15 +25,23 @@
 //  - "names" (in the second file, attached to the first), a trigram index of every stone's names (rowid = pos), each
 //    lower-cased exactly as the SQL function LCase does, so "the name contains
 //    the text, letter case ignored" becomes a phrase lookup of the lower-cased
-//    text (see matchPhrase()).
+//    text (see matchPhrase());
+//  - "similar_stones" and "spread" (in the third file, attached as "similar"):
+//    every stone's category, colour family (StoneNumber::colourFamily),
+//    shown mark, MaterialID, country and four test values as numbers (read
+//    as StoneNumber.h reads them, catalogue units), clustered by category,
+//    colour family and shown; and the spread (standard deviation) of each
+//    value over the catalogue, measure 0..3 as StoneNumber::Measure. Built
+//    last: the search does not wait for it (hasSimilar()).
 // A search then counts and pages its rows over this narrow table, with the
 // same conditions it would check on the catalogue, and reads only the shown
 // page's rows from the catalogue.
 //
 // The index is built on a worker thread when the catalogue is new or has
 // changed (its size and modification time are the stamp kept in each file),
-// "stones" first: a search needs the order before the names, and once
-// "stones" is there query() answers the searches that do not use "names"
+// "names" on a second thread beside "stones". A search needs the order
+// before the names: "names" is used only once "stones" is there, and from
+// then query() answers the searches that do not use "names"
 // (stage() is Stage::Order) while the names are indexed. Until then query()
 // answers nothing and the caller scans the catalogue. Main thread only,
 // except the build functions.
@@ -59,6 +67,8 @@ public:
     // Whether query() can answer for the current catalogue now, "names" included.
     bool isReady();
     Stage stage();
+    // Whether "similar_stones" and "spread" can be queried now.
+    bool hasSimilar();
     // Whether a build is under way: query() will answer once it ends. Not
     // ready and not building: the index cannot be built for this catalogue
     // (the catalogue is missing, or its build failed), every search scans.
@@ -87,13 +97,18 @@ public:
     // a part already current for the catalogue is kept. Checks stop while it
     // works. Raises DovraError, leaving no temporary file behind. Any thread.
     static void build(const QString& catalogue, const QString& indexFile, const std::atomic<bool>& stop);
-    // The two parts of build(), in this order: "stones", then "names" from it.
+    // The parts of build(), each from the catalogue alone: "stones", "names"
+    // numbered in the same order, and the similar stones' tables. build()
+    // makes the last two on a second thread while it writes the first.
     static void buildOrder(const QString& catalogue, const QString& indexFile, const std::atomic<bool>& stop);
-    static void buildNames(const QString& indexFile, const std::atomic<bool>& stop);
+    static void buildNames(const QString& catalogue, const QString& indexFile, const std::atomic<bool>& stop);
+    static void buildSimilar(const QString& catalogue, const QString& indexFile, const std::atomic<bool>& stop);
     // Whether file is a part of the index made for the catalogue stamp.
     static bool isCurrent(const QString& file, const QString& stamp);
     // The file of "names" beside indexFile ("StoneData.names.text.db").
     static QString namesPath(const QString& indexFile);
+    // The file of the similar stones' tables beside indexFile ("StoneData.names.similar.db").
+    static QString similarPath(const QString& indexFile);
     // Where the index of the current catalogue is kept: beside it
     // ("Data/StoneData.names.db") where the program may write, else in the
     // user's data folder.

@@ -57,6 +57,7 @@ void TfrmFavourites::buildWindow()
     PageConspan = PagerBar::build(this);
 
     auto* bottom = new QHBoxLayout;
+    m_buttonRow = bottom;
     bottom->addWidget(PageConspan);
     bottom->addStretch(1);
     auto addButton = [&](const QString& name, const QString& caption, void (TfrmFavourites::*handler)()) {

@@ -9,6 +9,7 @@
 class CardRow;
 class CardView;
 class QProgressBar;
+class QHBoxLayout;
 class QPushButton;
 class SetViewPage;
 
@@ -37,6 +38,8 @@ public:
     QPushButton* deleteButton() const { return m_delete; }
     QPushButton* exportButton() const { return m_export; }
     QPushButton* importButton() const { return m_import; }
+    // The row of buttons under the cards, for a window's own buttons.
+    QHBoxLayout* buttonRow() const { return m_buttonRow; }
 
     // Handlers, callable from tests.
     void deleteTickedCards();
@@ -88,6 +91,7 @@ private:
     ClientDataSet* m_data = nullptr; // the list the pager was started with, replaced on every read
     DataPacket m_rows;
     QPushButton* m_delete = nullptr;
+    QHBoxLayout* m_buttonRow = nullptr;
     QPushButton* m_export = nullptr;
     QPushButton* m_import = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "favourites/TfrmMyStones.h"
 
+#include "platform/ClientDataSet.h"
 #include "platform/Exception.h"
 #include "ui/CardView.h"
 #include "ui/CommonMethod.h"
@@ -8,6 +9,7 @@
 #include "ui/SharedState.h"
 #include "ui/WindowLinks.h"
 
+#include <QHBoxLayout>
 #include <QPushButton>
 
 TfrmMyStones::TfrmMyStones(QWidget* parent, QProgressBar* mainProgress)
@@ -19,6 +21,11 @@ TfrmMyStones::TfrmMyStones(QWidget* parent, QProgressBar* mainProgress)
 {
     CardView_MyStone = cardView();
     sbMyStoneDel = deleteButton();
+    sbMyStoneCompare = new QPushButton(QStringLiteral("Compare"), this);
+    sbMyStoneCompare->setObjectName(QStringLiteral("sbMyStoneCompare"));
+    buttonRow()->insertWidget(buttonRow()->indexOf(sbMyStoneDel), sbMyStoneCompare);
+    connect(sbMyStoneCompare, &QPushButton::clicked, this, &TfrmMyStones::sbMyStoneCompareClick);
+    applyLanguage();
     ShowData();
 }
 
@@ -76,4 +83,21 @@ void TfrmMyStones::CardView_MyStoneCellClick(int record, int rowIndex)
     if (!moveToCard(record))
         return;
     WindowLinks::instance().requestProduct(this, pager()->Cds(), OnLine);
+}
+
+void TfrmMyStones::sbMyStoneCompareClick()
+{
+    QVector<qint64> ticked;
+    const ClientDataSet* page = CardView_MyStone->dataSet();
+    if (page && page->isActive()) {
+        const int selected = page->fieldIndex(QStringLiteral("Selected"));
+        const int key = page->fieldIndex(QStringLiteral("MaterialID"));
+        for (int r = 0; selected >= 0 && key >= 0 && r < page->recordCount(); ++r) {
+            bool ok = false;
+            const qint64 id = page->textAt(r, key).trimmed().toLongLong(&ok);
+            if (page->valueAt(r, selected).toInt() == 1 && ok && !ticked.contains(id))
+                ticked.append(id);
+        }
+    }
+    WindowLinks::instance().requestCompare(this, ticked);
 }

@@ -18,9 +18,12 @@ public:
 
     CardView* CardView_MyStone = nullptr;
     QPushButton* sbMyStoneDel = nullptr;
+    QPushButton* sbMyStoneCompare = nullptr;
 
     void sbMyStoneDelClick() { deleteTickedCards(); }
     void CardView_MyStoneCellClick(int record, int rowIndex);
+    // Compares the ticked stones (or those set aside in product windows) in the compare window.
+    void sbMyStoneCompareClick();
 
 protected:
     void prepare(ClientDataSet& data) const override;

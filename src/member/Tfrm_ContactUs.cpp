@@ -3,8 +3,8 @@
 #include "member/MemberLog.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/Exception.h"
+#include "services/Outbox.h"
 #include "services/PortalCall.h"
-#include "services/WebInfoSoap.h"
 #include "ui/MessageBox.h"
 #include "ui/SharedState.h"
 
@@ -70,30 +70,42 @@ void Tfrm_ContactUs::btn_submitClick()
     }
     if (m_call)
         return; // one request at a time
-    const QString companyId = ls_companyid;
-    auto accepted = std::make_shared<bool>(false);
+    const PortalMessage message = PortalMessage::complaint(ls_companyid, content);
+    auto outcome = std::make_shared<PortalMessage::Outcome>(PortalMessage::Outcome::Refused);
+    auto detail = std::make_shared<QString>();
     btn_submit->setEnabled(false);
     // Sent on a worker: the window stays usable, and closing it cancels the call.
     m_call = PortalCall::start(
-        this,
-        [=](const std::atomic_bool* cancel) {
-            auto proxy = NewWebInfoProxy();
-            proxy->setCancelFlag(cancel);
-            *accepted = GetWebInfoSoap(proxy)->ContactUs(companyId, content);
-        },
-        [this, accepted](const QString& error) { submitFinished(*accepted, error); });
+        this, [=](const std::atomic_bool* cancel) { *outcome = message.send(cancel, detail.get()); },
+        [this, message, outcome, detail](const QString& error) { submitFinished(message, *outcome, *detail, error); });
 }
 
-void Tfrm_ContactUs::submitFinished(bool accepted, const QString& error)
+void Tfrm_ContactUs::submitFinished(const PortalMessage& message, PortalMessage::Outcome outcome, const QString& detail,
+                                    const QString& error)
 {
     btn_submit->setEnabled(true);
+    if (error.isEmpty() && outcome == PortalMessage::Outcome::Unreachable) {
+        // Not lost: it waits in the outbox and goes when the portal can be reached.
+        qCInfo(lcMember).noquote() << "Tfrm_ContactUs: the portal cannot be reached (" + detail +
+                                          "); the request waits in the outbox";
+        try {
+            Outbox::keep(message);
+        } catch (const Exception& e) {
+            DiagnosticLog::error(lcMember(), DiagnosticLog::where(u"Tfrm_ContactUs", u"btn_submitClick"), e);
+            MessageBox::error(this, translate(QStringLiteral("Requestnotsent")));
+            return;
+        }
+        MessageBox::information(this, translate(QStringLiteral("Savedinoutbox")));
+        close();
+        return;
+    }
     if (!error.isEmpty()) {
         // The technical detail (the address, the socket's error) is for the log; the user is told plainly.
         DiagnosticLog::error(lcMember(), DiagnosticLog::where(u"Tfrm_ContactUs", u"btn_submitClick"), error);
         MessageBox::error(this, translate(QStringLiteral("Requestnotsent")));
         return;
     }
-    if (accepted) {
+    if (outcome == PortalMessage::Outcome::Accepted) {
         MessageBox::information(this, translate(QStringLiteral("Successfulrequestsubmission")));
         close();
     } else {

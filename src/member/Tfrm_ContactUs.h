@@ -2,6 +2,7 @@
 
 #include "platform/LanguageManager.h"
 #include "services/PortalCall.h"
+#include "services/PortalMessage.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -10,7 +11,8 @@ class QPlainTextEdit;
 class QPushButton;
 
 // A complaint or request to the portal operator from a logged-in member,
-// through the web-info service. Modal.
+// through the web-info service. Modal. A request the portal cannot be
+// reached for waits in the outbox; one it refuses stays in the window.
 class Tfrm_ContactUs final : public QDialog
 {
     Q_OBJECT
@@ -35,7 +37,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void submitFinished(bool accepted, const QString& error);
+    void submitFinished(const PortalMessage& message, PortalMessage::Outcome outcome, const QString& detail,
+                        const QString& error);
 
     QPointer<PortalCall> m_call;
     LanguageManager lmNeedsManager;

@@ -4,8 +4,8 @@
 #include "member/MemberLog.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/Exception.h"
+#include "services/Outbox.h"
 #include "services/PortalCall.h"
-#include "services/WebInfoSoap.h"
 #include "ui/MessageBox.h"
 #include "ui/SharedState.h"
 
@@ -126,32 +126,42 @@ void Tfrmsender_Email::btn_okClick()
     if (m_call)
         return; // one message at a time
     // The address goes as typed; only the check above trims it.
-    const QString materialId = ps_MaterialID;
-    const QString address = edt_email->text();
-    const QString subject = edt_subject->text().trimmed();
-    const QString content = memo1->toPlainText().trimmed();
-    auto sent = std::make_shared<bool>(false);
+    const PortalMessage message = PortalMessage::recommendation(
+        ps_MaterialID, edt_email->text(), edt_subject->text().trimmed(), memo1->toPlainText().trimmed(), flg);
+    auto outcome = std::make_shared<PortalMessage::Outcome>(PortalMessage::Outcome::Refused);
+    auto detail = std::make_shared<QString>();
     btn_ok->setEnabled(false);
     // Sent on a worker: the window stays usable, and closing it cancels the call.
     m_call = PortalCall::start(
-        this,
-        [=](const std::atomic_bool* cancel) {
-            auto proxy = NewWebInfoProxy();
-            proxy->setCancelFlag(cancel);
-            *sent = GetWebInfoSoap(proxy)->InsertEmail(materialId, address, subject, content, flg);
-        },
-        [this, sent](const QString& error) { sendFinished(*sent, error); });
+        this, [=](const std::atomic_bool* cancel) { *outcome = message.send(cancel, detail.get()); },
+        [this, message, outcome, detail](const QString& error) { sendFinished(message, *outcome, *detail, error); });
 }
 
-void Tfrmsender_Email::sendFinished(bool sent, const QString& error)
+void Tfrmsender_Email::sendFinished(const PortalMessage& message, PortalMessage::Outcome outcome, const QString& detail,
+                                    const QString& error)
 {
     btn_ok->setEnabled(true);
+    if (error.isEmpty() && outcome == PortalMessage::Outcome::Unreachable) {
+        // Not lost: it waits in the outbox and goes when the portal can be reached.
+        qCInfo(lcMember).noquote() << "Tfrmsender_Email: the portal cannot be reached (" + detail +
+                                          "); the recommendation waits in the outbox";
+        try {
+            Outbox::keep(message);
+        } catch (const Exception& e) {
+            DiagnosticLog::error(lcMember(), DiagnosticLog::where(u"Tfrmsender_Email", u"btn_okClick"), e);
+            MessageBox::error(this, translate(QStringLiteral("Sendfailed")) + e.message());
+            return;
+        }
+        MessageBox::information(this, translate(QStringLiteral("Savedinoutbox")));
+        close();
+        return;
+    }
     if (!error.isEmpty()) {
         DiagnosticLog::error(lcMember(), DiagnosticLog::where(u"Tfrmsender_Email", u"btn_okClick"), error);
         MessageBox::error(this, translate(QStringLiteral("Sendfailed")) + error);
         return;
     }
-    if (sent) {
+    if (outcome == PortalMessage::Outcome::Accepted) {
         MessageBox::information(this, translate(QStringLiteral("Sentsuccessfully")));
         close();
         return;

@@ -2,6 +2,7 @@
 
 #include "platform/LanguageManager.h"
 #include "services/PortalCall.h"
+#include "services/PortalMessage.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -13,6 +14,8 @@ class QPushButton;
 
 // Recommends the shown stone to someone by e-mail, through the portal's
 // web-info service. Modal; created, shown and freed by the product window.
+// A message the portal cannot be reached for waits in the outbox; one it
+// refuses stays in the window.
 class Tfrmsender_Email final : public QDialog
 {
     Q_OBJECT
@@ -43,7 +46,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void sendFinished(bool sent, const QString& error);
+    void sendFinished(const PortalMessage& message, PortalMessage::Outcome outcome, const QString& detail,
+                      const QString& error);
 
     QPointer<PortalCall> m_call;
     LanguageManager lmSendEmailManager;

@@ -56,6 +56,27 @@ QNetworkAccessManager& threadManager()
     return *manager;
 }
 
+// The transport errors that mean the request never reached a server that
+// would answer it. A closed connection (RemoteHostClosedError) is not among
+// them: the server had the request and may have acted on it.
+bool isUnreachableError(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+        return true;
+    default:
+        return false;
+    }
+}
+
 enum class Verb
 {
     Get,
@@ -150,9 +171,12 @@ HttpResponse run(Verb verb, const QUrl& url, const QByteArray& body, const QByte
     } else if ((reply->error() == QNetworkReply::OperationCanceledError ||
                 reply->error() == QNetworkReply::TimeoutError) &&
                !response.transportOk) {
+        // The transfer time-out aborts the request as a cancel would.
+        response.unreachable = true;
         response.errorText = QStringLiteral("No answer from %1 within %2 ms")
                                  .arg(url.toDisplayString(QUrl::RemoveQuery), QString::number(options.timeoutMs));
     } else if (!response.transportOk) {
+        response.unreachable = isUnreachableError(reply->error());
         response.errorText = reply->errorString();
     } else if (!response.ok()) {
         response.errorText = QStringLiteral("HTTP %1 %2")

@@ -26,6 +26,11 @@ struct HttpResponse
     QList<QPair<QByteArray, QByteArray>> headers;
     QString errorText;     // readable reason when transportOk is false or the status is not 2xx
     bool tooLarge = false; // the answer passed maxBodyBytes and was dropped
+    // No answer because the server could not be reached: the connection was
+    // refused, the name not found, no network was up, or nothing came back in
+    // time. A server that was reached and closed the connection, or sent too
+    // much, is not unreachable, and neither is a cancelled call.
+    bool unreachable = false;
 
     bool ok() const { return transportOk && status >= 200 && status < 300; }
     QByteArray header(const QByteArray& name) const;

@@ -21,7 +21,9 @@ struct PortalCall::State
 
 namespace {
 
-constexpr int PoolThreads = 8; // a window's three lists, the message windows, and room to spare
+// A window's three lists, the compare window's twelve counts (four stones, three
+// lists each, all at once), the message windows, and room to spare.
+constexpr int PoolThreads = 16;
 
 // The calls not yet released; main thread only.
 QSet<PortalCall*>& liveCalls()

@@ -18,9 +18,16 @@ public:
         BadRequest, // the call cannot be put into a message (configuration, parameters)
     };
 
-    SoapError(Kind kind, QString message) : Exception(std::move(message)), m_kind(kind) {}
+    SoapError(Kind kind, QString message, bool unreachable = false)
+        : Exception(std::move(message)), m_kind(kind), m_unreachable(unreachable)
+    {
+    }
 
     Kind kind() const noexcept { return m_kind; }
+    // A Transport error because the portal could not be reached (refused, not
+    // found, no network, no answer in time): the request did not get through,
+    // or nothing says it did. Never true for an answer of any kind.
+    bool unreachable() const noexcept { return m_unreachable; }
 
     // What the user is told, in the program's language: the cause in plain
     // words (a fault keeps the portal's own reason); the technical message
@@ -44,6 +51,7 @@ public:
 
 private:
     Kind m_kind;
+    bool m_unreachable = false;
 };
 
 // The answer could not be turned into rows by its transformation file.

@@ -111,7 +111,8 @@ QString SoapProxy::resolveFromWsdl()
     if (!response.ok()) {
         throw SoapError(response.transportOk ? SoapError::Kind::HttpStatus : SoapError::Kind::Transport,
                         QStringLiteral("Cannot read the service description %1: %2")
-                            .arg(shortAddress(m_wsdlLocation), response.errorText));
+                            .arg(shortAddress(m_wsdlLocation), response.errorText),
+                        response.unreachable);
     }
     QString error;
     const QString address = wsdlAddress(response.body, m_service, m_port, &error);
@@ -154,7 +155,7 @@ SoapMessage::Answer SoapProxy::invoke(const SoapContract& contract, const QStrin
 
     if (!response.transportOk) {
         throw SoapError(SoapError::Kind::Transport,
-                        QStringLiteral("%1 failed: %2").arg(operationName, response.errorText));
+                        QStringLiteral("%1 failed: %2").arg(operationName, response.errorText), response.unreachable);
     }
     if (!response.ok()) {
         if (const auto fault = SoapMessage::faultMessage(response.body))

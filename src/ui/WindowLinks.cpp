@@ -57,6 +57,12 @@ void WindowLinks::requestShowCatalogue() const
         showCatalogue();
 }
 
+void WindowLinks::requestCompare(QWidget* parent, const QVector<qint64>& materialIds) const
+{
+    if (openCompare)
+        openCompare(parent, materialIds);
+}
+
 void WindowLinks::requestContactUs() const
 {
     if (openContactUs)
@@ -67,6 +73,7 @@ void WindowLinks::clear()
 {
     openProduct = nullptr;
     openRecommendByEmail = nullptr;
+    openCompare = nullptr;
     startStoneDataDownload = nullptr;
     closeCatalogue = nullptr;
     showCatalogue = nullptr;

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVector>
 #include <QWidget>
 
 #include <functional>
@@ -28,6 +29,10 @@ public:
     std::function<void(QWidget* parent, ClientDataSet* stones, bool online)> openProduct;
     // Opens the window that recommends a stone by e-mail (modal).
     std::function<void(QWidget* parent, const QString& materialId, const QPixmap& picture)> openRecommendByEmail;
+    // Opens the compare window for these stones (MaterialIDs of ticked cards),
+    // or for the stones set aside for comparison when there are none; tells
+    // the user over parent when it cannot (fewer than two, more than four).
+    std::function<void(QWidget* parent, const QVector<qint64>& materialIds)> openCompare;
     // Starts the stone data package download with its progress on bar; returns at once.
     std::function<void(QProgressBar* bar)> startStoneDataDownload;
 
@@ -44,6 +49,7 @@ public:
     // Each call does nothing when its link is not connected.
     void requestProduct(QWidget* parent, ClientDataSet* stones, bool online) const;
     void requestRecommendByEmail(QWidget* parent, const QString& materialId, const QPixmap& picture) const;
+    void requestCompare(QWidget* parent, const QVector<qint64>& materialIds) const;
     void requestStoneDataDownload(QProgressBar* bar);
     bool requestCloseCatalogue() const;
     void requestShowCatalogue() const;

@@ -10,6 +10,7 @@
 #include "catalogue/TproductForm.h"
 #include "dovra/Dovra.h"
 #include "dovra/SqliteDatabase.h"
+#include "dovra/StoneNameIndex.h"
 #include "imbrel/Imbrel.h"
 #include "localdb/LocalDb.h"
 #include "platform/ClientDataSet.h"
@@ -22,14 +23,18 @@
 #include "ui/SetViewPage.h"
 #include "ui/SharedState.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrlQuery>
 
 #include <memory>
@@ -89,6 +94,10 @@ private Q_SLOTS:
     void cardClickRightAfterPageTurn();
     void supplierContactOfTheCardClicked();
     void pictureThatCannotBeSavedIsReported();
+    void fitnessMarksAndVerdicts_data();
+    void fitnessMarksAndVerdicts();
+    void similarStonesStrip_data();
+    void similarStonesStrip();
 
 private:
     std::unique_ptr<TproductForm> openWindow(ClientDataSet* stone);
@@ -574,6 +583,145 @@ void TestProductForm::pictureThatCannotBeSavedIsReported()
     QCOMPARE(m_world->boxes()[0].kind, MessageBox::Kind::Error);
     QCOMPARE(m_world->boxes()[0].text, QStringLiteral("The picture could not be saved to %1.").arg(target));
     QVERIFY(!QFileInfo::exists(target));
+}
+
+void TestProductForm::fitnessMarksAndVerdicts_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("density"); // as the catalogue stores it
+    QTest::addColumn<QString>("bulkMark");
+    QTest::addColumn<QString>("bulkTip");
+    QTest::addColumn<QString>("verdicts");
+
+    // The record's other values meet granite's limits: 0.2 %, 1800 and 160 kgf/cm².
+    QTest::newRow("meets") << 0 << "Granite"
+                           << "2.7"
+                           << "✓"
+                           << "Meets the limit of the standard for this kind of stone"
+                           << "Meets ASTM C615 for exterior use";
+    QTest::newRow("below, comma decimal")
+        << 0 << "Granite"
+        << "2,5"
+        << "✗"
+        << "Falls short of the limit of the standard for this kind of stone"
+        << "Density 2,500 kg/m³ is below the 2,560 kg/m³ minimum (ASTM C615 for exterior use)";
+    QTest::newRow("unknown") << 0 << "Granite"
+                             << "N/A"
+                             << "?"
+                             << "Not tested, or the standard sets no limit for this value"
+                             << "Cannot tell whether it meets ASTM C615 for exterior use: no density";
+    QTest::newRow("chinese below") << 1 << "Granite"
+                                   << "2,5"
+                                   << "✗"
+                                   << "未达到该类石材标准的限值"
+                                   << "未达到 ASTM C615（室外用途）：密度 2,500 kg/m³ 低于下限 2,560 kg/m³";
+    QTest::newRow("chinese meets") << 1 << "Granite"
+                                   << "2.7"
+                                   << "✓"
+                                   << "达到该类石材标准的限值"
+                                   << "符合 ASTM C615（室外用途）";
+    // No standard covers onyx: no marks and no verdict.
+    QTest::newRow("no standard") << 0 << "Onyx"
+                                 << "2.7"
+                                 << ""
+                                 << ""
+                                 << "";
+}
+
+void TestProductForm::fitnessMarksAndVerdicts()
+{
+    QFETCH(int, language);
+    QFETCH(QString, category);
+    QFETCH(QString, density);
+    QFETCH(QString, bulkMark);
+    QFETCH(QString, bulkTip);
+    QFETCH(QString, verdicts);
+    const int before = LanguageFlag;
+    LanguageFlag = language;
+    const auto restore = qScopeGuard([before] { LanguageFlag = before; });
+
+    auto stone = stoneRecord(QStringLiteral("1"), density, QString());
+    stone->edit();
+    stone->setValue(QStringLiteral("CatalogName_en"), category);
+    stone->post();
+    auto w = openWindow(stone.get());
+    QCOMPARE(w->lbMarkBulk->text(), bulkMark);
+    QCOMPARE(w->lbMarkBulk->toolTip(), bulkTip);
+    // The value itself is shown as the catalogue has it.
+    QCOMPARE(w->EdBulk->text(), density == QLatin1String("N/A") ? QStringLiteral("N/A") : density);
+    for (QLabel* mark : {w->lbMarkCompress, w->lbMarkWater, w->lbMarkFlex})
+        QCOMPARE(mark->text(), bulkMark.isEmpty() ? QString() : QStringLiteral("✓"));
+    QCOMPARE(w->EdVerdicts->text(), verdicts);
+    QCOMPARE(w->EdVerdicts->isHidden(), verdicts.isEmpty());
+}
+
+void TestProductForm::similarStonesStrip_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QStringList>("names");
+    // Absolute Black (India) against the other black granites: other countries
+    // first (China's G654 is 6, Brazil's 11), then India's Black Galaxy.
+    QTest::newRow("english") << 0 << QStringList{"G654 Padang Dark", "BRAZIL BLACK", "Black Galaxy"};
+    // In Chinese a name is shown as the window shows it: the Chinese name, then the English one.
+    QTest::newRow("chinese") << 1 << QStringList{"芝麻黑G654 Padang Dark", "巴西黑BRAZIL BLACK", "黑金沙Black Galaxy"};
+}
+
+void TestProductForm::similarStonesStrip()
+{
+    QFETCH(int, language);
+    QFETCH(QStringList, names);
+    const int before = LanguageFlag;
+    LanguageFlag = language;
+    const auto restore = qScopeGuard([before] {
+        LanguageFlag = before;
+        StoneNameIndex::instance().stop();
+    });
+    StoneNameIndex::instance().prepare();
+    QVERIFY(StoneNameIndex::instance().waitUntilReady(60000));
+
+    ClientDataSet stone;
+    LocalDb::read(LocalDb::StoneData, stone, QStringLiteral("select * from StoneInfo_View where MaterialID = 1"));
+    auto w = openWindow(&stone);
+    QVERIFY(w->SimilarStrip->isVisible());
+    QCOMPARE(w->similarStones(), (QVector<qint64>{6, 11, 2}));
+    for (int i = 0; i < w->similarCards.size(); ++i) {
+        QToolButton* card = w->similarCards[i];
+        QCOMPARE(card->objectName(), QStringLiteral("EdSimilar%1").arg(i + 1));
+        QCOMPARE(card->isVisible(), i < names.size());
+        if (i < names.size()) {
+            QCOMPARE(card->toolTip(), names[i]);
+            QVERIFY(!card->icon().isNull()); // the stone's picture or the no-photo picture
+        }
+    }
+
+    // A card opens its stone's own window, which outlives this one.
+    const auto productWindows = [] {
+        QList<TproductForm*> found;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* product = qobject_cast<TproductForm*>(top); product && product->isVisible())
+                found.append(product);
+        }
+        return found;
+    };
+    QCOMPARE(productWindows().size(), 1);
+    QTest::mouseClick(w->similarCards[0], Qt::LeftButton);
+    QTRY_COMPARE(productWindows().size(), 2);
+    TproductForm* opened = nullptr;
+    for (TproductForm* product : productWindows()) {
+        if (product != w.get())
+            opened = product;
+    }
+    QVERIFY(opened);
+    QCOMPARE(opened->ls_MaterialID, QStringLiteral("6"));
+    QCOMPARE(opened->windowTitle(), names[0]);
+    opened->Timer1->stop();
+    w->close();
+    w.reset();
+    QVERIFY(opened->isVisible());
+    QPointer<TproductForm> gone(opened);
+    opened->close(); // frees itself
+    QTRY_VERIFY(gone.isNull());
 }
 
 QTEST_MAIN(TestProductForm)

@@ -522,8 +522,11 @@ void TestStoneNameIndex::failedBuildLeavesNoTemporaryFile()
     }
 
     QStringList expected{QStringLiteral("StoneData.db")};
+    // The names and the similar stones, written beside the order, are
+    // complete and current: the next build keeps them and writes the order only.
     if (failure == QLatin1String("folder"))
-        expected.append(QStringLiteral("StoneData.names.db"));
+        expected.append({QStringLiteral("StoneData.names.db"), QStringLiteral("StoneData.names.similar.db"),
+                         QStringLiteral("StoneData.names.text.db")});
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
              expected);
 }
@@ -544,7 +547,7 @@ void TestStoneNameIndex::stoppedNamesAreRedoneOnTheOrder()
     const QDateTime orderWritten = QFileInfo(index).lastModified();
 
     stop = true;
-    QVERIFY_THROWS_EXCEPTION(DovraError, StoneNameIndex::buildNames(index, stop));
+    QVERIFY_THROWS_EXCEPTION(DovraError, StoneNameIndex::buildNames(catalogue, index, stop));
     const QStringList halfWay{QStringLiteral("StoneData.db"), QStringLiteral("StoneData.names.db")};
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
              halfWay);
@@ -553,8 +556,24 @@ void TestStoneNameIndex::stoppedNamesAreRedoneOnTheOrder()
     StoneNameIndex::build(catalogue, index, stop);
     QCOMPARE(QFileInfo(index).lastModified(), orderWritten);
     QVERIFY(StoneNameIndex::isCurrent(names, stamp));
+    // The similar stones' tables come last, in their own file.
+    QVERIFY(StoneNameIndex::isCurrent(StoneNameIndex::similarPath(index), stamp));
+    const QStringList complete =
+        halfWay + QStringList{QStringLiteral("StoneData.names.similar.db"), QStringLiteral("StoneData.names.text.db")};
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+             complete);
+
+    // Stopped while it writes them, it leaves the search's files as they were and no temporary file.
+    QVERIFY(QFile::remove(StoneNameIndex::similarPath(index)));
+    const QDateTime namesWritten = QFileInfo(names).lastModified();
+    stop = true;
+    QVERIFY_THROWS_EXCEPTION(DovraError, StoneNameIndex::buildSimilar(catalogue, index, stop));
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
              halfWay + QStringList{QStringLiteral("StoneData.names.text.db")});
+    stop = false;
+    StoneNameIndex::build(catalogue, index, stop);
+    QCOMPARE(QFileInfo(names).lastModified(), namesWritten);
+    QVERIFY(StoneNameIndex::isCurrent(StoneNameIndex::similarPath(index), stamp));
 }
 
 QTEST_GUILESS_MAIN(TestStoneNameIndex)

@@ -9,6 +9,7 @@
 
 #include "app/FeatureLinks.h"
 #include "app/TfrmTamsker.h"
+#include "catalogue/CompareList.h"
 #include "catalogue/TfrmNaturalStones.h"
 #include "catalogue/TproductForm.h"
 #include "dovra/Dovra.h"
@@ -16,6 +17,7 @@
 #include "platform/ClientDataSet.h"
 #include "platform/DataLocation.h"
 #include "services/PortalCall.h"
+#include "ui/CardView.h"
 #include "ui/CommonMethod.h"
 #include "ui/MessageBox.h"
 #include "ui/SetViewPage.h"
@@ -330,9 +332,24 @@ void TestRealDisplay::dialogs()
     findings.lookAtNewWindow(QStringLiteral("save-file-dialog"), [&] { product->ToolButton5Click(); });
     findings.lookAtNewWindow(QStringLiteral("email"), [&] { product->ToolButton7Click(); });
     findings.lookAtNewWindow(QStringLiteral("save-the-stone-box"), [&] { product->BtnSaveStoneClick(); });
+    findings.lookAtNewWindow(QStringLiteral("compare-set-aside-box"), [&] { product->btnCompareClick(); });
     if (product)
         product->close();
     settle(500);
+
+    // The compare window for two ticked cards (it opens at 965x688), and the box for too few.
+    findings.lookAtNewWindow(QStringLiteral("compare-too-few-box"), [&] {
+        CompareList::instance().clear();
+        catalogue->btnCompare->click();
+    });
+    ClientDataSet* page = catalogue->CardView_Search->dataSet();
+    QVERIFY(page && page->recordCount() >= 2);
+    const int selected = page->fieldIndex(QStringLiteral("Selected"));
+    page->setValueAt(0, selected, 1);
+    page->setValueAt(1, selected, 1);
+    findings.lookAtNewWindow(QStringLiteral("compare"), [&] { catalogue->btnCompare->click(); });
+    page->setValueAt(0, selected, 0);
+    page->setValueAt(1, selected, 0);
 
     findings.lookAtNewWindow(QStringLiteral("login"),
                              [&] { main->findChild<QToolButton*>(QStringLiteral("BtnLogin"))->click(); });

@@ -9,6 +9,7 @@
 #include "catalogue/ProductTabs.h"
 #include "catalogue/TInfo_Pic.h"
 #include "catalogue/TfrmChineseEnglish.h"
+#include "catalogue/TfrmCompare.h"
 #include "catalogue/TfrmNaturalStones.h"
 #include "catalogue/TproductForm.h"
 #include "dovra/Dovra.h"
@@ -17,6 +18,7 @@
 #include "favourites/TfrmMySuppliers.h"
 #include "member/TfrmContact.h"
 #include "member/TfrmLogin.h"
+#include "member/TfrmOutbox.h"
 #include "member/Tfrm_ContactUs.h"
 #include "member/Tfrmsender_Email.h"
 #include "platform/ClientDataSet.h"
@@ -167,6 +169,21 @@ QList<WindowRow> windowTable()
          [] {
              return openWindow<TproductForm>(QSize(), [](TproductForm& w) { w.init(stone.get(), true); }).release();
          }},
+        {"compare",
+         "Mui\\1033\\EnCompare",
+         "Mui\\2052\\Compare",
+         {"src/catalogue/TfrmCompare.cpp"},
+         // The table's rows, counts and marks, and what the opening rules tell.
+         {"RowPicture",          "RowEnglishName", "RowChineseName", "RowCategory",        "RowColour",
+          "RowCountry",          "RowUsage",       "RowDensity",     "RowWaterAbsorption", "RowCompressiveStrength",
+          "RowFlexuralStrength", "RowSuppliers",   "RowPriceLists",  "RowBuyingLeads",     "RowVerdicts",
+          "CountWaiting",        "CountFailed",    "CountOffline",   "MarkMeets",          "MarkBelow",
+          "MarkUnknown",         "CompareTooFew",  "CompareTooMany"},
+         "^(imgStone\\d|lstSubstitutes)$",
+         false,
+         [] {
+             return TfrmCompare::open(nullptr, {1, 3, 4, 12});
+         }},
         {"stone details",
          "Mui\\1033\\EnProductInfo",
          "Mui\\2052\\ProductInfo",
@@ -213,6 +230,20 @@ QList<WindowRow> windowTable()
          {},
          false,
          [] { return openWindow<TfrmContact>(QSize()).release(); }},
+        {"outbox",
+         "Mui\\1033\\EnBrisova",
+         "Mui\\2052\\Tamsker",
+         {"src/member/TfrmOutbox.cpp"},
+         // The kinds' names are composed from the kind kept with each message.
+         {"OutboxKindContactUs", "OutboxKindInsertEmail", "OutboxKindWeBuy", "OutboxKindcontact_vendor"},
+         {},
+         false,
+         [] {
+             auto* window = new TfrmOutbox(nullptr);
+             window->setAttribute(Qt::WA_DeleteOnClose, false);
+             window->show();
+             return window;
+         }},
         {"login",
          "Mui\\1033\\EnLogin",
          "Mui\\2052\\Login",

@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QTabWidget>
+#include <QTableWidget>
 
 namespace WindowTexts {
 
@@ -76,6 +77,16 @@ QList<Shown> visibleTexts(QWidget* window, const QRegularExpression& dataWidgets
         } else if (auto* list = qobject_cast<QListWidget*>(w)) {
             for (int i = 0; i < list->count(); ++i)
                 add(w, QStringLiteral("item"), list->item(i)->text());
+        } else if (auto* table = qobject_cast<QTableWidget*>(w)) {
+            // The captions of columns and rows are the window's; the cells hold data.
+            for (int i = 0; i < table->columnCount(); ++i) {
+                if (const QTableWidgetItem* header = table->horizontalHeaderItem(i))
+                    add(w, QStringLiteral("column header"), header->text());
+            }
+            for (int i = 0; i < table->rowCount(); ++i) {
+                if (const QTableWidgetItem* caption = table->verticalHeaderItem(i))
+                    add(w, QStringLiteral("row caption"), caption->text());
+            }
         } else if (auto* line = qobject_cast<QLineEdit*>(w)) {
             add(w, QStringLiteral("placeholder"), line->placeholderText());
         } else if (auto* cards = qobject_cast<CardView*>(w)) {

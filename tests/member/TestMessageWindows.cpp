@@ -1,14 +1,20 @@
 #include "ClosedPort.h"
+#include "PortalAnswers.h"
 #include "ServicePortal.h"
 #include "WindowTestWorld.h"
 
+#include "dovra/Dovra.h"
+#include "dovra/OutboxStore.h"
 #include "member/TfrmContact.h"
 #include "member/Tfrm_ContactUs.h"
 #include "member/Tfrmsender_Email.h"
+#include "platform/Connectivity.h"
 #include "platform/HttpClient.h"
 #include "platform/PortalConfig.h"
 #include "platform/ProgramTexts.h"
+#include "services/Outbox.h"
 #include "services/PortalCall.h"
+#include "services/SoapProxy.h"
 #include "ui/MessageBox.h"
 #include "ui/SharedState.h"
 
@@ -41,6 +47,10 @@ private Q_SLOTS:
     void complaintNotSentSaysSoPlainly_data();
     void complaintNotSentSaysSoPlainly();
     void emailRefusedByPortalSaysSendFailed();
+    void unreachableMessageWaitsInOutbox_data();
+    void unreachableMessageWaitsInOutbox();
+    void answeredFailureStaysInWindow_data();
+    void answeredFailureStaysInWindow();
     void closingDuringHungCallIsSafe_data();
     void closingDuringHungCallIsSafe();
     void contactWindowFollowsLanguage_data();
@@ -62,6 +72,8 @@ void TestMessageWindows::init()
 void TestMessageWindows::cleanup()
 {
     QTRY_COMPARE_WITH_TIMEOUT(PortalCall::liveCount(), 0, 15000);
+    Connectivity::setOverride(std::nullopt);
+    Dovra::closeDatabases();
     m_portal.reset();
     m_world.reset();
 }
@@ -220,19 +232,21 @@ void TestMessageWindows::complaintSentWithCompany()
 
 void TestMessageWindows::complaintNotSentSaysSoPlainly_data()
 {
-    QTest::addColumn<bool>("refused"); // the portal's port is closed, or its service fails
+    // The portal took the request and closed the connection, or its service
+    // fails: it was reached, so the request is not kept for later.
+    QTest::addColumn<bool>("dropped");
     QTest::addColumn<QString>("detail");
-    QTest::newRow("connection refused") << true << "Cannot read the service description";
+    QTest::newRow("connection dropped") << true << "Cannot read the service description";
     QTest::newRow("server error") << false << "500";
 }
 
 // The user reads what happened in plain words; the technical detail goes to the log.
 void TestMessageWindows::complaintNotSentSaysSoPlainly()
 {
-    QFETCH(bool, refused);
+    QFETCH(bool, dropped);
     QFETCH(QString, detail);
-    if (refused)
-        PortalConfig::setBaseUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort()));
+    if (dropped)
+        m_portal->setBehaviour(QStringLiteral("WebService/"), PortalBehaviour::dropConnection());
     else
         m_portal->setBehaviour(QStringLiteral("WebService/"), PortalBehaviour::httpStatus(500));
     const auto restore = qScopeGuard([] { PortalConfig::setBaseUrl(QString()); });
@@ -250,7 +264,9 @@ void TestMessageWindows::complaintNotSentSaysSoPlainly()
              QStringLiteral("Your request could not be sent: the portal cannot be reached or did not answer. "
                             "Please check the Internet connection and try again later."));
     QVERIFY(window->isVisible()); // the text is still there to send again
+    QCOMPARE(window->Memo1->toPlainText(), QStringLiteral("The supplier did not answer my request."));
     QVERIFY(window->btn_submit->isEnabled());
+    QCOMPARE(OutboxStore(Dovra::databasePath(1)).count(), 0);
     window->close();
 }
 
@@ -284,6 +300,166 @@ void TestMessageWindows::emailRefusedByPortalSaysSendFailed()
     QVERIFY(alive && window->isVisible()); // still open for another try
     QVERIFY(window->btn_ok->isEnabled());
     window->close();
+}
+
+namespace {
+
+// Opens the window of the row with its fields filled, and clicks its send button.
+QDialog* sendFrom(const QString& window)
+{
+    LoginFlag = QStringLiteral("Y");
+    LoginPerson = std::make_unique<TPerson>(QStringLiteral("demo"), QStringLiteral("secret"), QStringLiteral("C42"));
+    if (window == QLatin1String("email")) {
+        auto* w = new Tfrmsender_Email;
+        w->ps_MaterialID = QStringLiteral("{1A2B}");
+        w->show();
+        w->edt_email->setText(QStringLiteral("friend@stone.example"));
+        w->memo1->setPlainText(QStringLiteral("Black Galaxy, 2 cm slabs"));
+        QTest::mouseClick(w->btn_ok, Qt::LeftButton);
+        return w;
+    }
+    auto* w = new Tfrm_ContactUs;
+    w->show();
+    w->Memo1->setPlainText(QStringLiteral("The supplier did not answer my request."));
+    QTest::mouseClick(w->btn_submit, Qt::LeftButton);
+    return w;
+}
+
+// What the row's window sent, as the portal's log shows it.
+QString sentText(const ReceivedMessage& message)
+{
+    return message.operation == QLatin1String("InsertEmail") ? message.field(QStringLiteral("s_Content"))
+                                                             : message.field(QStringLiteral("conect"));
+}
+
+} // namespace
+
+void TestMessageWindows::unreachableMessageWaitsInOutbox_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("saved");
+    const QString english = QStringLiteral("Saved; it will be sent when the portal can be reached.");
+    const QString chinese = QStringLiteral("已保存，将在可以连接门户网站时发送。");
+    QTest::newRow("e-mail, refused, English") << "email"
+                                              << "refused" << 0 << english;
+    QTest::newRow("e-mail, no answer, Chinese") << "email"
+                                                << "silent" << 1 << chinese;
+    QTest::newRow("complaint, refused, Chinese") << "complaints"
+                                                 << "refused" << 1 << chinese;
+    QTest::newRow("complaint, no answer, English") << "complaints"
+                                                   << "silent" << 0 << english;
+}
+
+// Unreachable: the user is told it waits, the window closes as after a send,
+// and the message goes, once, when the connection returns.
+void TestMessageWindows::unreachableMessageWaitsInOutbox()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, how);
+    QFETCH(int, language);
+    QFETCH(QString, saved);
+    LanguageFlag = language;
+    Connectivity::setOverride(false);
+    Outbox outbox;
+    if (how == QLatin1String("refused")) {
+        PortalConfig::setBaseUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort()));
+    } else {
+        PortalBehaviour silent = PortalBehaviour::hangUp();
+        silent.times = 1; // the first request only: the portal answers again afterwards
+        m_portal->setBehaviour(QStringLiteral("WebService/"), silent);
+        SoapProxy::setDefaultTimeoutMs(300);
+    }
+    const auto restore = qScopeGuard([] { PortalConfig::setBaseUrl(QString()); });
+    QPointer<QDialog> alive(sendFrom(window));
+    QTRY_COMPARE_WITH_TIMEOUT(m_world->boxes().size(), 1, 10000);
+    QCOMPARE(m_world->boxes()[0].kind, MessageBox::Kind::Information);
+    QCOMPARE(m_world->boxes()[0].text, saved);
+    QTRY_VERIFY(!alive);
+    QCOMPARE(outbox.count(), 1);
+    const OutboxEntry kept = outbox.entries().first();
+    QCOMPARE(kept.kind, window == QLatin1String("email") ? QStringLiteral("InsertEmail") : QStringLiteral("ContactUs"));
+    QVERIFY(m_portal->services().messages().isEmpty());
+
+    PortalConfig::setBaseUrl(QString());
+    SoapProxy::setDefaultTimeoutMs(10000);
+    Connectivity::setOverride(true);
+    QTRY_COMPARE(outbox.count(), 0);
+    QTRY_VERIFY(!outbox.isSending());
+    const QList<ReceivedMessage> messages = m_portal->services().messages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].operation, kept.kind);
+    QCOMPARE(sentText(messages[0]), window == QLatin1String("email")
+                                        ? QStringLiteral("Black Galaxy, 2 cm slabs")
+                                        : QStringLiteral("The supplier did not answer my request."));
+    if (window == QLatin1String("email")) {
+        QCOMPARE(messages[0].field(QStringLiteral("s_Materialid")), QStringLiteral("{1A2B}"));
+        QCOMPARE(messages[0].field(QStringLiteral("flg")), language == 1 ? QStringLiteral("B") : QStringLiteral("A"));
+    } else {
+        QCOMPARE(messages[0].field(QStringLiteral("companyid")), QStringLiteral("C42"));
+    }
+}
+
+void TestMessageWindows::answeredFailureStaysInWindow_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("e-mail, refused") << "email"
+                                     << "false";
+    QTest::newRow("e-mail, SOAP fault") << "email"
+                                        << "fault";
+    QTest::newRow("complaint, refused") << "complaints"
+                                        << "false";
+    QTest::newRow("complaint, SOAP fault") << "complaints"
+                                           << "fault";
+}
+
+// The portal answered no or with a fault: nothing is kept for later, the
+// window stays open with the text as typed.
+void TestMessageWindows::answeredFailureStaysInWindow()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, answer);
+    const QString path = QStringLiteral("WebService/WebInfo.asmx");
+    const HttpResponse wsdl = HttpClient::get(QUrl(m_portal->baseUrl() + path + QStringLiteral("?wsdl")));
+    QVERIFY(wsdl.ok());
+    const QString operation =
+        window == QLatin1String("email") ? QStringLiteral("InsertEmail") : QStringLiteral("ContactUs");
+    const QByteArray refused =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+                       "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><%1Response "
+                       "xmlns=\"http://www.corvanta-stone.com/\"><%1Result>false</%1Result></%1Response>"
+                       "</soap:Body></soap:Envelope>")
+            .arg(operation)
+            .toUtf8();
+    const bool fault = answer == QLatin1String("fault");
+    const QByteArray body = fault ? PortalAnswers::recorded("fault12.xml") : refused;
+    const QByteArray wsdlText = wsdl.body;
+    m_portal->server()->registerHandler(path, [wsdlText, body, fault](const ReceivedRequest& request) {
+        if (request.method == "GET")
+            return PortalResponse::make(200, "text/xml; charset=utf-8", wsdlText);
+        return PortalResponse::make(fault ? 500 : 200, "application/soap+xml; charset=utf-8", body);
+    });
+    if (fault)
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("A portal call failed: .*Database is down")));
+    QPointer<QDialog> alive(sendFrom(window));
+    QTRY_COMPARE(m_world->boxes().size(), 1);
+    QTest::qWait(50);
+    QVERIFY(alive && alive->isVisible());
+    if (auto* email = qobject_cast<Tfrmsender_Email*>(alive.data())) {
+        QCOMPARE(email->memo1->toPlainText(), QStringLiteral("Black Galaxy, 2 cm slabs"));
+        QCOMPARE(email->edt_email->text(), QStringLiteral("friend@stone.example"));
+        QVERIFY(email->btn_ok->isEnabled());
+    } else {
+        auto* complaint = qobject_cast<Tfrm_ContactUs*>(alive.data());
+        QVERIFY(complaint);
+        QCOMPARE(complaint->Memo1->toPlainText(), QStringLiteral("The supplier did not answer my request."));
+        QVERIFY(complaint->btn_submit->isEnabled());
+    }
+    QCOMPARE(OutboxStore(Dovra::databasePath(1)).count(), 0);
+    alive->close();
 }
 
 void TestMessageWindows::closingDuringHungCallIsSafe_data()

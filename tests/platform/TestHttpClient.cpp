@@ -117,6 +117,7 @@ void TestHttpClient::timeOutWhenNoAnswer()
     QVERIFY(!response.transportOk);
     QCOMPARE(response.status, 0);
     QVERIFY2(response.errorText.contains(QStringLiteral("No answer")), qPrintable(response.errorText));
+    QVERIFY(response.unreachable);
 }
 
 void TestHttpClient::refusedConnection()
@@ -130,6 +131,7 @@ void TestHttpClient::refusedConnection()
     const HttpResponse response = HttpClient::get(QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort)));
     QVERIFY(!response.transportOk);
     QVERIFY(!response.errorText.isEmpty());
+    QVERIFY(response.unreachable);
 }
 
 void TestHttpClient::oversizedAnswerIsCutOff()
@@ -140,6 +142,7 @@ void TestHttpClient::oversizedAnswerIsCutOff()
     QVERIFY(!response.ok());
     QVERIFY(response.body.isEmpty());
     QVERIFY(response.tooLarge);
+    QVERIFY(!response.unreachable); // the server answered, too much
     QVERIFY(response.errorText.contains(QStringLiteral("larger than")));
 }
 
@@ -161,6 +164,7 @@ void TestHttpClient::cancelFromAnotherThread()
     delete worker;
     QVERIFY(!response.transportOk);
     QCOMPARE(response.errorText, QStringLiteral("Cancelled"));
+    QVERIFY(!response.unreachable); // given up by the caller, not a portal out of reach
 }
 
 void TestHttpClient::worksOnWorkerThreads()

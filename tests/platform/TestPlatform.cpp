@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,6 +46,7 @@ private Q_SLOTS:
     void logRedaction();
     void diagnosticLogKeepsNoUrlQuery();
     void connectivityOverride();
+    void connectivityChangesAreTold();
 
 private:
     QString copySleeper(const QString& folder, const QString& name);
@@ -366,6 +368,28 @@ void TestPlatform::connectivityOverride()
     QVERIFY(!Connectivity::isConnected());
     Connectivity::setOverride(true);
     QVERIFY(Connectivity::isConnected());
+    Connectivity::setOverride(std::nullopt);
+}
+
+// The notifier tells each change once, and only a change.
+void TestPlatform::connectivityChangesAreTold()
+{
+    Connectivity::setOverride(false);
+    ConnectivityNotifier& notifier = ConnectivityNotifier::instance();
+    QCOMPARE(ConnectivityNotifier::existing(), &notifier);
+    QVERIFY(!notifier.isConnected());
+    QSignalSpy changes(&notifier, &ConnectivityNotifier::changed);
+    Connectivity::setOverride(false);
+    QCOMPARE(changes.count(), 0);
+    Connectivity::setOverride(true);
+    Connectivity::setOverride(true);
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(changes.at(0).at(0).toBool(), true);
+    QVERIFY(notifier.isConnected());
+    notifier.check(); // nothing changed since
+    Connectivity::setOverride(false);
+    QCOMPARE(changes.count(), 2);
+    QCOMPARE(changes.at(1).at(0).toBool(), false);
     Connectivity::setOverride(std::nullopt);
 }
 

@@ -180,9 +180,20 @@ void TestPortalServices::messagesAreRecorded()
     QVERIFY(web->InsertEmail(QStringLiteral("501"), QStringLiteral("friend@x.test"), QStringLiteral("A stone for you"),
                              QStringLiteral("Have a look: 雪花白"), QStringLiteral("1")));
     QVERIFY(web->ContactUs(QStringLiteral("C1001"), QStringLiteral("The slabs arrived cracked.")));
+    // Refused messages are logged too, marked as refused.
+    QVERIFY(!web->WeBuy(QStringLiteral("501"), QStringLiteral("C1001"), QStringLiteral("  ")));
+    QVERIFY(!web->contact_vendor(QStringLiteral("C9999"), QStringLiteral("C1001"), QStringLiteral("demo"),
+                                 QStringLiteral("Offer"), QStringLiteral("Price?"), 2, QStringLiteral("P1-1")));
+    QVERIFY(web->WeBuy(QStringLiteral("501"), QStringLiteral("C1001"), QStringLiteral("20 m2, 2 cm")));
 
     const QList<ReceivedMessage> messages = portal.services().messages();
-    QCOMPARE(messages.size(), 2);
+    QCOMPARE(messages.size(), 5);
+    QList<bool> accepted;
+    for (const ReceivedMessage& m : messages)
+        accepted << m.accepted;
+    QCOMPARE(accepted, (QList<bool>{true, true, false, false, true}));
+    QCOMPARE(messages.at(3).operation, QStringLiteral("contact_vendor"));
+    QCOMPARE(messages.at(4).field(QStringLiteral("s_content")), QStringLiteral("20 m2, 2 cm"));
     QCOMPARE(messages.at(0).operation, QStringLiteral("InsertEmail"));
     QCOMPARE(messages.at(0).fields, (QList<QPair<QString, QString>>{{"s_Materialid", "501"},
                                                                     {"s_email", "friend@x.test"},
@@ -195,10 +206,12 @@ void TestPortalServices::messagesAreRecorded()
     const HttpResponse json = HttpClient::get(QUrl(portal.baseUrl() + QStringLiteral("__services/messages")));
     QVERIFY(json.ok());
     const QJsonArray list = QJsonDocument::fromJson(json.body).object().value(QStringLiteral("messages")).toArray();
-    QCOMPARE(list.size(), 2);
+    QCOMPARE(list.size(), 5);
     QCOMPARE(
         list.at(1).toObject().value(QStringLiteral("fields")).toObject().value(QStringLiteral("companyid")).toString(),
         QStringLiteral("C1001"));
+    QCOMPARE(list.at(1).toObject().value(QStringLiteral("accepted")).toBool(), true);
+    QCOMPARE(list.at(2).toObject().value(QStringLiteral("accepted")).toBool(), false);
 }
 
 void TestPortalServices::portalClient_data()

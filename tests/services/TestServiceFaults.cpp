@@ -114,21 +114,24 @@ void TestServiceFaults::windowCallRaises_data()
     QTest::addColumn<bool>("converted"); // the product window converts inside the call
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("isTransform");
+    // Only a portal that could not be reached counts as unreachable: one that
+    // answered anything, or took the request and closed, does not.
+    QTest::addColumn<bool>("unreachable");
 
-    QTest::newRow("connection refused") << "refused" << true << "failed" << false;
-    QTest::newRow("no answer") << "hang" << true << "No answer" << false;
-    QTest::newRow("dropped") << "drop" << true << "failed" << false;
-    QTest::newRow("HTTP 500") << "500" << true << "HTTP 500" << false;
-    QTest::newRow("redirect not followed") << "302" << true << "HTTP 302" << false;
-    QTest::newRow("SOAP fault, HTTP 500") << "fault" << true << "Database is down" << false;
-    QTest::newRow("SOAP fault, HTTP 400") << "fault400" << true << "Database is down" << false;
-    QTest::newRow("SOAP fault, HTTP 200, converted") << "fault12" << true << "Database is down" << false;
-    QTest::newRow("SOAP fault, HTTP 200, not converted") << "fault12" << false << "Database is down" << false;
-    QTest::newRow("HTTP 400 without a fault") << "400" << true << "HTTP 400" << false;
-    QTest::newRow("malformed, converted") << "malformed" << true << "not well-formed" << true;
-    QTest::newRow("malformed, not converted") << "malformed" << false << "not well-formed" << false;
-    QTest::newRow("answer of another operation") << "login-refused" << true << "does not fit" << true;
-    QTest::newRow("10 MB answer") << "huge" << true << "larger than" << false;
+    QTest::newRow("connection refused") << "refused" << true << "failed" << false << true;
+    QTest::newRow("no answer") << "hang" << true << "No answer" << false << true;
+    QTest::newRow("dropped") << "drop" << true << "failed" << false << false;
+    QTest::newRow("HTTP 500") << "500" << true << "HTTP 500" << false << false;
+    QTest::newRow("redirect not followed") << "302" << true << "HTTP 302" << false << false;
+    QTest::newRow("SOAP fault, HTTP 500") << "fault" << true << "Database is down" << false << false;
+    QTest::newRow("SOAP fault, HTTP 400") << "fault400" << true << "Database is down" << false << false;
+    QTest::newRow("SOAP fault, HTTP 200, converted") << "fault12" << true << "Database is down" << false << false;
+    QTest::newRow("SOAP fault, HTTP 200, not converted") << "fault12" << false << "Database is down" << false << false;
+    QTest::newRow("HTTP 400 without a fault") << "400" << true << "HTTP 400" << false << false;
+    QTest::newRow("malformed, converted") << "malformed" << true << "not well-formed" << true << false;
+    QTest::newRow("malformed, not converted") << "malformed" << false << "not well-formed" << false << false;
+    QTest::newRow("answer of another operation") << "login-refused" << true << "does not fit" << true << false;
+    QTest::newRow("10 MB answer") << "huge" << true << "larger than" << false << false;
 }
 
 void TestServiceFaults::windowCallRaises()
@@ -137,6 +140,7 @@ void TestServiceFaults::windowCallRaises()
     QFETCH(bool, converted);
     QFETCH(QString, message);
     QFETCH(bool, isTransform);
+    QFETCH(bool, unreachable);
 
     ServicePortal portal;
     const QString path = QStringLiteral("WebService/CorvantaService.asmx");
@@ -174,6 +178,7 @@ void TestServiceFaults::windowCallRaises()
     } catch (const SoapError& e) {
         QVERIFY2(!isTransform, qPrintable(e.message()));
         QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+        QCOMPARE(e.unreachable(), unreachable);
         if (misbehaviour.startsWith(QLatin1String("fault"))) // the fault's own reason, as it stands
             QCOMPARE(e.message(), QStringLiteral("Server was unable to process request. ---> Database is down"));
     } catch (const TransformError& e) {

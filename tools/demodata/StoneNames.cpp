@@ -450,7 +450,9 @@ Canadian Soapstone|加拿大皂石|Canada|Grey|||Quebec
 
 const QVector<Category>& categories()
 {
-    // Test values: density g/cm3, water absorption %, compressive and flexural strength kg/cm2.
+    // Test values: density g/cm3, water absorption %, compressive and flexural strength kg/cm2. Each range
+    // of a kind with a standard straddles one of its limits, so the demo shows stones that meet it and stones that
+    // fail.
     static const QVector<Category> list{
         {"Basalt",
          "玄武岩",
@@ -514,7 +516,7 @@ const QVector<Category>& categories()
          "Facades, paving, garden walls, carving",
          {2.1, 2.5},
          {1.5, 8.0},
-         {300, 1100},
+         {250, 1100},
          {40, 110}},
         {"Slate", "板岩", 'S', "Roofing, flooring, wall cladding", {2.7, 2.85}, {0.1, 0.6}, {900, 1800}, {400, 900}},
         {"Soapstone",

@@ -3,12 +3,17 @@
 // scripts/screenshots.sh, which starts the substitute portal, writes
 // portal.ini and calls this once per language:
 //     varnelle-screenshots --language en|zh_cn --out DIR [--size 1100x800] [--suffix S] [--main-and-fairs]
+//     varnelle-screenshots --language en|zh_cn --compare-on-screen READYFILE
+// The second form is for a real X display: it shows the compare window in the
+// screen's top left corner, creates READYFILE once the window has settled, and
+// ends when READYFILE is gone (the caller took the screen's picture) or after 60 s.
 // It starts as the program does (Startup::run), in the asked language, and
 // walks through the windows inside the program's event loop. The program
 // folder is the one the program itself would use (the folder of this
 // executable unless VARNELLE_PROGRAM_DIR says otherwise).
 #include "app/Startup.h"
 #include "app/TfrmTamsker.h"
+#include "catalogue/TfrmCompare.h"
 #include "catalogue/TfrmNaturalStones.h"
 #include "catalogue/TproductForm.h"
 #include "platform/Browser.h"
@@ -23,6 +28,8 @@
 #include <QCommandLineParser>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -128,6 +135,7 @@ struct Request
     QString folder;
     QString suffix;
     bool mainAndFairsOnly = false; // the main window and the fairs window, nothing else
+    QString compareReadyFile;      // the compare window on the screen, nothing else
 };
 
 Request readRequest()
@@ -143,6 +151,9 @@ Request readRequest()
     parser.addOption(
         {QStringLiteral("suffix"), QStringLiteral("Added to every picture's name"), QStringLiteral("suffix")});
     parser.addOption({QStringLiteral("main-and-fairs"), QStringLiteral("Only the main window and the fairs window")});
+    parser.addOption({QStringLiteral("compare-on-screen"),
+                      QStringLiteral("Only the compare window, held on the screen until the file is removed"),
+                      QStringLiteral("file")});
     parser.process(QCoreApplication::arguments());
 
     Request request;
@@ -154,6 +165,7 @@ Request readRequest()
     request.suffix = request.chinese ? QStringLiteral("-zh_cn") : QStringLiteral("-en");
     request.suffix += parser.value(QStringLiteral("suffix"));
     request.mainAndFairsOnly = parser.isSet(QStringLiteral("main-and-fairs"));
+    request.compareReadyFile = parser.value(QStringLiteral("compare-on-screen"));
     return request;
 }
 
@@ -168,6 +180,45 @@ void keepEverythingInside()
     FileDialogs::setSavePictureChooser([](QWidget*, const QString&) { return QString(); });
 }
 
+// The first four stones of the catalogue's page ticked and compared, the
+// compare window in the screen's top left corner at its opening size until the
+// caller has taken the screen's picture.
+int showCompareOnScreen(const Request& request, QPointer<TfrmTamsker> main)
+{
+    TfrmNaturalStones* catalogue = main->frmNaturalStones;
+    ClientDataSet* page = catalogue ? catalogue->CardView_Search->dataSet() : nullptr;
+    if (!page || !page->isActive() || page->recordCount() < 4) {
+        out() << "the catalogue shows fewer than four stones: is the demo data in the program folder?" << Qt::endl;
+        return 1;
+    }
+    const int selected = page->fieldIndex(QStringLiteral("Selected"));
+    for (int row = 0; row < 4; ++row)
+        page->setValueAt(row, selected, 1);
+    catalogue->btnCompare->click();
+    auto* compare = catalogue->findChild<TfrmCompare*>();
+    if (!compare) {
+        out() << "the compare window did not open" << Qt::endl;
+        return 1;
+    }
+    main->showMinimized();
+    compare->move(0, 0);
+    compare->resize(965, 688);
+    compare->raise();
+    compare->activateWindow();
+    settle(5000); // the portal's counts and the pictures arrive
+    QFile ready(request.compareReadyFile);
+    if (!ready.open(QIODevice::WriteOnly))
+        return 1;
+    ready.close();
+    out() << "compare window shown" << Qt::endl;
+    QDeadlineTimer deadline(60000);
+    while (QFileInfo::exists(request.compareReadyFile) && !deadline.hasExpired())
+        settle(100);
+    delete main.data();
+    settle(500);
+    return 0;
+}
+
 // Walks through the windows from the shown main window and saves their
 // pictures; 0 when every picture was saved.
 int takePictures(const Request& request, QPointer<TfrmTamsker> main)
@@ -180,6 +231,8 @@ int takePictures(const Request& request, QPointer<TfrmTamsker> main)
     if (main->frmNaturalStones)
         main->frmNaturalStones->sbSearch->click();
     settle(4000);
+    if (!request.compareReadyFile.isEmpty())
+        return showCompareOnScreen(request, main);
     camera.save(main, QStringLiteral("main"));
     if (request.mainAndFairsOnly) {
         button(main, "sbFair")->click();

@@ -299,20 +299,25 @@ PortalResponse PortalServices::messagesAnswer(const ReceivedRequest& request)
             fields.insert(key, value);
         list.append(QJsonObject{{QStringLiteral("operation"), m.operation},
                                 {QStringLiteral("received"), m.received.toString(Qt::ISODateWithMs)},
+                                {QStringLiteral("accepted"), m.accepted},
                                 {QStringLiteral("fields"), fields}});
     }
     return PortalResponse::make(200, "application/json",
                                 QJsonDocument(QJsonObject{{QStringLiteral("messages"), list}}).toJson());
 }
 
-void PortalServices::record(const Call& call)
+bool PortalServices::record(const Call& call, bool accepted)
 {
     ReceivedMessage m;
     m.operation = call.operation->name;
     m.received = QDateTime::currentDateTime();
     m.fields = call.arguments;
-    QMutexLocker lock(&m_mutex);
-    m_messages.append(m);
+    m.accepted = accepted;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_messages.append(m);
+    }
+    return accepted;
 }
 
 PortalResponse PortalServices::answer(const ServiceTable::Service& service, const ReceivedRequest& request)
@@ -528,23 +533,17 @@ PortalResponse PortalServices::dispatch(const ServiceTable::Service& service, co
     }
     if (op == QLatin1String("Upatecompany_info"))
         return boolean(m_market.company(call.text("companyid")) != nullptr);
-    if (op == QLatin1String("ContactUs")) {
-        record(call);
-        return boolean(!call.text("conect").trimmed().isEmpty()); // an empty message is refused
-    }
+    // Every message is logged with the portal's answer to it.
+    if (op == QLatin1String("ContactUs"))
+        return boolean(record(call, !call.text("conect").trimmed().isEmpty())); // an empty message is refused
     if (op == QLatin1String("InsertEmail")) {
-        record(call);
         const QString to = call.text("s_email").trimmed();
-        return boolean(to.contains(QLatin1Char('@')) && !to.startsWith(QLatin1Char('@')) &&
-                       !to.endsWith(QLatin1Char('@')));
+        return boolean(record(call, to.contains(QLatin1Char('@')) && !to.startsWith(QLatin1Char('@')) &&
+                                        !to.endsWith(QLatin1Char('@'))));
     }
-    if (op == QLatin1String("WeBuy")) {
-        record(call);
-        return boolean(!call.text("s_content").trimmed().isEmpty());
-    }
-    if (op == QLatin1String("contact_vendor")) {
-        record(call);
-        return boolean(m_market.company(call.text("s_companyid")) != nullptr);
-    }
+    if (op == QLatin1String("WeBuy"))
+        return boolean(record(call, !call.text("s_content").trimmed().isEmpty()));
+    if (op == QLatin1String("contact_vendor"))
+        return boolean(record(call, m_market.company(call.text("s_companyid")) != nullptr));
     return fault(call.soap12, QStringLiteral("Receiver"), QStringLiteral("%1 is not answered here.").arg(op));
 }

@@ -46,12 +46,14 @@ struct PortalServicesSettings
 };
 
 // A message the portal received through ContactUs, InsertEmail, WeBuy or
-// contact_vendor, as it arrived.
+// contact_vendor, as it arrived, and whether the portal accepted it (a
+// refused one is logged too, marked so).
 struct ReceivedMessage
 {
     QString operation;
     QDateTime received;
     QList<QPair<QString, QString>> fields; // parameter name and value, in declared order
+    bool accepted = false;                 // the portal answered true
 
     QString field(const QString& name) const;
 };
@@ -103,7 +105,8 @@ private:
     struct Call;
     PortalResponse dispatch(const ServiceTable::Service& service, const Call& call);
     PortalResponse messagesAnswer(const ReceivedRequest& request);
-    void record(const Call& call);
+    // Logs a message with the portal's answer to it, and gives the answer back.
+    bool record(const Call& call, bool accepted);
 
     const PortalServicesSettings m_settings;
     QString m_source;

@@ -1,0 +1,3 @@
+#include "choice/ChoiceLog.h"
+
+Q_LOGGING_CATEGORY(lcChoice, "varnelle.choice")
