@@ -20,6 +20,7 @@ for argument in "$@"; do
     esac
 done
 
+bash scripts/install-deps.sh
 # Only what the run needs is built.
 [[ -f build/$preset/build.ninja ]] || cmake --preset "$preset" >/dev/null
 nice -n 10 cmake --build "build/$preset" -j "${VARNELLE_JOBS:-2}" \

@@ -79,6 +79,9 @@ void SoakPortal::goAway(int downMs)
     collectMessages([this, downMs](bool) {
         if (!m_process)
             return;
+        // The next life of the portal starts with an empty log.
+        m_earlier += m_now;
+        m_now.clear();
         m_up = false;
         m_process->terminate();
         QTimer::singleShot(downMs, this, [this] {
@@ -130,13 +133,14 @@ void SoakPortal::collectMessages(const std::function<void(bool ok)>& done)
             const QJsonDocument answer = QJsonDocument::fromJson(reply->readAll());
             const QJsonArray list =
                 answer.isArray() ? answer.array() : answer.object().value(QStringLiteral("messages")).toArray();
+            m_now.clear(); // the portal's log holds all of its life
             for (const QJsonValue& message : list) {
                 const QJsonObject fields = message.toObject().value(QStringLiteral("fields")).toObject();
                 QStringList values;
                 for (auto it = fields.begin(); it != fields.end(); ++it)
                     values << it.value().toString();
-                m_messages.insert(message.toObject().value(QStringLiteral("operation")).toString() + QLatin1Char(' ') +
-                                  values.join(QLatin1Char('|')));
+                m_now.append(message.toObject().value(QStringLiteral("operation")).toString() + QLatin1Char(' ') +
+                             values.join(QLatin1Char('|')));
             }
         } else {
             ++m_controlFailures;

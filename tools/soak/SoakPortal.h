@@ -4,8 +4,8 @@
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QProcess>
-#include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -41,8 +41,9 @@ public:
     // Reads the portal's message log into the kept messages; done(ok) follows.
     void collectMessages(const std::function<void(bool ok)>& done = {});
 
-    // Every message the portal recorded, each as its fields' values joined.
-    const QSet<QString>& messages() const { return m_messages; }
+    // Every message the portal recorded, each as its operation and fields'
+    // values joined, as often as it was recorded.
+    QStringList messages() const { return m_earlier + m_now; }
     int restarts() const { return m_restarts; }
     int controlFailures() const { return m_controlFailures; }
 
@@ -59,7 +60,8 @@ private:
     quint16 m_port = 0;
     bool m_up = false;
     QByteArray m_output;
-    QSet<QString> m_messages;
+    QStringList m_earlier; // recorded by the portal's earlier lives
+    QStringList m_now;     // by the running portal, as last read
     int m_restarts = 0;
     int m_controlFailures = 0;
 };

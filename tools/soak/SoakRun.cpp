@@ -4,6 +4,7 @@
 #include "SoakUser.h"
 #include "app/SafeApplication.h"
 #include "app/TfrmTamsker.h"
+#include "platform/Exception.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -193,15 +194,35 @@ void SoakRun::finish()
     QStringList missing;
     if (!collectedOk)
         m_breaches << QStringLiteral("the portal's message log could not be read at the end");
+    const QStringList recorded = m_portal.messages();
+    const auto timesRecorded = [&recorded](const QString& text) {
+        int n = 0;
+        for (const QString& message : recorded)
+            n += message.contains(text) ? 1 : 0;
+        return n;
+    };
     for (auto it = m_user->sentMessages().begin(); it != m_user->sentMessages().end(); ++it) {
-        bool found = false;
-        for (const QString& recorded : m_portal.messages())
-            found = found || recorded.contains(it.key());
-        if (!found)
-            missing << QStringLiteral("%1 \"%2\"").arg(it.value(), it.key());
+        const int times = timesRecorded(it.key());
+        if (times == 0)
+            missing << QStringLiteral("%1 \"%2\" (sent)").arg(it.value(), it.key());
+        m_recordedTwice += times > 1 ? 1 : 0;
+    }
+    QStringList waiting;
+    try {
+        waiting = m_user->outboxTexts();
+    } catch (const Exception& e) {
+        m_breaches << QStringLiteral("the outbox could not be read at the end: ") + e.message();
+    }
+    m_outboxWaiting = int(waiting.size());
+    for (auto it = m_user->queuedMessages().begin(); it != m_user->queuedMessages().end(); ++it) {
+        const int times = timesRecorded(it.key());
+        m_deliveredFromOutbox += times > 0 ? 1 : 0;
+        m_recordedTwice += times > 1 ? 1 : 0;
+        if (times == 0 && !waiting.contains(it.key()) && !m_user->deletedFromOutbox().contains(it.key()))
+            missing << QStringLiteral("%1 \"%2\" (kept in the outbox)").arg(it.value(), it.key());
     }
     for (const QString& message : std::as_const(missing))
-        m_breaches << QStringLiteral("sent but not recorded by the portal: ") + message;
+        m_breaches << QStringLiteral("neither recorded by the portal nor waiting in the outbox: ") + message;
     report(missing);
 
     delete m_main.data();
@@ -257,7 +278,10 @@ void SoakRun::report(const QStringList& messagesMissing)
           << " (complaints " << complaints << ", recommendations " << m_user->sentMessages().size() - complaints
           << "), recorded by the portal " << m_portal.messages().size() << ", missing " << messagesMissing.size()
           << Qt::endl;
-    out() << "outbox: no outbox in this build; every sent message is looked for in the portal's log" << Qt::endl;
+    out() << "outbox: kept " << m_user->queuedMessages().size() << ", delivered from it later " << m_deliveredFromOutbox
+          << ", waiting at the end " << m_outboxWaiting << ", deleted there by the user "
+          << m_user->deletedFromOutbox().size() << "; messages the portal recorded twice " << m_recordedTwice
+          << Qt::endl;
     out() << "favourites: " << m_user->favouriteCounts() << "; checked " << m_user->favouriteChecks() << " times"
           << Qt::endl;
     out() << "handler failures: " << failures << Qt::endl;

@@ -72,4 +72,7 @@ private:
     QList<ResourceSample> m_blocks;
     QStringList m_breaches;
     int m_failuresAtStart = 0;
+    int m_deliveredFromOutbox = 0;
+    int m_outboxWaiting = 0;
+    int m_recordedTwice = 0;
 };

@@ -9,10 +9,12 @@
 #include "localdb/LocalDb.h"
 #include "member/TfrmContact.h"
 #include "member/TfrmLogin.h"
+#include "member/TfrmOutbox.h"
 #include "member/Tfrm_ContactUs.h"
 #include "member/Tfrmsender_Email.h"
 #include "platform/ClientDataSet.h"
 #include "platform/Exception.h"
+#include "services/Outbox.h"
 #include "ui/CardRow.h"
 #include "ui/CardView.h"
 #include "ui/FileDialogs.h"
@@ -31,6 +33,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -84,6 +87,8 @@ SoakUser::SoakUser(TfrmTamsker& main, quint32 seed, QString workFolder, QObject*
         // The program says so while its window is still open, and closes it right after.
         if (!m_pending.text.isEmpty() && box.text == m_pending.sentBox)
             m_sent.insert(m_pending.text, m_pending.kind);
+        if (!m_pending.text.isEmpty() && box.text == m_pending.keptBox)
+            m_queued.insert(m_pending.text, m_pending.kind);
         if (m_boxes.size() > 100000)
             m_boxes.removeFirst();
         return box.kind == MessageBox::Kind::YesNo ? m_answerYes : true;
@@ -168,6 +173,7 @@ void SoakUser::act()
         {"complaint", 3, &SoakUser::complaint},
         {"contact page", 1, &SoakUser::contactPage},
         {"close window", 3, &SoakUser::closeHosted},
+        {"outbox", 3, &SoakUser::outbox},
     };
     std::vector<int> weights;
     for (const Choice& c : choices)
@@ -774,7 +780,8 @@ void SoakUser::answerModals()
             contact->Memo1->setPlainText(state.token);
             state.step = Hand::Submitted;
             submitted(state.token, QStringLiteral("complaint"),
-                      contact->translate(QStringLiteral("Successfulrequestsubmission")));
+                      contact->translate(QStringLiteral("Successfulrequestsubmission")),
+                      contact->translate(QStringLiteral("Savedinoutbox")));
             contact->btn_submitClick();
         } else if (!contact->isSending()) {
             contact->close(); // refused: the person gives up
@@ -791,7 +798,8 @@ void SoakUser::answerModals()
             email->memo1->setPlainText(state.token);
             state.step = Hand::Submitted;
             submitted(state.token, QStringLiteral("recommendation"),
-                      email->translate(QStringLiteral("Sentsuccessfully")));
+                      email->translate(QStringLiteral("Sentsuccessfully")),
+                      email->translate(QStringLiteral("Savedinoutbox")));
             email->btn_okClick();
         } else if (!email->isSending()) {
             email->close();
@@ -821,10 +829,61 @@ void SoakUser::trace(const QString& line)
     m_trace.flush();
 }
 
-void SoakUser::submitted(const QString& text, const QString& kind, const QString& sentBox)
+void SoakUser::submitted(const QString& text, const QString& kind, const QString& sentBox, const QString& keptBox)
 {
     ++m_messagesTried;
-    m_pending = {text, kind, sentBox};
+    m_pending = {text, kind, sentBox, keptBox};
+}
+
+namespace {
+// The soak's text among a waiting message's fields, if it is one of the soak's.
+QString soakText(const OutboxEntry& entry)
+{
+    for (auto it = entry.fields.begin(); it != entry.fields.end(); ++it) {
+        const QString value = it.value().toString();
+        if (value.startsWith(QLatin1String("Soak ")))
+            return value;
+    }
+    return {};
+}
+} // namespace
+
+QStringList SoakUser::outboxTexts() const
+{
+    QStringList texts;
+    if (!m_main || !m_main->outbox())
+        return texts;
+    for (const OutboxEntry& entry : m_main->outbox()->entries())
+        texts << soakText(entry);
+    return texts;
+}
+
+void SoakUser::outbox()
+{
+    m_main->openOutbox();
+    auto* window = m_main->findChild<TfrmOutbox*>();
+    if (!window)
+        return;
+    if (chance(0.6)) {
+        window->btnSendNow->click();
+    } else if (chance(0.3) && window->gridOutbox->rowCount() > 0) {
+        // One waiting message deleted unsent: it goes nowhere, by the user's wish.
+        const QList<OutboxEntry> before = m_main->outbox()->entries();
+        const int row = between(0, window->gridOutbox->rowCount() - 1);
+        window->gridOutbox->setCurrentCell(row, 0);
+        window->btnDeleteClick();
+        QSet<qint64> after;
+        for (const OutboxEntry& entry : m_main->outbox()->entries())
+            after.insert(entry.id);
+        for (const OutboxEntry& entry : before) {
+            if (!after.contains(entry.id) && !soakText(entry).isEmpty()) {
+                m_outboxDeleted.insert(soakText(entry));
+                trace(QStringLiteral("  deleted from the outbox: ") + soakText(entry));
+            }
+        }
+    }
+    if (chance(0.5))
+        window->close();
 }
 
 void SoakUser::closeWindows()

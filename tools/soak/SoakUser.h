@@ -58,6 +58,11 @@ public:
 
     // The text of every message the program said it sent, with its kind.
     const QMap<QString, QString>& sentMessages() const { return m_sent; }
+    // Those it said it kept in the outbox instead, and those of them the user deleted there unsent.
+    const QMap<QString, QString>& queuedMessages() const { return m_queued; }
+    const QSet<QString>& deletedFromOutbox() const { return m_outboxDeleted; }
+    // The texts of the messages waiting in the outbox now.
+    QStringList outboxTexts() const;
     int messagesTried() const { return m_messagesTried; }
 
     // Closes the product windows and any modal window, for the end of the run.
@@ -119,6 +124,7 @@ private:
     void complaint();
     void contactPage();
     void closeHosted();
+    void outbox();
 
     // Helpers.
     QWidget* catalogue();
@@ -146,7 +152,9 @@ private:
     Tracked m_stones;
     Tracked m_suppliers;
     int m_favouriteChecks = 0;
-    QMap<QString, QString> m_sent; // text -> kind
+    QMap<QString, QString> m_sent;   // text -> kind
+    QMap<QString, QString> m_queued; // text -> kind
+    QSet<QString> m_outboxDeleted;
     int m_messagesTried = 0;
     // The message under way: its text, kind, and the box that says it was sent.
     struct PendingMessage
@@ -154,8 +162,9 @@ private:
         QString text;
         QString kind;
         QString sentBox;
+        QString keptBox; // kept in the outbox
     } m_pending;
-    void submitted(const QString& text, const QString& kind, const QString& sentBox);
+    void submitted(const QString& text, const QString& kind, const QString& sentBox, const QString& keptBox);
     int m_messageNumber = 0;
     QTimer m_hand;
     QHash<QWidget*, ModalState> m_modals;
