@@ -486,15 +486,13 @@ void SoakUser::saveSuppliers()
 
 TfrmFavourites* SoakUser::favourites(bool stones)
 {
-    QPointer<TfrmInherit>& window = stones ? m_main->frmMyStones : m_main->frmMySuppliers;
-    if (!window)
-        (stones ? m_main->BtnMyStones : m_main->BtnMySuppliers)->click();
-    return qobject_cast<TfrmFavourites*>(window.data());
+    // The person sees the list before working on it: the tool button shows it, read afresh.
+    (stones ? m_main->BtnMyStones : m_main->BtnMySuppliers)->click();
+    return qobject_cast<TfrmFavourites*>((stones ? m_main->frmMyStones : m_main->frmMySuppliers).data());
 }
 
 void SoakUser::favouritesWindow(bool stones)
 {
-    (stones ? m_main->BtnMyStones : m_main->BtnMySuppliers)->click();
     if (TfrmFavourites* window = favourites(stones); window && chance(0.5))
         turnPage(window->PageConspan);
 }
