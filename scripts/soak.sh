@@ -24,7 +24,7 @@ bash scripts/install-deps.sh
 # Only what the run needs is built.
 [[ -f build/$preset/build.ninja ]] || cmake --preset "$preset" >/dev/null
 nice -n 10 cmake --build "build/$preset" -j "${VARNELLE_JOBS:-2}" \
-    --target varnelle-soak varnelle-portal varnelle-demodata varnelle_data >/dev/null
+    --target varnelle-soak varnelle-portal varnelle-demodata varnelle_data imbrel_nophoto >/dev/null
 
 bin=$root/build/$preset/bin
 # A program folder of its own, made afresh: the favourites start empty.

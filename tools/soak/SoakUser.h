@@ -44,7 +44,7 @@ public:
     // One action; returns when its part on the main thread is over (a modal window closed).
     void act();
     // The action under way, or the last one.
-    QString current() const { return m_current; }
+    QString current() const { return m_current.isEmpty() ? QStringLiteral("the start") : m_current; }
 
     const QMap<QString, int>& actions() const { return m_actions; }
     QMap<QString, int> boxesByKind() const;
