@@ -12,7 +12,16 @@
 #include <QDeadlineTimer>
 #include <QThread>
 
+#include <QMutex>
+
+#include <atomic>
 #include <exception>
+
+namespace {
+std::atomic<int> g_failures{0};
+QMutex g_lastFailureMutex; // a worker's event loop reports through notify() too
+QString g_lastFailure;
+} // namespace
 
 SafeApplication::SafeApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
@@ -33,6 +42,11 @@ bool SafeApplication::notify(QObject* receiver, QEvent* event)
 void SafeApplication::reportHandlerFailure(const QString& message)
 {
     DiagnosticLog::error(lcApp(), DiagnosticLog::where(u"SafeApplication", u"notify"), message);
+    {
+        const QMutexLocker lock(&g_lastFailureMutex);
+        g_lastFailure = message;
+    }
+    ++g_failures;
     // Shown only on the main thread, and never from inside a box that is itself failing.
     static bool showing = false;
     if (showing || !QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread())
@@ -43,6 +57,17 @@ void SafeApplication::reportHandlerFailure(const QString& message)
     } catch (...) {
     }
     showing = false;
+}
+
+int SafeApplication::handlerFailureCount()
+{
+    return g_failures;
+}
+
+QString SafeApplication::lastHandlerFailure()
+{
+    const QMutexLocker lock(&g_lastFailureMutex);
+    return g_lastFailure;
 }
 
 bool SafeApplication::stopBackgroundWork(int waitMs)

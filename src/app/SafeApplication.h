@@ -19,6 +19,10 @@ public:
 
     // Logs and shows a failure of an event handler; what notify() does with one.
     static void reportHandlerFailure(const QString& message);
+    // The failures reported since the start, and the last one's message: a
+    // long unattended run (the soak driver) counts them instead of reading boxes.
+    static int handlerFailureCount();
+    static QString lastHandlerFailure();
 
     // The end of the program: picture sets, portal calls and stone data
     // downloads still running are stopped and joined, within waitMs, so that a

@@ -66,6 +66,7 @@ void TestSafeApplication::failingHandlersAreReportedAndTheProgramGoesOn()
 {
     QFETCH(QString, how);
     QVERIFY(qobject_cast<SafeApplication*>(QCoreApplication::instance()));
+    const int failuresBefore = SafeApplication::handlerFailureCount();
     QPushButton button(QStringLiteral("Go"));
     button.show();
     auto fail = [] { throw Exception(QStringLiteral("The record has no field MaterialID")); };
@@ -80,6 +81,8 @@ void TestSafeApplication::failingHandlersAreReportedAndTheProgramGoesOn()
     QTRY_COMPARE(m_answers->boxes().size(), 1);
     QCOMPARE(m_answers->boxes()[0].kind, MessageBox::Kind::Error);
     QCOMPARE(m_answers->boxes()[0].text, QStringLiteral("The record has no field MaterialID"));
+    QCOMPARE(SafeApplication::handlerFailureCount(), failuresBefore + 1);
+    QCOMPARE(SafeApplication::lastHandlerFailure(), QStringLiteral("The record has no field MaterialID"));
     // The program goes on: events are still delivered.
     int clicks = 0;
     connect(&button, &QPushButton::pressed, this, [&clicks] { ++clicks; });

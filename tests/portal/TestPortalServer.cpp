@@ -115,6 +115,7 @@ private Q_SLOTS:
     void faults_data();
     void faults();
     void delayDoesNotHoldUpOtherRequests();
+    void resetAnnouncesTheWholeBodyThenCloses();
     void hangLastsUntilServerStops();
     void dripSendsTheBodyInPieces_data();
     void dripSendsTheBodyInPieces();
@@ -431,6 +432,16 @@ void TestPortalServer::faults_data()
             return b;
         }() << false << 200 << QByteArray("<root>slow</root>")
                                              << QByteArray("text/xml");
+    QTest::newRow("truncated") << PortalBehaviour::truncate(6) << false << 200 << JpegBytes.left(6)
+                               << QByteArray("image/jpeg");
+    QTest::newRow("truncated replaced XML") <<
+        [] {
+            PortalBehaviour b = PortalBehaviour::replaceBody("<root><item/></root>", "text/xml");
+            b.truncateBytes = 9;
+            return b;
+        }() << false << 200 << QByteArray("<root><it")
+                                            << QByteArray("text/xml");
+    QTest::newRow("reset mid-answer") << PortalBehaviour::resetAfter(5) << true << 200 << QByteArray() << QByteArray();
 }
 
 void TestPortalServer::faults()
@@ -507,6 +518,26 @@ void TestPortalServer::dripSendsTheBodyInPieces()
     QCOMPARE(received, JpegBytes);
     QVERIFY2(pieces > 1, "the body came at once");
     delete reply;
+}
+
+void TestPortalServer::resetAnnouncesTheWholeBodyThenCloses()
+{
+    // As the control path sets it, so that a driver outside the process gets the same.
+    QCOMPARE(fetch(QStringLiteral("__control/behaviour"), "POST",
+                   R"({"path": "Images/Country/3.jpg", "resetAfterBytes": 4, "times": 1})")
+                 .status,
+             200);
+    const RawAnswer raw = rawExchange(m_server->port(), "GET /Images/Country/3.jpg HTTP/1.1\r\nHost: h\r\n\r\n");
+    QVERIFY(raw.closedByServer);
+    QCOMPARE(statusOf(raw.bytes), 200);
+    QVERIFY(raw.bytes.contains("Content-Length: " + QByteArray::number(JpegBytes.size()) + "\r\n"));
+    const int bodyStart = raw.bytes.indexOf("\r\n\r\n") + 4;
+    QCOMPARE(raw.bytes.mid(bodyStart), JpegBytes.left(4)); // the piece, and nothing after it
+
+    // Used up: the next request is answered whole.
+    const Fetched after = fetch(QStringLiteral("Images/Country/3.jpg"));
+    QCOMPARE(after.status, 200);
+    QCOMPARE(after.body, JpegBytes);
 }
 
 void TestPortalServer::hangLastsUntilServerStops()
@@ -677,6 +708,10 @@ void TestPortalServer::controlPathRejects_data()
                                      << QByteArray(R"({"path": "x", "drop": "yes"})") << 400;
     QTest::newRow("negative drip") << "__control/behaviour" << QByteArray("POST")
                                    << QByteArray(R"({"path": "x", "dripBytes": -1, "dripMs": 10})") << 400;
+    QTest::newRow("negative truncation") << "__control/behaviour" << QByteArray("POST")
+                                         << QByteArray(R"({"path": "x", "truncateBytes": -1})") << 400;
+    QTest::newRow("reset as text") << "__control/behaviour" << QByteArray("POST")
+                                   << QByteArray(R"({"path": "x", "resetAfterBytes": "5"})") << 400;
     QTest::newRow("GET") << "__control/behaviour" << QByteArray("GET") << QByteArray() << 405;
     QTest::newRow("unknown command") << "__control/explode" << QByteArray("POST") << QByteArray() << 404;
 }

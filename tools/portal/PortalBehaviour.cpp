@@ -49,12 +49,27 @@ PortalBehaviour PortalBehaviour::replaceBody(QByteArray body, QByteArray content
     return b;
 }
 
+PortalBehaviour PortalBehaviour::truncate(int bytes)
+{
+    PortalBehaviour b;
+    b.truncateBytes = bytes;
+    return b;
+}
+
+PortalBehaviour PortalBehaviour::resetAfter(int bytes)
+{
+    PortalBehaviour b;
+    b.resetAfterBytes = bytes;
+    return b;
+}
+
 std::optional<PortalBehaviour> PortalBehaviour::fromJson(const QJsonObject& json, QString* error)
 {
     static const QSet<QString> known{
-        QStringLiteral("path"),      QStringLiteral("delayMs"), QStringLiteral("hang"),        QStringLiteral("drop"),
-        QStringLiteral("status"),    QStringLiteral("body"),    QStringLiteral("contentType"), QStringLiteral("times"),
-        QStringLiteral("dripBytes"), QStringLiteral("dripMs")};
+        QStringLiteral("path"),        QStringLiteral("delayMs"),       QStringLiteral("hang"),
+        QStringLiteral("drop"),        QStringLiteral("status"),        QStringLiteral("body"),
+        QStringLiteral("contentType"), QStringLiteral("times"),         QStringLiteral("dripBytes"),
+        QStringLiteral("dripMs"),      QStringLiteral("truncateBytes"), QStringLiteral("resetAfterBytes")};
     auto fail = [error](const QString& message) {
         if (error)
             *error = message;
@@ -92,6 +107,8 @@ std::optional<PortalBehaviour> PortalBehaviour::fromJson(const QJsonObject& json
         return fail(QStringLiteral("times must be a whole number >= 0"));
     if (!intValue("dripBytes", &b.dripBytes) || !intValue("dripMs", &b.dripMs))
         return fail(QStringLiteral("dripBytes and dripMs must be whole numbers >= 0"));
+    if (!intValue("truncateBytes", &b.truncateBytes) || !intValue("resetAfterBytes", &b.resetAfterBytes))
+        return fail(QStringLiteral("truncateBytes and resetAfterBytes must be whole numbers >= 0"));
     if (!boolValue("hang", &b.hang) || !boolValue("drop", &b.drop))
         return fail(QStringLiteral("hang and drop must be true or false"));
     const QJsonValue body = json.value(QLatin1String("body"));
@@ -123,5 +140,7 @@ QJsonObject PortalBehaviour::toJson() const
     json.insert(QLatin1String("times"), times);
     json.insert(QLatin1String("dripBytes"), dripBytes);
     json.insert(QLatin1String("dripMs"), dripMs);
+    json.insert(QLatin1String("truncateBytes"), truncateBytes);
+    json.insert(QLatin1String("resetAfterBytes"), resetAfterBytes);
     return json;
 }

@@ -16,6 +16,10 @@
 //   5. otherwise the normal answer, only later.
 // dripBytes > 0 sends the body of the answer (from step 4 or 5) dripBytes at a
 // time, one piece every dripMs, as a slow link or a hostile server would.
+// truncateBytes > 0 cuts the body to that many bytes and announces the cut
+// length: a whole answer, short of its end (XML that stops in the middle).
+// resetAfterBytes > 0 announces the whole body, sends that many bytes of it
+// and then resets the connection: an answer broken off mid-way.
 // times > 0 limits the behaviour to that many requests; 0 = every request.
 struct PortalBehaviour
 {
@@ -28,6 +32,8 @@ struct PortalBehaviour
     int times = 0;
     int dripBytes = 0; // 0 = the body at once
     int dripMs = 0;
+    int truncateBytes = 0;   // 0 = the whole body
+    int resetAfterBytes = 0; // 0 = no reset
 
     static PortalBehaviour delayed(int ms);
     static PortalBehaviour drip(int bytes, int everyMs);
@@ -36,13 +42,16 @@ struct PortalBehaviour
     static PortalBehaviour httpStatus(int status, std::optional<QByteArray> body = std::nullopt,
                                       QByteArray contentType = {});
     static PortalBehaviour replaceBody(QByteArray body, QByteArray contentType);
+    static PortalBehaviour truncate(int bytes);
+    static PortalBehaviour resetAfter(int bytes);
 
     // True when the answer itself is replaced (step 4).
     bool replacesAnswer() const { return status != 0 || body.has_value(); }
 
     // The control path's JSON form:
     // {"path": "...", "delayMs": 0, "hang": false, "drop": false, "status": 0,
-    //  "body": "text", "contentType": "...", "times": 0, "dripBytes": 0, "dripMs": 0};
+    //  "body": "text", "contentType": "...", "times": 0, "dripBytes": 0, "dripMs": 0,
+    //  "truncateBytes": 0, "resetAfterBytes": 0};
     // unknown keys are refused.
     static std::optional<PortalBehaviour> fromJson(const QJsonObject& json, QString* error);
     QJsonObject toJson() const;

@@ -233,6 +233,25 @@ void PortalConnection::respondDripping(const PortalResponse& response, int bytes
     timer->start(intervalMs);
 }
 
+void PortalConnection::respondAndReset(const PortalResponse& response, int bytes)
+{
+    if (!m_awaitingAnswer || m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    m_awaitingAnswer = false;
+    m_buffer.clear();
+    m_socket->write(headFor(response));
+    if (!m_answeringHead)
+        m_socket->write(response.body.left(bytes));
+    // abort() throws away what is still buffered: reset only once the piece has left.
+    const auto resetWhenWritten = [this] {
+        if (m_socket->bytesToWrite() == 0)
+            m_socket->abort();
+    };
+    connect(m_socket, &QTcpSocket::bytesWritten, this, resetWhenWritten);
+    m_socket->flush();
+    resetWhenWritten();
+}
+
 void PortalConnection::answered()
 {
     m_awaitingAnswer = false;

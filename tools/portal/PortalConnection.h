@@ -32,6 +32,8 @@ public:
     void respond(const PortalResponse& response);
     // The same answer, its body sent `bytes` at a time, one piece every intervalMs.
     void respondDripping(const PortalResponse& response, int bytes, int intervalMs);
+    // Announces the whole body, sends its first bytes, then resets the connection.
+    void respondAndReset(const PortalResponse& response, int bytes);
     void drop(); // close at once, without an answer
 
 private:

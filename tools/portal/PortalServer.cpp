@@ -193,7 +193,11 @@ void PortalServer::finish(const ReceivedRequest& request, const QPointer<PortalC
         response = normalAnswer(request);
     }
     qCDebug(lcPortal).noquote() << request.method << request.path << "->" << response.status;
-    if (behaviour && behaviour->dripBytes > 0)
+    if (behaviour && behaviour->truncateBytes > 0)
+        response.body.truncate(behaviour->truncateBytes);
+    if (behaviour && behaviour->resetAfterBytes > 0)
+        connection->respondAndReset(response, behaviour->resetAfterBytes);
+    else if (behaviour && behaviour->dripBytes > 0)
         connection->respondDripping(response, behaviour->dripBytes, behaviour->dripMs);
     else
         connection->respond(response);
