@@ -41,13 +41,6 @@
 #include <memory>
 
 namespace {
-QStringList ids(ClientDataSet* ds, const QString& field = QStringLiteral("MaterialID"))
-{
-    QStringList out;
-    for (int row = 0; ds && ds->isActive() && row < ds->recordCount(); ++row)
-        out << ds->textAt(row, ds->fieldIndex(field));
-    return out;
-}
 
 QStringList gridColumn(QTableView* view, int column)
 {
