@@ -3,7 +3,7 @@
 # once in the dev build and once under the address and undefined-behaviour
 # sanitizers. Set VARNELLE_SKIP_ASAN=1 to run the dev build only.
 # Then builds the fuzz targets (clang) and runs each over its seed corpus
-# once; VARNELLE_SKIP_FUZZ=1 leaves that out.
+# once; VARNELLE_SKIP_FUZZ=1 leaves that out. Last, a two-minute soak.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -43,6 +43,12 @@ fi
 if [[ "${VARNELLE_SKIP_FUZZ:-0}" != 1 ]]; then
     bash scripts/fuzz.sh --seeds
     stage "fuzz build and seeds"
+fi
+# Two minutes of a person's use under a misbehaving portal, from a fixed seed
+# so that a failure repeats; VARNELLE_SKIP_SOAK=1 leaves it out.
+if [[ "${VARNELLE_SKIP_SOAK:-0}" != 1 ]]; then
+    bash scripts/soak.sh 2 20261214
+    stage "soak (2 min)"
 fi
 printf '%s\n' "${stage_times[@]}"
 echo "All tests passed."
