@@ -2,20 +2,22 @@
 # A person's long day with the program under a bad network: the soak driver
 # (tools/soak) plays the user at the real main window, offscreen, while the
 # substitute portal misbehaves on a schedule drawn from the same seed.
-#   scripts/soak.sh MINUTES [SEED] [--asan]
+#   scripts/soak.sh MINUTES [SEED] [--asan | --release]
 # MINUTES may be a fraction; SEED 0 or none draws a new one (printed). --asan
-# builds and runs it in the address and undefined-behaviour sanitizer preset.
+# builds and runs it in the address and undefined-behaviour sanitizer preset,
+# --release in the optimised one (the program as users get it).
 # Exit code 0 when every check held; the summary names each breach otherwise.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-minutes=${1:?usage: scripts/soak.sh MINUTES [SEED] [--asan]}
+minutes=${1:?usage: scripts/soak.sh MINUTES [SEED] [--asan | --release]}
 seed=0
 preset=dev
 shift
 for argument in "$@"; do
     case $argument in
         --asan) preset=asan ;;
+        --release) preset=release ;;
         *) seed=$argument ;;
     esac
 done
