@@ -3,6 +3,7 @@
 #include "dovra/DovraError.h"
 #include "dovra/DovraLog.h"
 #include "dovra/SqlFunctions.h"
+#include "dovra/StoneNumber.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -287,12 +288,11 @@ void SqliteStatement::readAll(DataPacket& packet)
                 if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) {
                     cell = sqlite3_column_double(m_stmt, i);
                 } else {
-                    const QString text = column(i).toString();
-                    bool ok = false;
-                    const double number = text.trimmed().toDouble(&ok);
-                    if (!ok && !text.trimmed().isEmpty())
-                        badValue(text, def.name);
-                    cell = ok ? QVariant(number) : QVariant();
+                    // Stored as text, as the catalogue's test values may be: a
+                    // number with "." or "," as its decimal mark; any other text
+                    // ("N/A") is no value, not a failure of the whole read.
+                    const std::optional<double> number = StoneNumber::parse(column(i));
+                    cell = number ? QVariant(*number) : QVariant();
                 }
                 break;
             case FieldType::Boolean:

@@ -3,6 +3,7 @@
 #include "dovra/Dovra.h"
 #include "dovra/SqliteDatabase.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(FieldType)
@@ -23,6 +24,8 @@ private Q_SLOTS:
     void windowQueries();
     void resultFieldsFollowTheQuery();
     void expressionColumnsTakeTheirValuesType();
+    void numbersStoredAsText_data();
+    void numbersStoredAsText();
     void errorsCarrySqliteMessage_data();
     void errorsCarrySqliteMessage();
     void failedQueryLeavesDataAlone();
@@ -280,6 +283,40 @@ void TestDovraQueries::resultFieldsFollowTheQuery()
     QCOMPARE(data.records[0].values[2].toDateTime(), QDateTime(QDate(2012, 3, 5), QTime(0, 0)));
     QCOMPARE(data.records[1].values[1].toDateTime(), QDateTime(QDate(2013, 7, 9), QTime(8, 5)));
     QVERIFY(data.records[1].values[2].isNull());
+}
+
+void TestDovraQueries::numbersStoredAsText_data()
+{
+    QTest::addColumn<QString>("stored"); // an SQL literal, kept as SQLite stores it in a REAL column
+    QTest::addColumn<QVariant>("expected");
+    QTest::newRow("number") << "2.65" << QVariant(2.65);
+    QTest::newRow("text with a point") << "' 2.65 '" << QVariant(2.65);
+    QTest::newRow("decimal comma") << "'0,35'" << QVariant(0.35);
+    QTest::newRow("N/A") << "'N/A'" << QVariant();
+    QTest::newRow("empty") << "''" << QVariant();
+    QTest::newRow("null") << "null" << QVariant();
+    QTest::newRow("other text") << "'about 2.6'" << QVariant();
+}
+
+// The catalogue's test values may be stored as text: a REAL column reads
+// what is a number, and any other text as no value, without failing the
+// read of the page that holds the stone.
+void TestDovraQueries::numbersStoredAsText()
+{
+    QFETCH(QString, stored);
+    QFETCH(QVariant, expected);
+    QTemporaryDir folder;
+    SqliteDatabase db;
+    db.open(folder.filePath(QStringLiteral("values.db")), SqliteDatabase::Mode::ReadWriteCreate);
+    db.exec(QStringLiteral("create table Stone(ID INTEGER, Density REAL);"
+                           "insert into Stone values(1, %1), (2, 2.7);")
+                .arg(stored));
+    DataPacket data;
+    db.query(data, QStringLiteral("select ID, Density from Stone order by ID"));
+    QCOMPARE(data.records.size(), 2);
+    QCOMPARE(data.fields[1].type, FieldType::Float);
+    QCOMPARE(data.records[0].values[1], expected);
+    QCOMPARE(data.records[1].values[1], QVariant(2.7));
 }
 
 void TestDovraQueries::expressionColumnsTakeTheirValuesType()
