@@ -211,8 +211,11 @@ void TfrmNaturalStones::buildWindow()
     btnsavestone = new QPushButton(QStringLiteral("Add to My Stones"), this);
     btnsavestone->setObjectName(QStringLiteral("btnsavestone"));
     btnsavestone->setEnabled(false);
-    bottom->addWidget(sWebLabel24);
-    bottom->addWidget(sGauge1);
+    // The stone data link and its progress sit under the quick filters: the
+    // row under the cards holds the pager and the three buttons, and at the
+    // least window width it has no room left for them.
+    left->addWidget(sWebLabel24);
+    left->addWidget(sGauge1);
     btnSheet = new QPushButton(QStringLiteral("Selection sheet…"), this);
     btnSheet->setObjectName(QStringLiteral("btnSheet"));
     btnSheet->setEnabled(false);
