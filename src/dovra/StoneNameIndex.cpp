@@ -83,6 +83,25 @@ void attachCatalogue(SqliteDatabase& target, const QString& catalogue)
     attach.step();
 }
 
+// Opens a part of the index being built at building, ready for a bulk build
+// from the catalogue, which is attached read-only as "catalogue".
+void openPart(SqliteDatabase& target, const QString& building, const QString& catalogue, const std::atomic<bool>& stop)
+{
+    target.open(building, SqliteDatabase::Mode::ReadWriteCreate);
+    target.distrustSchema(); // the catalogue comes from the portal
+    stopWith(target, stop);
+    prepareTarget(target);
+    attachCatalogue(target, catalogue);
+}
+
+// Marks a part as made for the catalogue stamp (its table "meta").
+void writeStamp(SqliteDatabase& target, const QString& stamp)
+{
+    SqliteStatement meta(target.handle(), QStringLiteral("insert into meta(stamp) values(?)"));
+    meta.bind(1, kLayout + stamp);
+    meta.step();
+}
+
 void stopped(const std::atomic<bool>& stop)
 {
     if (stop)
@@ -428,11 +447,7 @@ void StoneNameIndex::buildOrder(const QString& catalogue, const QString& indexFi
     const QString stamp = stampOf(catalogue);
     writeInPlace(indexFile, stop, [&](const QString& building) {
         SqliteDatabase target;
-        target.open(building, SqliteDatabase::Mode::ReadWriteCreate);
-        target.distrustSchema(); // the catalogue, attached below, comes from the portal
-        stopWith(target, stop);
-        prepareTarget(target);
-        attachCatalogue(target, catalogue);
+        openPart(target, building, catalogue, stop);
         // Every row in one statement, sorted once and appended in pos order
         // (the rowid follows the insert's order). "shown" is the search's own
         // picture test, with the same functions; no picture at all is not shown.
@@ -459,9 +474,7 @@ void StoneNameIndex::buildOrder(const QString& catalogue, const QString& indexFi
                                    "create index stones_CatalogName_en on stones(CatalogName_en, shown);"
                                    "create index stones_ColorName on stones(ColorName, shown);"
                                    "create index stones_ColorName_en on stones(ColorName_en, shown);"));
-        SqliteStatement meta(target.handle(), QStringLiteral("insert into meta(stamp) values(?)"));
-        meta.bind(1, kLayout + stamp);
-        meta.step();
+        writeStamp(target, stamp);
         target.exec(QStringLiteral("commit; pragma analysis_limit=400; analyze main; detach catalogue;"));
     });
 }
@@ -471,11 +484,7 @@ void StoneNameIndex::buildNames(const QString& catalogue, const QString& indexFi
     const QString stamp = stampOf(catalogue);
     writeInPlace(namesPath(indexFile), stop, [&](const QString& building) {
         SqliteDatabase target;
-        target.open(building, SqliteDatabase::Mode::ReadWriteCreate);
-        target.distrustSchema(); // the catalogue, attached below, comes from the portal
-        stopWith(target, stop);
-        prepareTarget(target);
-        attachCatalogue(target, catalogue);
+        openPart(target, building, catalogue, stop);
         // The names lower-cased by LCase itself, each at its place in the
         // stones' order (numbered here by the same sort buildOrder() uses;
         // MaterialID is unique, so both number every stone alike), in one
@@ -491,9 +500,7 @@ void StoneNameIndex::buildNames(const QString& catalogue, const QString& indexFi
                            " LCase(MaterialName), LCase(MaterialName_CN) from catalogue.StoneInfo_View order by 1;"
                            "commit;"));
         stopped(stop);
-        SqliteStatement meta(target.handle(), QStringLiteral("insert into meta(stamp) values(?)"));
-        meta.bind(1, kLayout + stamp);
-        meta.step();
+        writeStamp(target, stamp);
         target.exec(QStringLiteral("insert into names(names) values('optimize'); detach catalogue;"));
     });
 }
@@ -503,11 +510,7 @@ void StoneNameIndex::buildSimilar(const QString& catalogue, const QString& index
     const QString stamp = stampOf(catalogue);
     writeInPlace(similarPath(indexFile), stop, [&](const QString& building) {
         SqliteDatabase target;
-        target.open(building, SqliteDatabase::Mode::ReadWriteCreate);
-        target.distrustSchema(); // the catalogue, attached below, comes from the portal
-        stopWith(target, stop);
-        prepareTarget(target);
-        attachCatalogue(target, catalogue);
+        openPart(target, building, catalogue, stop);
         // One table clustered by category and colour family: a ranking reads
         // one contiguous range and nothing else. The values are read as
         // StoneNumber.h reads them, in the catalogue's units.
@@ -526,9 +529,7 @@ void StoneNameIndex::buildSimilar(const QString& catalogue, const QString& index
             " order by 1, 2, 3, 4;"));
         stopped(stop);
         writeSpreads(target);
-        SqliteStatement meta(target.handle(), QStringLiteral("insert into meta(stamp) values(?)"));
-        meta.bind(1, kLayout + stamp);
-        meta.step();
+        writeStamp(target, stamp);
         target.exec(QStringLiteral("commit; detach catalogue;"));
     });
 }
