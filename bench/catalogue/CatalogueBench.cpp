@@ -135,25 +135,35 @@ int main(int argc, char* argv[])
     StoneNameIndex::instance().stop(); // the build the window's first show started
     QFile::remove(StoneNameIndex::indexPath());
     QFile::remove(StoneNameIndex::namesPath(StoneNameIndex::indexPath()));
-    double orderMs = 0;
-    double namesMs = 0;
+    // Each milestone from the start of the build: the stones' order
+    // published (searches use it), the names, the order's filter indexes.
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     StoneNameIndex::instance().prepare();
-    // The stones' order first (searches answer from it), then the names.
     const double orderStall = BenchSupport::longestStallUntil(
-        [] { return StoneNameIndex::instance().stage() != StoneNameIndex::Stage::None; }, 600000, &orderMs);
-    // A search by name while the names are indexed: the first page of ten from the order.
-    const StoneSearch::Search duringBuild{true, {}, QStringLiteral("Kashmir White"), {}};
-    QElapsedTimer pageTimer;
-    pageTimer.start();
-    {
+        [] { return StoneNameIndex::instance().stage() != StoneNameIndex::Stage::None; }, 600000);
+    const double orderMs = double(sinceStart.nsecsElapsed()) / 1e6;
+    // A search by name, then a filtered one, while the rest is built: the
+    // count and the first page of ten, as the window asks for them.
+    auto countAndPage = [](const StoneSearch::Search& search) {
+        QElapsedTimer timer;
+        timer.start();
         ClientDataSet rows;
-        StoneFinder::page(rows, duringBuild, 0, 10);
-    }
-    const double pageDuringBuildMs = double(pageTimer.nsecsElapsed()) / 1e6;
-    const double buildStall =
-        qMax(orderStall,
-             BenchSupport::longestStallUntil([] { return StoneNameIndex::instance().isReady(); }, 600000, &namesMs));
-    const double buildMs = orderMs + pageDuringBuildMs + namesMs;
+        StoneFinder::count(search);
+        StoneFinder::page(rows, search, 0, 10);
+        return double(timer.nsecsElapsed()) / 1e6;
+    };
+    const double pageDuringBuildMs = countAndPage({true, {}, QStringLiteral("Kashmir White"), {}});
+    const double filteredDuringBuildMs =
+        countAndPage({false, {}, {}, {{QStringLiteral("CountryName_en"), QStringLiteral("China")}}});
+    const double namesStall =
+        BenchSupport::longestStallUntil([] { return StoneNameIndex::instance().isReady(); }, 600000);
+    const double namesMs = double(sinceStart.nsecsElapsed()) / 1e6;
+    const QString stamp = StoneNameIndex::stampOf(Dovra::databasePath(0));
+    const double indexStall = BenchSupport::longestStallUntil(
+        [&] { return StoneNameIndex::isCurrent(StoneNameIndex::indexPath(), stamp); }, 600000);
+    const double buildMs = qMax(namesMs, double(sinceStart.nsecsElapsed()) / 1e6);
+    const double buildStall = qMax(orderStall, qMax(namesStall, indexStall));
 
     // A stone's name as a user types it; the database part alone (the count and
     // the first page of ten, as the window asks for them), both ways.
@@ -294,10 +304,13 @@ int main(int argc, char* argv[])
     std::printf("catalogue of %lld stones\n", stones);
     std::printf("figure                                     median      worst   goal (median)\n");
     std::printf("search index: stones' order ready        %8.0f ms              reported\n", orderMs);
-    std::printf("search index complete                    %8.0f ms              <= 6000 ms: %s\n", buildMs,
+    std::printf("search index: names ready                %8.0f ms              reported\n", namesMs);
+    std::printf("search index complete (filters indexed)  %8.0f ms              <= 6000 ms: %s\n", buildMs,
                 verdict(buildMs, 6000));
-    std::printf("first page by name during the build      %8.1f ms              <= 300 ms: %s\n", pageDuringBuildMs,
+    std::printf("count and first page by name, building   %8.1f ms              <= 300 ms: %s\n", pageDuringBuildMs,
                 verdict(pageDuringBuildMs, 300));
+    std::printf("count and first page filtered, building  %8.1f ms              <= 300 ms: %s\n", filteredDuringBuildMs,
+                verdict(filteredDuringBuildMs, 300));
     std::printf("main-thread stall while it builds        %8.2f ms              <= 30 ms: %s\n", buildStall,
                 verdict(buildStall, 30));
     std::printf("name-only search in the database, index  %8.2f ms %8.2f ms  %s (%d stones for \"%s\")\n",

@@ -58,6 +58,7 @@ int main(int argc, char** argv)
     timer.start();
     const double cpuStart = BenchSupport::threadCpuMs();
     StoneNameIndex::buildOrder(catalogue, index, stop);
+    StoneNameIndex::indexOrder(catalogue, index, stop);
     StoneNameIndex::buildNames(catalogue, index, stop);
     const double searchMs = double(timer.nsecsElapsed()) / 1e6;
     const double searchCpuMs = BenchSupport::threadCpuMs() - cpuStart;

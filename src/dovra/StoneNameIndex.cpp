@@ -28,6 +28,10 @@ namespace {
 
 // Written with the catalogue's stamp: an index of an earlier layout is rebuilt.
 const QString kLayout = QStringLiteral("search-5 ");
+// Follows the stamp of a stones' order published before its filter indexes:
+// searches use it at once, checking the filters row by row, until
+// indexOrder() replaces it with the indexed one.
+const QString kUnindexed = QStringLiteral(" unindexed");
 
 // Checked by SQLite every few thousand steps of a long statement (the
 // catalogue's sort, a bulk insert): a stop ends the statement with an error.
@@ -95,11 +99,25 @@ void openPart(SqliteDatabase& target, const QString& building, const QString& ca
 }
 
 // Marks a part as made for the catalogue stamp (its table "meta").
-void writeStamp(SqliteDatabase& target, const QString& stamp)
+void writeStamp(SqliteDatabase& target, const QString& stamp, const QString& suffix = {})
 {
     SqliteStatement meta(target.handle(), QStringLiteral("insert into meta(stamp) values(?)"));
-    meta.bind(1, kLayout + stamp);
+    meta.bind(1, kLayout + stamp + suffix);
     meta.step();
+}
+
+// The stamp a part of the index was written with; empty when it cannot be read.
+QString writtenStamp(const QString& file)
+{
+    if (!QFileInfo::exists(file))
+        return {};
+    try {
+        SqliteDatabase db;
+        db.open(file, SqliteDatabase::Mode::ReadOnly);
+        return db.scalar(QStringLiteral("select stamp from meta")).toString();
+    } catch (const DovraError&) {
+        return {};
+    }
 }
 
 void stopped(const std::atomic<bool>& stop)
@@ -108,12 +126,15 @@ void stopped(const std::atomic<bool>& stop)
         throw DovraError(QStringLiteral("name index build stopped"));
 }
 
-// Runs work on the temporary file beside file and renames it into place:
-// whichever way it ends before the rename (stopped, an error, a full disk),
-// the temporary file goes. work closes its databases before it returns.
-template <typename Work> void writeInPlace(const QString& file, const std::atomic<bool>& stop, Work work)
+// Runs work on the temporary file beside file (named file + suffix) and
+// renames it into place: whichever way it ends before the rename (stopped, an
+// error, a full disk), the temporary file goes. work closes its databases
+// before it returns.
+template <typename Work>
+void writeInPlace(const QString& file, const std::atomic<bool>& stop, Work work,
+                  const QString& suffix = QStringLiteral(".building"))
 {
-    const QString building = file + QStringLiteral(".building");
+    const QString building = file + suffix;
     QFile::remove(building);
     try {
         work(building);
@@ -136,6 +157,10 @@ struct StoneNameIndex::State
     QString catalogue;   // the catalogue this state is about
     QString indexFile;   // where its index is kept
     QString openedStamp; // stamp of the index open in reader
+    // The open order is the one published before its filter indexes; the
+    // indexed one replaces the file, seen by its size and time (openedFile).
+    bool openedUnindexed = false;
+    QString openedFile;
     bool namesAttached = false;
     bool similarAttached = false;
     SqliteDatabase reader;
@@ -150,13 +175,15 @@ struct StoneNameIndex::State
     {
         reader.close();
         openedStamp.clear();
+        openedUnindexed = false;
+        openedFile.clear();
         namesAttached = false;
         similarAttached = false;
     }
 
     // Opens what is current of the index for the catalogue: "stones", with
-    // "names" attached once it is there. A file replaced by a build is
-    // opened again.
+    // "names" attached once it is there. A file replaced by a build (a new
+    // catalogue's, or the order with its filter indexes) is opened again.
     Stage openReader()
     {
         const QString stamp = stampOf(catalogue);
@@ -164,20 +191,24 @@ struct StoneNameIndex::State
             closeReader();
             return Stage::None;
         }
-        if (!(reader.isOpen() && openedStamp == stamp)) {
+        if (!(reader.isOpen() && openedStamp == stamp && !(openedUnindexed && stampOf(indexFile) != openedFile))) {
             closeReader();
             if (!QFileInfo(indexFile).isFile())
                 return Stage::None;
             try {
+                const QString file = stampOf(indexFile);
                 reader.open(indexFile, SqliteDatabase::Mode::ReadOnly);
                 // A name found in many stones visits their rows all over the
                 // table: a page cache of 32 MB keeps a repeated search off the disk.
                 reader.exec(QStringLiteral("pragma cache_size=-32768"));
-                if (reader.scalar(QStringLiteral("select stamp from meta")).toString() != kLayout + stamp) {
+                const QString written = reader.scalar(QStringLiteral("select stamp from meta")).toString();
+                if (written != kLayout + stamp && written != kLayout + stamp + kUnindexed) {
                     closeReader();
                     return Stage::None;
                 }
                 openedStamp = stamp;
+                openedUnindexed = written != kLayout + stamp;
+                openedFile = file;
             } catch (const DovraError& e) {
                 qCWarning(lcDovra) << "search index not usable:" << e.message();
                 closeReader();
@@ -266,7 +297,7 @@ void StoneNameIndex::prepare()
         d->catalogue = catalogue;
         d->indexFile = index;
     }
-    if (d->openReader() == Stage::Complete && d->similarAttached)
+    if (d->openReader() == Stage::Complete && d->similarAttached && !d->openedUnindexed)
         return;
     const QString stamp = stampOf(catalogue);
     {
@@ -345,7 +376,7 @@ bool StoneNameIndex::query(DataPacket& rows, const QString& sql, const QVariantL
 {
     // While "names" is missing, the build goes on (or starts); "stones" answers meanwhile.
     const Stage now = stage();
-    if (now != Stage::Complete || !d->similarAttached)
+    if (now != Stage::Complete || !d->similarAttached || d->openedUnindexed)
         prepare();
     if (now == Stage::None)
         return false;
@@ -373,15 +404,15 @@ void StoneNameIndex::stop()
 
 bool StoneNameIndex::isCurrent(const QString& file, const QString& stamp)
 {
-    if (stamp.isEmpty() || !QFileInfo::exists(file))
+    return !stamp.isEmpty() && writtenStamp(file) == kLayout + stamp;
+}
+
+bool StoneNameIndex::hasOrder(const QString& indexFile, const QString& stamp)
+{
+    if (stamp.isEmpty())
         return false;
-    try {
-        SqliteDatabase db;
-        db.open(file, SqliteDatabase::Mode::ReadOnly);
-        return db.scalar(QStringLiteral("select stamp from meta")).toString() == kLayout + stamp;
-    } catch (const DovraError&) {
-        return false;
-    }
+    const QString written = writtenStamp(indexFile);
+    return written == kLayout + stamp || written == kLayout + stamp + kUnindexed;
 }
 
 QString StoneNameIndex::similarPath(const QString& indexFile)
@@ -404,13 +435,15 @@ void StoneNameIndex::build(const QString& catalogue, const QString& indexFile, c
 {
     // The stamp is taken first: a catalogue changed while it is read gets a new build.
     const QString stamp = stampOf(catalogue);
-    const bool orderNeeded = !isCurrent(indexFile, stamp);
+    const bool orderNeeded = !hasOrder(indexFile, stamp);
+    const bool filtersNeeded = !isCurrent(indexFile, stamp);
     const bool namesNeeded = !isCurrent(namesPath(indexFile), stamp);
     const bool similarNeeded = !isCurrent(similarPath(indexFile), stamp);
     // Each part reads the catalogue on its own and writes its own file: the
     // names, then the similar stones' tables, are made on a second thread
-    // while the order is written, so the search's index is ready when the
-    // longer of the order and the names ends.
+    // while the order is written and then indexed, so the search's index is
+    // ready when the longer of the order and the names ends, and searches
+    // use the order as soon as it is written.
     std::exception_ptr sideFailure;
     std::thread side;
     if (namesNeeded || similarNeeded) {
@@ -431,6 +464,8 @@ void StoneNameIndex::build(const QString& catalogue, const QString& indexFile, c
     try {
         if (orderNeeded)
             buildOrder(catalogue, indexFile, stop);
+        if (filtersNeeded)
+            indexOrder(catalogue, indexFile, stop);
     } catch (...) {
         orderFailure = std::current_exception();
     }
@@ -465,18 +500,42 @@ void StoneNameIndex::buildOrder(const QString& catalogue, const QString& indexFi
             " MaterialName_CN, CountryName, CountryName_en, CatalogName_en, ColorName, ColorName_en"
             " from catalogue.StoneInfo_View order by ReleaseDate desc, MaterialID;"));
         stopped(stop);
-        // Each filter column's index holds shown too and orders its rows by
-        // pos (the rowid): a filtered page is read in order, and a filtered
-        // count, even narrowed by the names' positions, from the index alone.
-        target.exec(QStringLiteral("create index stones_shown on stones(shown);"
-                                   "create index stones_CountryName on stones(CountryName, shown);"
-                                   "create index stones_CountryName_en on stones(CountryName_en, shown);"
-                                   "create index stones_CatalogName_en on stones(CatalogName_en, shown);"
-                                   "create index stones_ColorName on stones(ColorName, shown);"
-                                   "create index stones_ColorName_en on stones(ColorName_en, shown);"));
-        writeStamp(target, stamp);
-        target.exec(QStringLiteral("commit; pragma analysis_limit=400; analyze main; detach catalogue;"));
+        writeStamp(target, stamp, kUnindexed);
+        target.exec(QStringLiteral("commit; detach catalogue;"));
     });
+}
+
+void StoneNameIndex::indexOrder(const QString& catalogue, const QString& indexFile, const std::atomic<bool>& stop)
+{
+    const QString stamp = stampOf(catalogue);
+    // Written on a copy under its own name: searches go on reading the
+    // published order until the indexed one replaces it.
+    writeInPlace(
+        indexFile, stop,
+        [&](const QString& indexing) {
+            if (!QFile::copy(indexFile, indexing))
+                throw DovraError(QStringLiteral("cannot copy %1 to %2").arg(indexFile, indexing));
+            SqliteDatabase target;
+            target.open(indexing, SqliteDatabase::Mode::ReadWrite);
+            stopWith(target, stop);
+            prepareTarget(target);
+            if (target.scalar(QStringLiteral("select stamp from meta")).toString() != kLayout + stamp + kUnindexed)
+                throw DovraError(QStringLiteral("the stones' order in %1 is not the catalogue's").arg(indexFile));
+            // Each filter column's index holds shown too and orders its rows by
+            // pos (the rowid): a filtered page is read in order, and a filtered
+            // count, even narrowed by the names' positions, from the index alone.
+            target.exec(QStringLiteral("begin;"
+                                       "create index stones_shown on stones(shown);"
+                                       "create index stones_CountryName on stones(CountryName, shown);"
+                                       "create index stones_CountryName_en on stones(CountryName_en, shown);"
+                                       "create index stones_CatalogName_en on stones(CatalogName_en, shown);"
+                                       "create index stones_ColorName on stones(ColorName, shown);"
+                                       "create index stones_ColorName_en on stones(ColorName_en, shown);"
+                                       "delete from meta;"));
+            writeStamp(target, stamp);
+            target.exec(QStringLiteral("commit; pragma analysis_limit=400; analyze main;"));
+        },
+        QStringLiteral(".indexing"));
 }
 
 void StoneNameIndex::buildNames(const QString& catalogue, const QString& indexFile, const std::atomic<bool>& stop)

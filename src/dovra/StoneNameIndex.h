@@ -21,7 +21,8 @@
 //    picture is not a ".gif") and the columns the search compares, copied as
 //    they are with the catalogue's collations: MaterialName, MaterialName_CN,
 //    CountryName, CountryName_en, CatalogName_en, ColorName, ColorName_en;
-//    shown and each filter column (with shown) are indexed;
+//    shown and each filter column (with shown) are indexed, once the order
+//    is published (indexOrder());
 //  - "names" (in the second file, attached to the first), a trigram index of every stone's names (rowid = pos), each
 //    lower-cased exactly as the SQL function LCase does, so "the name contains
 //    the text, letter case ignored" becomes a phrase lookup of the lower-cased
@@ -100,11 +101,18 @@ public:
     // The parts of build(), each from the catalogue alone: "stones", "names"
     // numbered in the same order, and the similar stones' tables. build()
     // makes the last two on a second thread while it writes the first.
+    // buildOrder() publishes "stones" without its filter indexes, which
+    // indexOrder() then adds on a copy that replaces it: searches use the
+    // order while its indexes are made.
     static void buildOrder(const QString& catalogue, const QString& indexFile, const std::atomic<bool>& stop);
+    static void indexOrder(const QString& catalogue, const QString& indexFile, const std::atomic<bool>& stop);
     static void buildNames(const QString& catalogue, const QString& indexFile, const std::atomic<bool>& stop);
     static void buildSimilar(const QString& catalogue, const QString& indexFile, const std::atomic<bool>& stop);
-    // Whether file is a part of the index made for the catalogue stamp.
+    // Whether file is a part of the index made for the catalogue stamp
+    // (the stones' order with its filter indexes).
     static bool isCurrent(const QString& file, const QString& stamp);
+    // Whether indexFile holds the stones' order of the catalogue stamp, its filter indexes made or not.
+    static bool hasOrder(const QString& indexFile, const QString& stamp);
     // The file of "names" beside indexFile ("StoneData.names.text.db").
     static QString namesPath(const QString& indexFile);
     // The file of the similar stones' tables beside indexFile ("StoneData.names.similar.db").

@@ -123,11 +123,13 @@ private Q_SLOTS:
     void failedBuildLeavesNoTemporaryFile_data();
     void failedBuildLeavesNoTemporaryFile();
     void stoppedNamesAreRedoneOnTheOrder();
+    void searchesMoveToTheIndexedOrder();
 
 private:
     bool useCatalogue(const QString& which);
     // Points the program at a catalogue whose index is complete, or has the
-    // stones' order only (the name index cannot be written).
+    // stones' order only (the name index cannot be written), or the order
+    // and the names but not the order's filter indexes.
     bool useStage(const QString& which, const QString& stage);
     std::map<QString, std::unique_ptr<Catalogue>> m_catalogues;
     QString m_current;
@@ -173,23 +175,44 @@ bool TestStoneNameIndex::useCatalogue(const QString& which)
 bool TestStoneNameIndex::useStage(const QString& which, const QString& stage)
 {
     StoneNameIndex& index = StoneNameIndex::instance();
-    const bool orderOnly = stage == QLatin1String("order only");
-    const QString names = StoneNameIndex::namesPath(
-        QDir(m_catalogues.at(which)->dir.path()).filePath(QStringLiteral("Data/StoneData.names.db")));
-    const bool blocked = QFileInfo(names).isDir();
-    if (m_current == which && blocked == orderOnly)
-        return orderOnly ? index.stage() == StoneNameIndex::Stage::Order : useCatalogue(which);
-    index.stop();
-    if (orderOnly) {
-        QFile::remove(names);
-        if (!QDir().mkpath(names))
-            return false;
-    } else if (blocked && !QDir().rmdir(names)) {
-        return false;
+    const QString file = QDir(m_catalogues.at(which)->dir.path()).filePath(QStringLiteral("Data/StoneData.names.db"));
+    // A folder where a part is written makes that part's build fail: the
+    // names' file for the order alone, the filter indexes' copy for an order
+    // published without them.
+    const QString names = StoneNameIndex::namesPath(file);
+    const QString indexing = file + QStringLiteral(".indexing");
+    const QString blocker = stage == QLatin1String("order only")  ? names
+                            : stage == QLatin1String("unindexed") ? indexing
+                                                                  : QString();
+    auto inStage = [&] {
+        const QString stamp = StoneNameIndex::stampOf(Dovra::databasePath(0));
+        const bool indexed = StoneNameIndex::isCurrent(file, stamp);
+        if (stage == QLatin1String("order only"))
+            return index.stage() == StoneNameIndex::Stage::Order && indexed;
+        return index.stage() == StoneNameIndex::Stage::Complete && indexed == (stage == QLatin1String("complete"));
+    };
+    bool blockedAsWanted = true;
+    for (const QString& path : {names, indexing})
+        blockedAsWanted = blockedAsWanted && QFileInfo(path).isDir() == (path == blocker);
+    if (m_current == which && blockedAsWanted) {
+        useCatalogue(which);
+        return inStage();
     }
-    if (useCatalogue(which) == orderOnly)
-        return false;
-    return index.stage() == (orderOnly ? StoneNameIndex::Stage::Order : StoneNameIndex::Stage::Complete);
+    index.stop();
+    for (const QString& path : {names, indexing}) {
+        if (path == blocker) {
+            QFile::remove(path);
+            if (!QDir().mkpath(path))
+                return false;
+        } else if (QFileInfo(path).isDir() && !QDir().rmdir(path)) {
+            return false;
+        }
+    }
+    // The order is written again, unindexed, when its indexes are to fail.
+    if (stage == QLatin1String("unindexed"))
+        QFile::remove(file);
+    useCatalogue(which);
+    return inStage();
 }
 
 void TestStoneNameIndex::indexGivesTheScansRows_data()
@@ -249,8 +272,9 @@ void TestStoneNameIndex::indexGivesTheScansRows_data()
         {"two filters, no name", {}, {}, 2, true},
         {"two filters and a name", {}, QStringLiteral("ite"), 2, false},
     };
-    // While the names are indexed the stones' order answers alone, the name checked row by row.
-    for (const char* stage : {"order only", "complete"}) {
+    // While the names are indexed the stones' order answers alone, the name
+    // checked row by row; while its filter indexes are made, the filters are.
+    for (const char* stage : {"order only", "unindexed", "complete"}) {
         for (const char* catalogue : {"demo", "synthetic"}) {
             for (const Query& q : queries)
                 QTest::addRow("%s, %s: %s", stage, catalogue, q.tag)
@@ -270,42 +294,73 @@ void TestStoneNameIndex::indexGivesTheScansRows()
     QFETCH(bool, someFound);
     QVERIFY(useStage(catalogue, stage));
 
+    // What the scan gives does not depend on the index's stage: it is
+    // scanned once per catalogue and query, and kept for the other stages.
+    struct Scanned
+    {
+        QVector<qint64> ids;
+        QVector<FieldDef> fields;
+        QVector<QVariantList> firstRows;
+        int counted = 0;
+        QVector<qint64> middle;
+    };
+    static std::map<QString, Scanned> scans;
+    const QString key = QStringList{catalogue, chinesePart, latinPart, QString::number(filters)}.join(QLatin1Char('|'));
+
     StoneSearch::Search search;
+    search.nameGiven = !chinesePart.isEmpty() || !latinPart.isEmpty();
+    search.chinesePart = chinesePart;
+    search.latinPart = latinPart;
     if (filters > 0) {
         ClientDataSet first;
-        StoneFinder::page(first, {}, 0, 1, false);
+        StoneFinder::page(first, {}, 0, 1);
         QVERIFY(!first.isEmpty());
         search.filters.append({QStringLiteral("CountryName_en"), first.text(QStringLiteral("CountryName_en"))});
         if (filters > 1)
             search.filters.append({QStringLiteral("ColorName_en"), first.text(QStringLiteral("ColorName_en"))});
     }
-    search.nameGiven = !chinesePart.isEmpty() || !latinPart.isEmpty();
-    search.chinesePart = chinesePart;
-    search.latinPart = latinPart;
-    ClientDataSet scanned;
-    QCOMPARE(StoneFinder::page(scanned, search, 0, -1, false), StoneFinder::Way::Scan);
+    if (scans.find(key) == scans.end()) {
+        ClientDataSet rows;
+        QCOMPARE(StoneFinder::page(rows, search, 0, -1, false), StoneFinder::Way::Scan);
+        Scanned scan;
+        scan.ids = ids(rows);
+        scan.fields = rows.fieldDefs();
+        for (int r = 0; r < qMin(3, rows.recordCount()); ++r) {
+            QVariantList values;
+            for (int f = 0; f < rows.fieldCount(); ++f)
+                values.append(rows.valueAt(r, f));
+            scan.firstRows.append(values);
+        }
+        StoneFinder::Way way = StoneFinder::Way::Index;
+        scan.counted = StoneFinder::count(search, false, &way);
+        QCOMPARE(way, StoneFinder::Way::Scan);
+        ClientDataSet middle;
+        StoneFinder::page(middle, search, 3, 4, false);
+        scan.middle = ids(middle);
+        scans[key] = scan;
+    }
+    const Scanned& scanned = scans.at(key);
+    if (someFound)
+        QVERIFY(!scanned.ids.isEmpty());
+    QCOMPARE(scanned.counted, scanned.ids.size());
+    QCOMPARE(scanned.middle, scanned.ids.mid(3, 4));
+
     ClientDataSet found;
     QCOMPARE(StoneFinder::page(found, search, 0, -1), StoneFinder::Way::Index);
-    if (someFound)
-        QVERIFY(!scanned.isEmpty());
-    QCOMPARE(ids(found), ids(scanned));
-    QCOMPARE(found.fieldDefs(), scanned.fieldDefs());
-    for (int r = 0; r < qMin(3, found.recordCount()); ++r) {
+    QCOMPARE(ids(found), scanned.ids);
+    QCOMPARE(found.fieldDefs(), scanned.fields);
+    for (int r = 0; r < scanned.firstRows.size(); ++r) {
         for (int f = 0; f < found.fieldCount(); ++f)
-            QCOMPARE(found.valueAt(r, f), scanned.valueAt(r, f));
+            QCOMPARE(found.valueAt(r, f), scanned.firstRows.at(r).at(f));
     }
 
     // Counted and paged alike: the count, and a page from the middle.
     StoneFinder::Way way = StoneFinder::Way::Scan;
-    QCOMPARE(StoneFinder::count(search, true, &way), scanned.recordCount());
+    QCOMPARE(StoneFinder::count(search, true, &way), scanned.ids.size());
     QCOMPARE(way, StoneFinder::Way::Index);
-    QCOMPARE(StoneFinder::count(search, false, &way), scanned.recordCount());
-    QCOMPARE(way, StoneFinder::Way::Scan);
-    ClientDataSet middle, middleScanned;
+    ClientDataSet middle;
     StoneFinder::page(middle, search, 3, 4);
-    StoneFinder::page(middleScanned, search, 3, 4, false);
-    QCOMPARE(ids(middle), ids(scanned).mid(3, 4));
-    QCOMPARE(ids(middleScanned), ids(scanned).mid(3, 4));
+    QCOMPARE(ids(middle), scanned.middle);
 }
 
 void TestStoneNameIndex::suggestionsGiveTheScansRows_data()
@@ -531,8 +586,9 @@ void TestStoneNameIndex::failedBuildLeavesNoTemporaryFile()
              expected);
 }
 
-// A build stopped while it indexes the names leaves no temporary file; the
-// next build keeps the stones' order already written and adds the names.
+// A build stopped while it indexes the order's filters or the names leaves no
+// temporary file; the next build keeps the stones' order already written and
+// adds what is missing.
 void TestStoneNameIndex::stoppedNamesAreRedoneOnTheOrder()
 {
     QTemporaryDir folder;
@@ -543,12 +599,27 @@ void TestStoneNameIndex::stoppedNamesAreRedoneOnTheOrder()
     const QString stamp = StoneNameIndex::stampOf(catalogue);
     std::atomic<bool> stop{false};
     StoneNameIndex::buildOrder(catalogue, index, stop);
+    // Published before its filter indexes: searchable, not yet complete.
+    QVERIFY(StoneNameIndex::hasOrder(index, stamp));
+    QVERIFY(!StoneNameIndex::isCurrent(index, stamp));
+    const QStringList orderOnly{QStringLiteral("StoneData.db"), QStringLiteral("StoneData.names.db")};
+    // Stopped while it adds them, it leaves that order as it was and no copy.
+    const qint64 unindexedSize = QFileInfo(index).size();
+    stop = true;
+    QVERIFY_THROWS_EXCEPTION(DovraError, StoneNameIndex::indexOrder(catalogue, index, stop));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+             orderOnly);
+    QVERIFY(StoneNameIndex::hasOrder(index, stamp));
+    QCOMPARE(QFileInfo(index).size(), unindexedSize);
+    stop = false;
+    StoneNameIndex::indexOrder(catalogue, index, stop);
     QVERIFY(StoneNameIndex::isCurrent(index, stamp));
+    QVERIFY(QFileInfo(index).size() > unindexedSize);
     const QDateTime orderWritten = QFileInfo(index).lastModified();
 
     stop = true;
     QVERIFY_THROWS_EXCEPTION(DovraError, StoneNameIndex::buildNames(catalogue, index, stop));
-    const QStringList halfWay{QStringLiteral("StoneData.db"), QStringLiteral("StoneData.names.db")};
+    const QStringList halfWay = orderOnly;
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
              halfWay);
 
@@ -574,6 +645,51 @@ void TestStoneNameIndex::stoppedNamesAreRedoneOnTheOrder()
     StoneNameIndex::build(catalogue, index, stop);
     QCOMPARE(QFileInfo(names).lastModified(), namesWritten);
     QVERIFY(StoneNameIndex::isCurrent(StoneNameIndex::similarPath(index), stamp));
+}
+
+// Searches read the order published before its filter indexes, and the
+// indexed order as soon as it replaces that file.
+void TestStoneNameIndex::searchesMoveToTheIndexedOrder()
+{
+    QTemporaryDir program;
+    QVERIFY(QDir(program.path()).mkpath(QStringLiteral("Data")));
+    QVERIFY(QFile::copy(m_catalogues.at(QStringLiteral("demo"))->database(),
+                        program.filePath(QStringLiteral("Data/StoneData.db"))));
+    StoneNameIndex& index = StoneNameIndex::instance();
+    index.stop();
+    Dovra::closeDatabases();
+    ProgramFolder::setOverride(program.path());
+    m_current.clear();
+    const QString file = StoneNameIndex::indexPath();
+    const QString stamp = StoneNameIndex::stampOf(Dovra::databasePath(0));
+    // First the filter indexes cannot be written: the order stays as published.
+    const QString indexing = file + QStringLiteral(".indexing");
+    QVERIFY(QDir().mkpath(indexing));
+    index.prepare();
+    QVERIFY(index.waitUntilReady(120000));
+    QVERIFY(StoneNameIndex::hasOrder(file, stamp));
+    QVERIFY(!StoneNameIndex::isCurrent(file, stamp));
+    const QString indexes = QStringLiteral("select count(*) from sqlite_master where type = 'index'");
+    DataPacket rows;
+    QVERIFY(index.query(rows, indexes, {}));
+    QCOMPARE(rows.records.value(0).values.value(0).toInt(), 0);
+
+    // Then they can: the query that opens the order starts their build and
+    // reads the order it opened; the next query reads the indexed one.
+    QVERIFY(QDir().rmdir(indexing));
+    index.stop();
+    QVERIFY(index.query(rows, indexes, {}));
+    QCOMPARE(rows.records.value(0).values.value(0).toInt(), 0);
+    QCOMPARE(index.stage(), StoneNameIndex::Stage::Complete);
+    QVERIFY(index.waitUntilReady(120000));
+    QVERIFY(StoneNameIndex::isCurrent(file, stamp));
+    QVERIFY(index.query(rows, indexes, {}));
+    QCOMPARE(rows.records.value(0).values.value(0).toInt(), 6);
+    QCOMPARE(index.stage(), StoneNameIndex::Stage::Complete);
+    QVERIFY(index.hasSimilar());
+
+    index.stop();
+    Dovra::closeDatabases();
 }
 
 QTEST_GUILESS_MAIN(TestStoneNameIndex)
