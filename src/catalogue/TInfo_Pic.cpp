@@ -1,5 +1,6 @@
 #include "catalogue/TInfo_Pic.h"
 
+#include "catalogue/PrinterChoice.h"
 #include "catalogue/StoneDetails.h"
 #include "platform/ClientDataSet.h"
 #include "platform/Exception.h"
@@ -19,18 +20,11 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
-TInfo_Pic::PrinterChooser& printerChooser()
-{
-    static TInfo_Pic::PrinterChooser chooser;
-    return chooser;
-}
-
 QImage readImage(const QString& path)
 {
     QImageReader reader(path);
@@ -149,11 +143,6 @@ TInfo_Pic::TInfo_Pic(QWidget* parent)
 
 TInfo_Pic::~TInfo_Pic() = default;
 
-void TInfo_Pic::setPrinterChooser(PrinterChooser chooser)
-{
-    printerChooser() = std::move(chooser);
-}
-
 void TInfo_Pic::loadPicture(const QString& path)
 {
     m_picture = readImage(path);
@@ -265,14 +254,7 @@ void TInfo_Pic::sBitBtn1Click()
     sBitBtn1->hide();
     // The window is printed as it looks: its own resolution is all the page needs.
     QPrinter printer(QPrinter::ScreenResolution);
-    bool chosen = false;
-    if (printerChooser()) {
-        chosen = printerChooser()(printer, this);
-    } else {
-        QPrintDialog dialog(&printer, this);
-        chosen = dialog.exec() == QDialog::Accepted;
-    }
-    if (chosen)
+    if (PrinterChoice::choose(printer, this))
         printTo(printer);
     close();
 }

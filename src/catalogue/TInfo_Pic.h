@@ -4,7 +4,6 @@
 
 #include <QDialog>
 
-#include <functional>
 #include <memory>
 
 class ClientDataSet;
@@ -39,11 +38,6 @@ public:
     // Prints the window, without the "Print" button, scaled to fit the page.
     void printTo(QPrinter& printer);
     void renderPrintout(QPainter& painter, const QRect& page);
-
-    // Supplies the printer for the "Print" button: returns false to cancel.
-    // The default asks the user with the print dialog. Tests print to PDF.
-    using PrinterChooser = std::function<bool(QPrinter& printer, QWidget* parent)>;
-    static void setPrinterChooser(PrinterChooser chooser);
 
     QLabel* Image1 = nullptr;
     QLabel* Image2 = nullptr;

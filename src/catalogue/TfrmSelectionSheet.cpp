@@ -1,6 +1,7 @@
 #include "catalogue/TfrmSelectionSheet.h"
 
 #include "catalogue/CatalogueLog.h"
+#include "catalogue/PrinterChoice.h"
 #include "catalogue/SheetJob.h"
 #include "catalogue/SheetPainter.h"
 #include "platform/Connectivity.h"
@@ -20,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressBar>
@@ -28,12 +28,6 @@
 #include <QVBoxLayout>
 
 namespace {
-TfrmSelectionSheet::PrinterChooser& printerChooser()
-{
-    static TfrmSelectionSheet::PrinterChooser chooser;
-    return chooser;
-}
-
 // The built-in texts of the dialog's run-time keys, in English.
 QString builtIn(const QString& key)
 {
@@ -203,11 +197,6 @@ bool TfrmSelectionSheet::isWorking() const
     return m_job != nullptr;
 }
 
-void TfrmSelectionSheet::setPrinterChooser(PrinterChooser chooser)
-{
-    printerChooser() = std::move(chooser);
-}
-
 SheetOptions TfrmSelectionSheet::options() const
 {
     SheetOptions options;
@@ -294,14 +283,7 @@ void TfrmSelectionSheet::jobFinished()
             preview.exec();
             return;
         }
-        bool chosen = false;
-        if (printerChooser()) {
-            chosen = printerChooser()(printer, this);
-        } else {
-            QPrintDialog dialog(&printer, this);
-            chosen = dialog.exec() == QDialog::Accepted;
-        }
-        if (chosen)
+        if (PrinterChoice::choose(printer, this))
             printPages(printer);
         return;
     }

@@ -43,10 +43,6 @@ public:
     // Opens the dialog for these stones over parent; it frees itself when closed.
     static void open(QWidget* parent, const QStringList& materialIds);
 
-    // Supplies the printer for "Print…": false cancels. The default is the print dialog.
-    using PrinterChooser = std::function<bool(QPrinter& printer, QWidget* parent)>;
-    static void setPrinterChooser(PrinterChooser chooser);
-
     QLineEdit* edtTitle = nullptr;
     QLineEdit* edtClient = nullptr;
     QPlainTextEdit* memNote = nullptr;

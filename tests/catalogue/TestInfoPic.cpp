@@ -1,6 +1,7 @@
 #include "TempProgramFolder.h"
 #include "WindowTestWorld.h"
 
+#include "catalogue/PrinterChoice.h"
 #include "catalogue/TInfo_Pic.h"
 #include "platform/ClientDataSet.h"
 #include "platform/Exception.h"
@@ -97,7 +98,7 @@ void TestInfoPic::init()
 
 void TestInfoPic::cleanup()
 {
-    TInfo_Pic::setPrinterChooser({});
+    PrinterChoice::setChooser({});
     m_folder.reset();
     m_world.reset();
 }
@@ -237,7 +238,7 @@ void TestInfoPic::printoutHoldsDataButNotTheButton()
 
     // Printed through the "Print" button into a PDF: one page, and the window closes.
     const QString pdf = m_folder->file(QStringLiteral("print.pdf"));
-    TInfo_Pic::setPrinterChooser([&](QPrinter& printer, QWidget*) {
+    PrinterChoice::setChooser([&](QPrinter& printer, QWidget*) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
         return true;

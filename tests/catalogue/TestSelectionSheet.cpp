@@ -3,6 +3,7 @@
 #include "TempProgramFolder.h"
 #include "WindowTestWorld.h"
 
+#include "catalogue/PrinterChoice.h"
 #include "catalogue/SheetJob.h"
 #include "catalogue/SheetLayout.h"
 #include "catalogue/SheetPainter.h"
@@ -749,7 +750,7 @@ void TestSelectionSheet::printerGetsTheSamePages()
     dialog.show();
     const QString printed = m_out->filePath(QStringLiteral("printed.pdf"));
     int asked = 0;
-    TfrmSelectionSheet::setPrinterChooser([&](QPrinter& printer, QWidget*) {
+    PrinterChoice::setChooser([&](QPrinter& printer, QWidget*) {
         ++asked;
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(printed);
@@ -757,7 +758,7 @@ void TestSelectionSheet::printerGetsTheSamePages()
     });
     dialog.btnPrint->click();
     QTRY_VERIFY_WITH_TIMEOUT(!dialog.isWorking(), 30000);
-    TfrmSelectionSheet::setPrinterChooser({});
+    PrinterChoice::setChooser({});
     QCOMPARE(asked, 1);
     QVERIFY(poppler(QStringLiteral("pdfinfo"), {printed}).contains(QRegularExpression(QStringLiteral("Pages:\\s+6"))));
     const QString text = squeezed(poppler(QStringLiteral("pdftotext"), {printed, QStringLiteral("-")}));
