@@ -116,4 +116,14 @@ inline Figures figures(std::vector<double> values)
     return {median(values), values[values.size() * 9 / 10], values.front(), values.back()};
 }
 
+// One line of figures: what was measured, the median and worst of its times in
+// ms, and the goal as text ("<= 50 ms") when one is set.
+inline void printTimes(const char* what, const std::vector<double>& values, const QString& goal = {})
+{
+    std::printf("%-58s median %8.1f ms   worst %8.1f ms", what, median(values), worst(values));
+    if (!goal.isEmpty())
+        std::printf("   goal %s", qPrintable(goal));
+    std::printf("\n");
+}
+
 } // namespace BenchSupport

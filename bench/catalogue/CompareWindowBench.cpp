@@ -110,12 +110,6 @@ double loneCall()
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
-void print(const char* what, const std::vector<double>& values, const QString& goal)
-{
-    std::printf("%-52s median %8.1f ms   worst %8.1f ms   goal %s\n", what, BenchSupport::median(values),
-                BenchSupport::worst(values), qPrintable(goal));
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -153,11 +147,12 @@ int main(int argc, char* argv[])
         beyondLone.push_back(run.counted - alone);
     }
     std::printf("Compare window, four stones, portal delayed %d ms per answer, %d runs\n", delay, runs);
-    print("open -> first paint of the table", painted, QStringLiteral("<= 50 ms"));
-    print("open -> all twelve portal counts shown", counted, QStringLiteral("<= %1 ms").arg(delay + 30));
-    print("  the same beyond the portal's delay", beyond, QStringLiteral("<= 30 ms"));
-    print("one lone call (the portal's latency)", lone, QStringLiteral("-"));
-    print("  the counts beyond a lone call", beyondLone, QStringLiteral("<= 30 ms"));
+    BenchSupport::printTimes("open -> first paint of the table", painted, QStringLiteral("<= 50 ms"));
+    BenchSupport::printTimes("open -> all twelve portal counts shown", counted,
+                             QStringLiteral("<= %1 ms").arg(delay + 30));
+    BenchSupport::printTimes("  the same beyond the portal's delay", beyond, QStringLiteral("<= 30 ms"));
+    BenchSupport::printTimes("one lone call (the portal's latency)", lone);
+    BenchSupport::printTimes("  the counts beyond a lone call", beyondLone, QStringLiteral("<= 30 ms"));
     CommonMethod::StopPictureLoads(2000);
     Imbrel::stopAll(2000);
     PortalCall::stopAll(2000);

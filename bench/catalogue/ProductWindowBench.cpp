@@ -104,15 +104,6 @@ Run openOnce(const ClientDataSet& record)
     return run;
 }
 
-void print(const char* what, const std::vector<double>& values, double goal = 0)
-{
-    std::printf("%-58s median %8.1f ms   worst %8.1f ms", what, BenchSupport::median(values),
-                BenchSupport::worst(values));
-    if (goal > 0)
-        std::printf("   goal <= %.0f ms", goal);
-    std::printf("\n");
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -155,10 +146,11 @@ int main(int argc, char* argv[])
         stall.push_back(run.stall);
     }
     std::printf("Product window, portal delayed %d ms per answer, %d runs\n", delay, runs);
-    print("open call (window built, init, show)", opened);
-    print("open -> first input handled", input, 50);
-    print("open -> suppliers shown", suppliers, 400);
-    print("longest main-thread stall after opening, until shown", stall); // first paint, the list arriving
+    BenchSupport::printTimes("open call (window built, init, show)", opened);
+    BenchSupport::printTimes("open -> first input handled", input, QStringLiteral("<= 50 ms"));
+    BenchSupport::printTimes("open -> suppliers shown", suppliers, QStringLiteral("<= 400 ms"));
+    BenchSupport::printTimes("longest main-thread stall after opening, until shown",
+                             stall); // first paint, the list arriving
     SetViewPage::setPictureSetter({});
     return 0;
 }
