@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the whole test suite twice:
-# once in the dev build and once under the address and undefined-behaviour
-# sanitizers. Set VARNELLE_SKIP_ASAN=1 to run the dev build only.
-# Then builds the fuzz targets (clang) and runs each over its seed corpus
-# once; VARNELLE_SKIP_FUZZ=1 leaves that out. Last, a two-minute soak.
+# Installs what is missing, builds, and runs the whole test suite once, under
+# the address and undefined-behaviour sanitizers (a debug build like the dev
+# one, checked at every step); the dev build makes the program, its tools
+# (the soak below runs them) and the benchmarks. VARNELLE_SKIP_ASAN=1 instead
+# builds everything in the dev build and runs the suite there: quicker on a
+# change, with no sanitizer. Then builds the fuzz targets (clang) and runs each
+# over its seed corpus once; VARNELLE_SKIP_FUZZ=1 leaves that out. Last, a
+# two-minute soak.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,12 +30,17 @@ bash scripts/format.sh --check
 export QT_QPA_PLATFORM=offscreen
 export CTEST_OUTPUT_ON_FAILURE=1
 
-bash scripts/build.sh dev
-stage "dev build"
-ctest --preset dev -j 2
-stage "dev tests"
-
-if [[ "${VARNELLE_SKIP_ASAN:-0}" != 1 ]]; then
+if [[ "${VARNELLE_SKIP_ASAN:-0}" == 1 ]]; then
+    bash scripts/build.sh dev
+    stage "dev build"
+    ctest --preset dev -j 2
+    stage "dev tests"
+else
+    # The suite runs once, in the sanitizer build: the dev build leaves the tests out.
+    [[ -f build/dev/build.ninja ]] || cmake --preset dev >/dev/null
+    cmake --build build/dev -j "${VARNELLE_JOBS:-$(nproc)}" --target Varnelle update varnelle-portal \
+        varnelle-portal-client varnelle-demodata varnelle-screenshots varnelle-soak benchmarks
+    stage "dev build, no tests"
     bash scripts/build.sh asan
     stage "sanitizer build"
     # Leak reports from the system's font and graphics libraries are noise here.

@@ -137,10 +137,11 @@ private:
 
 void TestStoneNameIndex::initTestCase()
 {
-    // The synthetic catalogue has the size the benchmark measures.
+    // The synthetic catalogue is large enough for many stones per country,
+    // colour and name; the benchmark measures the larger sizes.
     const std::pair<QString, QStringList> wanted[] = {
         {QStringLiteral("demo"), {QStringLiteral("--dictionary"), QStringLiteral("1")}},
-        {QStringLiteral("synthetic"), {QStringLiteral("--synthetic"), QStringLiteral("100000")}}};
+        {QStringLiteral("synthetic"), {QStringLiteral("--synthetic"), QStringLiteral("25000")}}};
     for (const auto& [name, options] : wanted) {
         auto catalogue = std::make_unique<Catalogue>();
         QProcess generator;
