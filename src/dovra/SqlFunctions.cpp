@@ -14,11 +14,23 @@
 
 namespace {
 
-bool isAscii(std::string_view text)
+// Whether the only letters of text that have a case are ASCII ones: text is
+// ASCII and characters of U+3000..U+9FFF (CJK symbols, kana, the unified
+// ideographs; UTF-8 lead bytes E3..E9), none of which has a case. Such a
+// text is cased byte by byte. Chinese names are most of the rest.
+bool casedByBytes(std::string_view text)
 {
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80)
+    const size_t size = text.size();
+    for (size_t i = 0; i < size;) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        if (c < 0xE3 || c > 0xE9 || i + 2 >= size || (static_cast<unsigned char>(text[i + 1]) & 0xC0) != 0x80 ||
+            (static_cast<unsigned char>(text[i + 2]) & 0xC0) != 0x80)
             return false;
+        i += 3;
     }
     return true;
 }
@@ -29,11 +41,12 @@ std::string_view textArg(sqlite3_value* value)
     return text ? std::string_view(text, size_t(sqlite3_value_bytes(value))) : std::string_view();
 }
 
-// ASCII texts, by far the most common, are cased byte by byte; anything else
-// goes through QString so that accented and other letters are cased too.
+// ASCII and Chinese texts, by far the most common, are cased byte by byte;
+// anything else goes through QString so that accented and other letters are
+// cased too.
 std::string changeCase(std::string_view text, bool lower)
 {
-    if (isAscii(text)) {
+    if (casedByBytes(text)) {
         std::string result(text);
         for (char& c : result) {
             if (lower && c >= 'A' && c <= 'Z')
@@ -54,7 +67,7 @@ void caseFunction(sqlite3_context* context, int, sqlite3_value** argv, bool lowe
         return;
     }
     const std::string_view text = textArg(argv[0]);
-    if (isAscii(text)) {
+    if (casedByBytes(text)) {
         // Called for every row of a search: cased straight into SQLite's own buffer.
         char* result = static_cast<char*>(sqlite3_malloc64(text.size() + 1));
         if (!result) {

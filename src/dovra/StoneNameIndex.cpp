@@ -546,18 +546,23 @@ void StoneNameIndex::buildNames(const QString& catalogue, const QString& indexFi
         openPart(target, building, catalogue, stop);
         // The names lower-cased by LCase itself, each at its place in the
         // stones' order (numbered here by the same sort buildOrder() uses;
-        // MaterialID is unique, so both number every stone alike), in one
+        // MaterialID is unique, so both number every stone alike), first
+        // into a table kept in that order, then into the index in one
         // statement: FTS5 gathers the whole insert in memory and writes few,
-        // large segments.
+        // large segments. Numbering and indexing in one statement sorted the
+        // rows twice and took 60 % longer.
         target.exec(
             QStringLiteral("create table meta(stamp text not null);"
                            "create virtual table names using fts5(latin, cn, tokenize='trigram case_sensitive 1',"
                            " content='', columnsize=0);"
-                           "begin;"
-                           "insert into names(rowid, latin, cn)"
+                           "create temp table numbered(pos INTEGER PRIMARY KEY, latin TEXT, cn TEXT);"
+                           "insert into temp.numbered(pos, latin, cn)"
                            " select row_number() over (order by ReleaseDate desc, MaterialID),"
-                           " LCase(MaterialName), LCase(MaterialName_CN) from catalogue.StoneInfo_View order by 1;"
-                           "commit;"));
+                           " LCase(MaterialName), LCase(MaterialName_CN) from catalogue.StoneInfo_View;"
+                           "begin;"
+                           "insert into names(rowid, latin, cn) select pos, latin, cn from temp.numbered order by pos;"
+                           "commit;"
+                           "drop table temp.numbered;"));
         stopped(stop);
         writeStamp(target, stamp);
         target.exec(QStringLiteral("insert into names(names) values('optimize'); detach catalogue;"));

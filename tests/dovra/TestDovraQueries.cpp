@@ -30,6 +30,8 @@ private Q_SLOTS:
     void errorsCarrySqliteMessage();
     void failedQueryLeavesDataAlone();
     void boundParameters();
+    void caseFunctions_data();
+    void caseFunctions();
     void declaredTypes_data();
     void declaredTypes();
     void stoneDataDistrustsItsSchema_data();
@@ -405,6 +407,63 @@ void TestDovraQueries::boundParameters()
     QCOMPARE(columnValues(data, "MaterialID"), (QStringList{"4", "5"}));
     QVERIFY_THROWS_EXCEPTION(DovraError,
                              GetAccessDataSetBySQLParams(data, "select * from Sys_Country where CountryID=?", {}));
+}
+
+void TestDovraQueries::caseFunctions_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("lower");
+    QTest::addColumn<QString>("upper");
+    QTest::newRow("ascii") << "Absolute Black 1"
+                           << "absolute black 1"
+                           << "ABSOLUTE BLACK 1";
+    QTest::newRow("chinese") << "克什米尔白"
+                             << "克什米尔白"
+                             << "克什米尔白";
+    QTest::newRow("chinese and ascii") << "克什米尔 White Mix"
+                                       << "克什米尔 white mix"
+                                       << "克什米尔 WHITE MIX";
+    QTest::newRow("kana and cjk punctuation") << "カタカナ。Ab"
+                                              << "カタカナ。ab"
+                                              << "カタカナ。AB";
+    QTest::newRow("accented") << "ÉMILE Österreich"
+                              << "émile österreich"
+                              << "ÉMILE ÖSTERREICH";
+    QTest::newRow("chinese and accented") << "白 Émile"
+                                          << "白 émile"
+                                          << "白 ÉMILE";
+    QTest::newRow("greek") << "ΣΊΓΜΑ Green"
+                           << "σίγμα green"
+                           << "ΣΊΓΜΑ GREEN";
+    QTest::newRow("fullwidth letters") << "ＡＢｃ"
+                                       << "ａｂｃ"
+                                       << "ＡＢＣ";
+    QTest::newRow("circled letters") << "Ⓐⓑ"
+                                     << "ⓐⓑ"
+                                     << "ⒶⒷ";
+    QTest::newRow("hangul") << "화강암 Granite"
+                            << "화강암 granite"
+                            << "화강암 GRANITE";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "";
+}
+
+// LCase and UCase case every letter as Qt does; the ASCII and Chinese texts
+// they case byte by byte come out the same.
+void TestDovraQueries::caseFunctions()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, lower);
+    QFETCH(QString, upper);
+    QCOMPARE(text.toLower(), lower);
+    QCOMPARE(text.toUpper(), upper);
+    SetActiveDB(0);
+    DataPacket data;
+    GetAccessDataSetBySQLParams(data, "select LCase(?), UCase(?)", {text, text});
+    QCOMPARE(data.records.size(), 1);
+    QCOMPARE(data.records[0].values[0].toString(), lower);
+    QCOMPARE(data.records[0].values[1].toString(), upper);
 }
 
 void TestDovraQueries::declaredTypes_data()
