@@ -6,7 +6,8 @@
 // and in each case the main thread's longest stall in the first second after
 // the window is shown. Each run is a new process (`startup_bench --child`)
 // that runs the program's own start; the page cache is warm after the first
-// run, which is not counted.
+// run, which is not counted, except in the cold case, where the system's page
+// cache is emptied before each start (root only; said so otherwise).
 
 #include "../BenchSupport.h"
 #include "LocalPortal.h"
@@ -21,6 +22,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QHostAddress>
 #include <QProcess>
@@ -37,16 +39,42 @@ namespace {
 
 constexpr int WatchAfterShownMs = 1000;
 
-// The child: the program's start; prints "shown" as its main window is shown,
-// then "stall MS", the longest gap of a 5 ms timer over the next second, and ends.
+// Prints "painted" once the window it watches has painted itself the first time.
+class FirstPaint : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !m_seen) {
+            m_seen = true;
+            // After the paint: the timer fires once this event is handled.
+            QTimer::singleShot(0, this, [] {
+                std::printf("painted\n");
+                std::fflush(stdout);
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_seen = false;
+};
+
+// The child: the program's start; prints "shown" as its main window is
+// shown, "painted" after its first paint, then "stall MS", the longest gap of
+// a 5 ms timer over the second after it was shown, and ends.
 int runChild(int argc, char* argv[])
 {
     QElapsedTimer sinceTick, watched;
     double worst = 0;
     Startup::Hooks hooks;
-    hooks.mainWindowShown = [&](TfrmTamsker&) {
+    hooks.mainWindowShown = [&](TfrmTamsker& window) {
         std::printf("shown\n");
         std::fflush(stdout);
+        window.installEventFilter(new FirstPaint(&window));
         auto* ticker = new QTimer(qApp);
         ticker->setInterval(5);
         QObject::connect(ticker, &QTimer::timeout, qApp, [&] {
@@ -69,6 +97,7 @@ int runChild(int argc, char* argv[])
 struct Run
 {
     double shownMs = -1;
+    double paintedMs = -1;
     double stallMs = -1;
 };
 
@@ -96,6 +125,8 @@ Run startOnce(const QString& folder, const QString& configFolder)
         output += child.readAllStandardOutput();
         if (run.shownMs < 0 && output.contains("shown\n"))
             run.shownMs = double(clock.nsecsElapsed()) / 1e6;
+        if (run.paintedMs < 0 && output.contains("painted\n"))
+            run.paintedMs = double(clock.nsecsElapsed()) / 1e6;
         const int stall = output.indexOf("stall ");
         if (stall >= 0 && output.indexOf('\n', stall) > 0)
             run.stallMs = output.mid(stall + 6, output.indexOf('\n', stall) - stall - 6).toDouble();
@@ -103,6 +134,15 @@ Run startOnce(const QString& folder, const QString& configFolder)
     child.kill();
     child.waitForFinished(5000);
     return run;
+}
+
+// Empties the system's page cache: the next start reads the program, Qt and
+// the catalogue from the disk. False when not allowed (not root).
+bool dropPageCache()
+{
+    QProcess::execute(QStringLiteral("sync"), {});
+    QFile control(QStringLiteral("/proc/sys/vm/drop_caches"));
+    return control.open(QIODevice::WriteOnly) && control.write("3\n") == 2;
 }
 
 bool writePortalConfig(const QString& folder, const QString& baseUrl)
@@ -182,34 +222,47 @@ int main(int argc, char* argv[])
     {
         const char* name;
         QString baseUrl;
+        bool cold;
     };
+    const QString silentUrl = QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort());
     const Case cases[] = {
-        {"portal answering", portal.baseUrl()},
-        {"portal silent", QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort())},
+        {"portal answering", portal.baseUrl(), false},
+        {"portal silent", silentUrl, false},
+        {"portal silent, page cache emptied before each start", silentUrl, true},
     };
     std::printf("search index built beforehand in %.0f ms\n", indexMs);
-    std::printf("%-60s %8s %8s   goal (median)\n", "start to main window shown", "median", "worst");
+    std::printf("%-60s %8s %8s   goal (median)\n", "start to main window (ms)", "median", "worst");
     bool allShown = true;
     for (const Case& c : cases) {
         if (!writePortalConfig(folder, c.baseUrl))
             return 1;
-        std::vector<double> shown, stalls;
+        std::vector<double> shown, painted, stalls;
         for (int i = 0; i <= runs; ++i) {
+            if (c.cold && !dropPageCache()) {
+                std::printf("%s: the page cache cannot be emptied (not root)\n", c.name);
+                break;
+            }
             const Run run = startOnce(folder, config.path());
-            if (run.shownMs < 0 || run.stallMs < 0) {
-                std::fprintf(stderr, "%s: the main window was not shown\n", c.name);
+            if (run.shownMs < 0 || run.paintedMs < 0 || run.stallMs < 0) {
+                std::fprintf(stderr, "%s: the main window was not shown and painted\n", c.name);
                 allShown = false;
                 break;
             }
-            if (i == 0)
+            if (i == 0 && !c.cold)
                 continue; // warms the page cache
             shown.push_back(run.shownMs);
+            painted.push_back(run.paintedMs);
             stalls.push_back(run.stallMs);
         }
-        const double median = BenchSupport::median(shown);
-        std::printf("  %-58s %8.0f %8.0f   <= 600 ms: %s\n", c.name, median, BenchSupport::worst(shown),
+        if (shown.empty())
+            continue;
+        const double median = BenchSupport::median(painted);
+        std::printf("%s\n", c.name);
+        std::printf("  %-58s %8.0f %8.0f   reported\n", "shown", BenchSupport::median(shown),
+                    BenchSupport::worst(shown));
+        std::printf("  %-58s %8.0f %8.0f   <= 600 ms: %s\n", "first paint done", median, BenchSupport::worst(painted),
                     median <= 600 ? "met" : "NOT met");
-        std::printf("  %-58s %8.1f %8.1f   reported\n", "  longest stall in the first second after",
+        std::printf("  %-58s %8.1f %8.1f   reported\n", "longest main-thread stall, first second after shown",
                     BenchSupport::median(stalls), BenchSupport::worst(stalls));
     }
     return allShown ? 0 : 1;
