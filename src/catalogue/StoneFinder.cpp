@@ -1,5 +1,7 @@
 #include "catalogue/StoneFinder.h"
 
+#include "dovra/Dovra.h"
+#include "dovra/SqlDialect.h"
 #include "dovra/StoneNameIndex.h"
 #include "localdb/LocalDb.h"
 
@@ -45,6 +47,26 @@ int count(const StoneSearch::Search& search, bool allowIndex, Way* way)
     if (way)
         *way = Way::Scan;
     return firstNumber(counted.packet());
+}
+
+bool countIsQuick()
+{
+    return StoneNameIndex::instance().isIndexed();
+}
+
+CountQuery countQuery(const StoneSearch::Search& search)
+{
+    StoneNameIndex& index = StoneNameIndex::instance();
+    const StoneNameIndex::Stage stage = index.stage();
+    if (stage == StoneNameIndex::Stage::None) {
+        const SqlSelect query = StoneSearch::searchQuery(search);
+        return {Dovra::databasePath(0), QString(), SqlDialect::translate(query.countSql()), query.params()};
+    }
+    const bool names = stage == StoneNameIndex::Stage::Complete;
+    const SqlSelect query = StoneSearch::indexQuery(search, names);
+    const QString file = StoneNameIndex::indexPath();
+    return {file, names ? StoneNameIndex::namesPath(file) : QString(), SqlDialect::translate(query.countSql()),
+            query.params()};
 }
 
 Way page(ClientDataSet& rows, const StoneSearch::Search& search, int first, int n, bool allowIndex)

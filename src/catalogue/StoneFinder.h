@@ -20,6 +20,22 @@ enum class Way
 // reference the index is compared with). Raises DovraError.
 int count(const StoneSearch::Search& search, bool allowIndex = true, Way* way = nullptr);
 
+// Whether count() answers at once: the search index is complete, its
+// names and filter indexes made. Otherwise a count reads every stone.
+bool countIsQuick();
+
+// count() as one statement for a connection of its own (StoneCount): the
+// database file to open read-only, the name index's file to attach as
+// "text" (empty: none), the statement in SQLite's dialect and its parameters.
+struct CountQuery
+{
+    QString database;
+    QString names;
+    QString sql;
+    QVariantList params;
+};
+CountQuery countQuery(const StoneSearch::Search& search);
+
 // Fills rows (as LocalDb::read does) with the found stones from the first-th
 // (from 0), at most n of them (n < 0: all that follow), every column of
 // StoneInfo_View, in the search's order; returns the way it went. Raises DovraError.

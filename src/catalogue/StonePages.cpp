@@ -1,6 +1,7 @@
 #include "catalogue/StonePages.h"
 
 #include "catalogue/StoneFinder.h"
+#include "platform/Exception.h"
 #include "ui/CommonMethod.h"
 
 StonePages::StonePages(StoneSearch::Search search, bool chinese) : m_search(std::move(search)), m_chinese(chinese) {}
@@ -10,6 +11,27 @@ int StonePages::count()
     if (m_count < 0)
         m_count = StoneFinder::count(m_search);
     return m_count;
+}
+
+int StonePages::startCount(QObject* context, std::function<void(int)> counted)
+{
+    if (m_count >= 0 || StoneFinder::countIsQuick())
+        return count();
+    // StoneCount calls back on the context's thread, never once it is gone
+    // with this source: this is alive when it does.
+    m_counter = std::make_unique<StoneCount>(StoneFinder::countQuery(m_search), context,
+                                             [this, counted = std::move(counted)](int found) {
+                                                 if (found < 0) {
+                                                     // The background count failed (logged): counted here instead.
+                                                     try {
+                                                         found = StoneFinder::count(m_search);
+                                                     } catch (const Exception&) {
+                                                     }
+                                                 }
+                                                 m_count = found;
+                                                 counted(found);
+                                             });
+    return -1;
 }
 
 void StonePages::readPage(ClientDataSet& page, int first, int n)

@@ -469,14 +469,17 @@ void TfrmNaturalStones::runSearch(bool nameGiven, const QString& name, const QVe
     request.latinPart = SplitByCharWidth(name, QStringLiteral("B"));
     request.filters = filters;
     m_request = request;
-    // Counted here so that a failure is shown; the pager reads only the pages it shows.
+    // Counted here so that a failure is shown; the pager reads only the pages
+    // it shows. While the search index is being built a count reads every
+    // stone: the pager then shows the first page at once and the count follows.
     auto pages = std::make_unique<StonePages>(std::move(request), chinese);
-    int found = 0;
-    try {
-        found = pages->count();
-    } catch (const Exception& e) {
-        fail(e);
-        return;
+    if (StoneFinder::countIsQuick()) {
+        try {
+            pages->count();
+        } catch (const Exception& e) {
+            fail(e);
+            return;
+        }
     }
     try {
         if (!m_pager)
@@ -486,6 +489,8 @@ void TfrmNaturalStones::runSearch(bool nameGiven, const QString& name, const QVe
                               : QStringLiteral("MaterialName_1,CountryName_en_2,CountryName_en_4,Selected"),
                       QStringLiteral("Pic,CountryID"), PageConspan, m_mainProgress, QString(), OnLine, 0, QString());
         arrangeCards();
+        // While the search is counted: the first page's stones.
+        const int found = m_pager->recordCount();
         btnsavestone->setEnabled(found > 0);
         btnSheet->setEnabled(found > 0);
         if (asker == Asker::User)

@@ -333,6 +333,11 @@ bool StoneNameIndex::isReady()
     return stage() == Stage::Complete;
 }
 
+bool StoneNameIndex::isIndexed()
+{
+    return stage() == Stage::Complete && !d->openedUnindexed;
+}
+
 bool StoneNameIndex::hasSimilar()
 {
     return stage() != Stage::None && d->similarAttached;

@@ -67,6 +67,8 @@ public:
     void prepare();
     // Whether query() can answer for the current catalogue now, "names" included.
     bool isReady();
+    // isReady(), and the stones' order has its filter indexes: the index is complete.
+    bool isIndexed();
     Stage stage();
     // Whether "similar_stones" and "spread" can be queried now.
     bool hasSimilar();

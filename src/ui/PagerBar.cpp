@@ -1,5 +1,7 @@
 #include "ui/PagerBar.h"
 
+#include "platform/ProgramTexts.h"
+
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -34,7 +36,9 @@ QWidget* build(QWidget* parent)
     indexEdit->setObjectName(QStringLiteral("IndexEdit"));
     indexEdit->setProperty("Tag", 0);
     indexEdit->setReadOnly(true);
-    indexEdit->setFixedWidth(70);
+    // Wide enough for "record/total", and for "1/counting…" while a search is counted.
+    const QString counting = QStringLiteral("10/") + ProgramTexts::text(QStringLiteral("Counting"));
+    indexEdit->setFixedWidth(qMax(70, indexEdit->fontMetrics().horizontalAdvance(counting) + 12));
     nav->addWidget(indexEdit);
     return bar;
 }

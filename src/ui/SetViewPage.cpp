@@ -63,6 +63,8 @@ void SetViewPage::init(CardView* View, ClientDataSet* CauseCds, int PerPageItemC
             return;
         m_source.reset();
         m_sourceCount = 0;
+        m_counting = false;
+        ++m_countGeneration; // a count still on its way is for the source just dropped
         m_base = 0;
         if (!ACds)
             ACds = new ClientDataSet(this);
@@ -99,7 +101,11 @@ void SetViewPage::init(CardView* View, std::unique_ptr<Source> source, int PerPa
         if (!ACds)
             ACds = new ClientDataSet(this);
         ACds->close(); // holds the shown page once it is read
-        m_sourceCount = qMax(0, m_source->count());
+        const int generation = ++m_countGeneration;
+        const int count = m_source->startCount(this, [this, generation](int n) { countArrived(generation, n); });
+        // Until a count on its way arrives, the first page stands for the whole.
+        m_counting = count < 0;
+        m_sourceCount = m_counting ? PerPageItemCount : count;
         bindCommon(View, m_sourceCount, PerPageItemCount, ShowFieldsList, PicUrlField, ControlPanel, Bar, HtmlField,
                    OnLine, HandPointRowIndex, ShowDateField);
         ViewSet();
@@ -175,6 +181,26 @@ void SetViewPage::bindControls(QWidget* panel)
     }
 }
 
+void SetViewPage::showPosition(int record)
+{
+    setIndicator(QString::number(record) + QLatin1Char('/') +
+                 (m_counting ? ProgramTexts::text(QStringLiteral("Counting")) : QString::number(recordCount())));
+}
+
+void SetViewPage::countArrived(int generation, int count)
+{
+    if (generation != m_countGeneration || !m_counting)
+        return;
+    m_counting = false;
+    // A count that failed leaves the first page as the whole.
+    if (count < 0)
+        count = m_sourceCount;
+    m_sourceCount = count;
+    APageCount = count / APerPageItemCount + (count % APerPageItemCount != 0 ? 1 : 0);
+    updateButtons();
+    showPosition(qMax(1, position()));
+}
+
 void SetViewPage::setIndicator(const QString& text)
 {
     if (AShowPageCountEdit)
@@ -196,6 +222,19 @@ void SetViewPage::ViewSet()
         installHandlers();
         updateButtons();
         loadPage(APageIndex);
+        if (m_counting && ACds->isActive() && ACds->recordCount() < APerPageItemCount) {
+            // A first page that is not full holds every record: counted.
+            ++m_countGeneration;
+            m_counting = false;
+            m_sourceCount = ACds->recordCount();
+            if (m_sourceCount == 0) {
+                if (ACardView)
+                    ACardView->setDataSet(nullptr);
+                setIndicator(QStringLiteral("0/0"));
+                return;
+            }
+        }
+        showPosition(1);
         if (ACds->isActive())
             ACds->first();
     } catch (const std::exception&) {
@@ -374,7 +413,6 @@ void SetViewPage::updateButtons()
 void SetViewPage::buttonClicked(QPushButton* button)
 {
     ACanFocusedEvent = false;
-    const int count = recordCount();
     const int shown = APageIndex;
     switch (tagOf(button)) {
     case 0:
@@ -391,7 +429,7 @@ void SetViewPage::buttonClicked(QPushButton* button)
         break;
     case 4:
         pageEntryEnter();
-        setIndicator(QString::number(APageIndex * APerPageItemCount + 1) + QLatin1Char('/') + QString::number(count));
+        showPosition(APageIndex * APerPageItemCount + 1);
         return;
     default:
         return;
@@ -406,7 +444,7 @@ void SetViewPage::buttonClicked(QPushButton* button)
     }
     updateButtons();
     const int first = APageIndex * APerPageItemCount + 1;
-    setIndicator(QString::number(first) + QLatin1Char('/') + QString::number(count));
+    showPosition(first);
     if (position() != first)
         moveTo(first);
 }
@@ -463,7 +501,7 @@ void SetViewPage::focusChanged()
         moveTo(t);
     if (AShowPageCountEdit) {
         AShowPageCountEdit->setVisible(true);
-        setIndicator(QString::number(position()) + QLatin1Char('/') + QString::number(recordCount()));
+        showPosition(position());
     }
 }
 
@@ -506,6 +544,6 @@ void SetViewPage::Refresh()
         APageIndexEdit->clear();
     installHandlers();
     if (ACds)
-        setIndicator(QString::number(position()) + QLatin1Char('/') + QString::number(recordCount()));
+        showPosition(position());
     updateButtons();
 }

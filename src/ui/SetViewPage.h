@@ -46,6 +46,16 @@ public:
     public:
         virtual ~Source() = default;
         virtual int count() = 0;
+        // The count when it is known at once. A source that counts in the
+        // background returns -1 and calls counted later, on context's thread
+        // (never once the source is gone); the pager shows the first page
+        // meanwhile, with the total "counting…". The default counts at once.
+        virtual int startCount(QObject* context, std::function<void(int)> counted)
+        {
+            Q_UNUSED(context)
+            Q_UNUSED(counted)
+            return count();
+        }
         // Fills page with up to n records from the first-th (from 0), all with
         // the same fields, in the source's order; raises on failure.
         virtual void readPage(ClientDataSet& page, int first, int n) = 0;
@@ -71,8 +81,11 @@ public:
     // mirror has seen so far. False (Cds unmoved) when there is no such card.
     bool selectCard(int card);
     ClientDataSet* showCds() const { return AShowCds; }
-    // All records, shown or not (with a paged source, its count).
+    // All records, shown or not (with a paged source, its count; while it is
+    // being counted, the records of the first page).
     int recordCount() const;
+    // Whether a paged source is still being counted.
+    bool isCounting() const { return m_counting; }
     // The paged source, or null when the pager holds a copy of the records.
     Source* source() const { return m_source.get(); }
 
@@ -106,13 +119,18 @@ private:
     void afterDelete();
     void mouseMoved(const QPoint& pos);
     void setIndicator(const QString& text);
+    // The indicator's "record/total", the total "counting…" while it is counted.
+    void showPosition(int record);
+    void countArrived(int generation, int count);
 
     QPointer<CardView> ACardView;
     ClientDataSet* ACds = nullptr;
     ClientDataSet* AShowCds = nullptr;
     std::unique_ptr<Source> m_source;
     int m_sourceCount = 0;
-    int m_base = 0; // records before Cds's first one (a paged source's shown page)
+    int m_base = 0;            // records before Cds's first one (a paged source's shown page)
+    bool m_counting = false;   // the paged source's count is on its way
+    int m_countGeneration = 0; // which source a count that arrives is for
     QString APicUrlField;
     QString AShowFieldStr;
     QPointer<QProgressBar> ABar;

@@ -91,6 +91,7 @@ private Q_SLOTS:
     void placeholder();
     void chineseCards();
     void addToMyStones();
+    void searchIsCountedWhileTheIndexIsMissing();
     void selectionSheetTakesTickedOrFirstStones();
 
 private:
@@ -276,6 +277,7 @@ void TestNaturalStones::quickFilters()
     QCOMPARE(allIds(w->pager()), (QStringList{"7", "6", "13"}));
     w->countryButtons.last()->setChecked(true);
     w->categoryButtons.last()->click();
+    QVERIFY(counted(w->pager()));
     QCOMPARE(w->pager()->recordCount(), 11);
     QCOMPARE(w->cbbCountry->currentIndex(), 0);
 }
@@ -558,6 +560,7 @@ void TestNaturalStones::addToMyStones()
 {
     auto w = openWindow();
     QTest::mouseClick(w->sbSearch, Qt::LeftButton);
+    QVERIFY(counted(w->pager())); // the pages beyond the first are reached once counted
     ClientDataSet* page = w->CardView_Search->dataSet();
     const int selected = page->fieldIndex(QStringLiteral("Selected"));
 
@@ -589,6 +592,34 @@ void TestNaturalStones::addToMyStones()
     QCOMPARE(m_world->boxes().last().text, QStringLiteral("Please tick the stones you want to add first."));
     LocalDb::read(LocalDb::UserData, mine, QStringLiteral("select * from MyStone"));
     QCOMPARE(mine.recordCount(), 2);
+}
+
+// Without a complete search index a count reads every stone: the first page
+// shows at once, the count follows from the background, and closing the
+// window while it is counted is safe.
+void TestNaturalStones::searchIsCountedWhileTheIndexIsMissing()
+{
+    // A folder holds the index's name: it cannot be built, every search reads the catalogue.
+    QVERIFY(QDir().mkpath(StoneNameIndex::indexPath()));
+    auto w = openWindow();
+    auto* indicator = w->PageConspan->findChild<QLineEdit*>(QStringLiteral("IndexEdit"));
+    auto* next = w->PageConspan->findChild<QPushButton*>(QStringLiteral("NextButton"));
+    QTest::mouseClick(w->sbSearch, Qt::LeftButton);
+    QVERIFY(w->pager()->isCounting());
+    QCOMPARE(indicator->text(), QStringLiteral("1/counting…"));
+    QCOMPARE(w->CardView_Search->recordCount(), 10);
+    QVERIFY(w->btnsavestone->isEnabled());
+    QVERIFY(!next->isEnabled());
+    QVERIFY(counted(w->pager()));
+    QCOMPARE(indicator->text(), QStringLiteral("1/11"));
+    QVERIFY(next->isEnabled());
+    QTest::mouseClick(next, Qt::LeftButton);
+    QCOMPARE(indicator->text(), QStringLiteral("11/11"));
+
+    QTest::mouseClick(w->sbSearch, Qt::LeftButton);
+    QVERIFY(w->pager()->isCounting());
+    w.reset();
+    QTest::qWait(50);
 }
 
 void TestNaturalStones::selectionSheetTakesTickedOrFirstStones()

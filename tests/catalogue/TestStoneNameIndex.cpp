@@ -3,6 +3,7 @@
 // gives, counted and paged alike, on the demo catalogue and on a synthetic
 // one, both with a few added stones whose names hold what a naive index gets wrong.
 
+#include "catalogue/StoneCount.h"
 #include "catalogue/StoneFinder.h"
 #include "dovra/Dovra.h"
 #include "dovra/DovraError.h"
@@ -18,6 +19,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -124,6 +126,7 @@ private Q_SLOTS:
     void failedBuildLeavesNoTemporaryFile();
     void stoppedNamesAreRedoneOnTheOrder();
     void searchesMoveToTheIndexedOrder();
+    void countInTheBackground();
 
 private:
     bool useCatalogue(const QString& which);
@@ -355,10 +358,12 @@ void TestStoneNameIndex::indexGivesTheScansRows()
             QCOMPARE(found.valueAt(r, f), scanned.firstRows.at(r).at(f));
     }
 
-    // Counted and paged alike: the count, and a page from the middle.
+    // Counted and paged alike: the count (also on a connection of its own,
+    // as the window counts while the index is built), and a page from the middle.
     StoneFinder::Way way = StoneFinder::Way::Scan;
     QCOMPARE(StoneFinder::count(search, true, &way), scanned.ids.size());
     QCOMPARE(way, StoneFinder::Way::Index);
+    QCOMPARE(StoneCount::run(StoneFinder::countQuery(search)), scanned.ids.size());
     ClientDataSet middle;
     StoneFinder::page(middle, search, 3, 4);
     QCOMPARE(ids(middle), scanned.middle);
@@ -476,6 +481,9 @@ void TestStoneNameIndex::indexThatCannotBeWrittenLeavesTheScan()
     QVERIFY(!StoneNameIndex::instance().waitUntilReady(120000)); // no second build started
     StoneFinder::page(scanned, kashmir, 0, -1, false);
     QCOMPARE(ids(found), ids(scanned));
+    // Counted away from the window, it scans the catalogue alike.
+    QCOMPARE(StoneFinder::countQuery(kashmir).database, Dovra::databasePath(0));
+    QCOMPARE(StoneCount::run(StoneFinder::countQuery(kashmir)), scanned.recordCount());
     Dovra::closeDatabases();
     StoneNameIndex::instance().stop();
     ProgramFolder::setOverride(QString());
@@ -691,6 +699,40 @@ void TestStoneNameIndex::searchesMoveToTheIndexedOrder()
 
     index.stop();
     Dovra::closeDatabases();
+}
+
+// A count on a thread of its own arrives on the context's thread, and never
+// once the count object is gone.
+void TestStoneNameIndex::countInTheBackground()
+{
+    QVERIFY(useStage(QStringLiteral("synthetic"), QStringLiteral("unindexed")));
+    QVERIFY(!StoneFinder::countIsQuick());
+    const StoneSearch::Search white{true, {}, QStringLiteral("white"), {}};
+    const int expected = StoneFinder::count(white, false);
+    QVERIFY(expected > 0);
+    QObject context;
+    int arrived = -2;
+    QThread* arrivedOn = nullptr;
+    {
+        StoneCount count(StoneFinder::countQuery(white), &context, [&](int found) {
+            arrived = found;
+            arrivedOn = QThread::currentThread();
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(arrived, expected, 60000);
+        QCOMPARE(arrivedOn, QThread::currentThread());
+    }
+
+    arrived = -2;
+    {
+        StoneCount count(StoneFinder::countQuery(white), &context, [&](int found) { arrived = found; });
+        // Whether it is counted by now or stopped half-way, it is not delivered.
+        QThread::msleep(100);
+    }
+    QTest::qWait(200);
+    QCOMPARE(arrived, -2);
+
+    QVERIFY(useStage(QStringLiteral("synthetic"), QStringLiteral("complete")));
+    QVERIFY(StoneFinder::countIsQuick());
 }
 
 QTEST_GUILESS_MAIN(TestStoneNameIndex)

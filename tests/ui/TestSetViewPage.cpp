@@ -2,6 +2,7 @@
 
 #include "platform/ClientDataSet.h"
 #include "platform/Exception.h"
+#include "platform/ProgramTexts.h"
 #include "ui/CardView.h"
 #include "ui/MessageBox.h"
 #include "ui/SetViewPage.h"
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -50,15 +52,25 @@ QStringList idRange(int from, int to)
 }
 
 // A paged source over a copy of a dataset, recording each read asked of it.
+// Given deferred, it is counted later: the test hands its count to the pager
+// through the callback it keeps there.
 class PagedStones final : public SetViewPage::Source
 {
 public:
-    PagedStones(ClientDataSet* rows, QList<QPair<int, int>>* reads, bool* failReads)
-        : m_reads(reads), m_failReads(failReads)
+    PagedStones(ClientDataSet* rows, QList<QPair<int, int>>* reads, bool* failReads,
+                QList<std::function<void(int)>>* deferred = nullptr)
+        : m_reads(reads), m_failReads(failReads), m_deferred(deferred)
     {
         m_rows.setData(rows->data());
     }
     int count() override { return m_rows.recordCount(); }
+    int startCount(QObject*, std::function<void(int)> counted) override
+    {
+        if (!m_deferred)
+            return count();
+        m_deferred->append(std::move(counted));
+        return -1;
+    }
     void readPage(ClientDataSet& page, int first, int n) override
     {
         m_reads->append({first, n});
@@ -75,6 +87,7 @@ private:
     ClientDataSet m_rows;
     QList<QPair<int, int>>* m_reads;
     bool* m_failReads;
+    QList<std::function<void(int)>>* m_deferred;
 };
 
 // A window with a card view and the navigation panel as the windows build it.
@@ -95,6 +108,8 @@ struct PagerWindow
     bool paged = false;           // init() hands the records over as a paged source
     QList<QPair<int, int>> reads; // (first, n) of every page read from the paged source
     bool failReads = false;
+    bool countLater = false;                  // paged sources are counted in the background
+    QList<std::function<void(int)>> counting; // how each such source hands its count over
 
     PagerWindow()
     {
@@ -131,7 +146,8 @@ struct PagerWindow
     void init(ClientDataSet* source)
     {
         if (paged)
-            pager.init(view, std::make_unique<PagedStones>(source, &reads, &failReads), 10,
+            pager.init(view,
+                       std::make_unique<PagedStones>(source, &reads, &failReads, countLater ? &counting : nullptr), 10,
                        QStringLiteral("MaterialName_1,Selected"), QStringLiteral("Pic"), panel, nullptr, QString(),
                        true, 0, QString());
         else
@@ -159,6 +175,7 @@ private Q_SLOTS:
     void emptySourceShowsNothing();
     void pagedSourceReadsOnlyTheShownPage();
     void pagedSourceFailures();
+    void countArrivesAfterTheFirstPage();
     void pageNumberEntry_data();
     void pageNumberEntry();
     void lettersAreDiscarded();
@@ -326,6 +343,73 @@ void TestSetViewPage::pagedSourceFailures()
     QTest::mouseClick(w.next, Qt::LeftButton);
     QCOMPARE(w.pager.APageIndex, 1);
     QCOMPARE(shownIds(w.pager.showCds()), idRange(11, 20));
+}
+
+// A source counted in the background: the first page shows at once with
+// the total "counting…" and no way past it; the count, when it comes, sets
+// the pages. A first page that is not full is the whole count; a count for
+// an earlier search, or one that failed, changes nothing.
+void TestSetViewPage::countArrivesAfterTheFirstPage()
+{
+    const QString counting = ProgramTexts::text(QStringLiteral("Counting"));
+    QVERIFY(!counting.isEmpty() && counting != QLatin1String("Counting"));
+    PagerWindow w;
+    w.paged = true;
+    w.countLater = true;
+    auto source = stones(95);
+    w.init(source.get());
+    QCOMPARE(w.reads, (QList<QPair<int, int>>{{0, 10}}));
+    QCOMPARE(shownIds(w.pager.showCds()), idRange(1, 10));
+    QVERIFY(w.pager.isCounting());
+    QCOMPARE(w.indexEdit->text(), QStringLiteral("1/") + counting);
+    QCOMPARE(w.buttonStates(), (QList<bool>{false, false, false, false}));
+    QVERIFY(w.pager.selectCard(2));
+    QCOMPARE(w.current(), QStringLiteral("M3"));
+    QCOMPARE(w.counting.size(), 1);
+    w.counting.first()(95);
+    QVERIFY(!w.pager.isCounting());
+    QCOMPARE(w.pager.APageCount, 10);
+    QCOMPARE(w.indexEdit->text(), QStringLiteral("3/95"));
+    QCOMPARE(w.buttonStates(), (QList<bool>{false, false, true, true}));
+    QTest::mouseClick(w.last, Qt::LeftButton);
+    QCOMPARE(shownIds(w.pager.showCds()), idRange(91, 95));
+    QCOMPARE(w.indexEdit->text(), QStringLiteral("91/95"));
+
+    // A first page of seven: counted with it, and a late count is not taken.
+    auto seven = stones(7, 100);
+    w.init(seven.get());
+    QVERIFY(!w.pager.isCounting());
+    QCOMPARE(w.indexEdit->text(), QStringLiteral("1/7"));
+    w.counting.last()(7000);
+    QCOMPARE(w.pager.recordCount(), 7);
+    QCOMPARE(w.indexEdit->text(), QStringLiteral("1/7"));
+
+    // Nothing found: nothing shown.
+    auto none = stones(0);
+    w.init(none.get());
+    QVERIFY(!w.pager.isCounting());
+    QCOMPARE(w.indexEdit->text(), QStringLiteral("0/0"));
+
+    // A new search before the count of the last one: only its own count counts.
+    auto first = stones(50, 200);
+    w.init(first.get());
+    auto second = stones(30, 300);
+    w.init(second.get());
+    const int sources = int(w.counting.size());
+    w.counting.at(sources - 2)(50);
+    QVERIFY(w.pager.isCounting());
+    QCOMPARE(w.indexEdit->text(), QStringLiteral("1/") + counting);
+    w.counting.at(sources - 1)(30);
+    QCOMPARE(w.indexEdit->text(), QStringLiteral("1/30"));
+    QCOMPARE(w.pager.APageCount, 3);
+
+    // A count that failed: the first page stands for the whole.
+    auto failing = stones(40, 400);
+    w.init(failing.get());
+    w.counting.last()(-1);
+    QVERIFY(!w.pager.isCounting());
+    QCOMPARE(w.indexEdit->text(), QStringLiteral("1/10"));
+    QCOMPARE(w.buttonStates(), (QList<bool>{false, false, false, false}));
 }
 
 void TestSetViewPage::pageNumberEntry_data()
