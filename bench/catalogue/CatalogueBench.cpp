@@ -1,5 +1,7 @@
 // Measures the catalogue window on a catalogue of synthetic stones (100,000 unless told), offscreen:
-//  - the stone name index: its build time, and the longest main-thread stall while it builds;
+//  - the stone name index: when each part is ready, searches in the window
+//    meanwhile (to the first page painted, and to the count shown), and the
+//    longest main-thread stall while it builds;
 //  - a name-only search in the database, through the index and by the scan;
 //  - a search (name only, filtered, empty), from the call to the first page of
 //    cards bound and painted;
@@ -140,22 +142,36 @@ int main(int argc, char* argv[])
     QElapsedTimer sinceStart;
     sinceStart.start();
     StoneNameIndex::instance().prepare();
-    const double orderStall = BenchSupport::longestStallUntil(
-        [] { return StoneNameIndex::instance().stage() != StoneNameIndex::Stage::None; }, 600000);
-    const double orderMs = double(sinceStart.nsecsElapsed()) / 1e6;
-    // A search by name, then a filtered one, while the rest is built: the
-    // count and the first page of ten, as the window asks for them.
-    auto countAndPage = [](const StoneSearch::Search& search) {
+    // Searches in the window while the index is built: to the first page
+    // painted, and to the count shown (counted in the background meanwhile).
+    struct DuringBuild
+    {
+        double paintedMs = 0;
+        double countedMs = 0;
+        double stall = 0;
+    };
+    auto searchDuringBuild = [&](bool nameGiven, const QString& text, const QVector<StoneSearch::Filter>& f) {
+        DuringBuild figures;
         QElapsedTimer timer;
         timer.start();
-        ClientDataSet rows;
-        StoneFinder::count(search);
-        StoneFinder::page(rows, search, 0, 10);
-        return double(timer.nsecsElapsed()) / 1e6;
+        window.search(nameGiven, text, f);
+        paintNow(window.CardView_Search->viewport());
+        figures.paintedMs = double(timer.nsecsElapsed()) / 1e6;
+        figures.stall = BenchSupport::longestStallUntil([&] { return !window.pager()->isCounting(); }, 600000);
+        figures.countedMs = double(timer.nsecsElapsed()) / 1e6;
+        return figures;
     };
-    const double pageDuringBuildMs = countAndPage({true, {}, QStringLiteral("Kashmir White"), {}});
-    const double filteredDuringBuildMs =
-        countAndPage({false, {}, {}, {{QStringLiteral("CountryName_en"), QStringLiteral("China")}}});
+    const QVector<StoneSearch::Filter> china{{QStringLiteral("CountryName_en"), QStringLiteral("China")}};
+    // At once, before the order is there: the catalogue itself is read.
+    const DuringBuild beforeOrder = searchDuringBuild(true, QStringLiteral("Kashmir White"), {});
+    const double orderStall =
+        qMax(beforeOrder.stall,
+             BenchSupport::longestStallUntil(
+                 [] { return StoneNameIndex::instance().stage() != StoneNameIndex::Stage::None; }, 600000));
+    const double orderMs = double(sinceStart.nsecsElapsed()) / 1e6;
+    // A search by name, then a filtered one, while the rest is built.
+    const DuringBuild byNameBuilding = searchDuringBuild(true, QStringLiteral("Kashmir White"), {});
+    const DuringBuild filteredBuilding = searchDuringBuild(false, QString(), china);
     const double namesStall =
         BenchSupport::longestStallUntil([] { return StoneNameIndex::instance().isReady(); }, 600000);
     const double namesMs = double(sinceStart.nsecsElapsed()) / 1e6;
@@ -163,7 +179,8 @@ int main(int argc, char* argv[])
     const double indexStall = BenchSupport::longestStallUntil(
         [&] { return StoneNameIndex::isCurrent(StoneNameIndex::indexPath(), stamp); }, 600000);
     const double buildMs = qMax(namesMs, double(sinceStart.nsecsElapsed()) / 1e6);
-    const double buildStall = qMax(orderStall, qMax(namesStall, indexStall));
+    const double buildStall =
+        qMax(qMax(orderStall, qMax(byNameBuilding.stall, filteredBuilding.stall)), qMax(namesStall, indexStall));
 
     // A stone's name as a user types it; the database part alone (the count and
     // the first page of ten, as the window asks for them), both ways.
@@ -307,12 +324,15 @@ int main(int argc, char* argv[])
     std::printf("search index: names ready                %8.0f ms              reported\n", namesMs);
     std::printf("search index complete (filters indexed)  %8.0f ms              <= 6000 ms: %s\n", buildMs,
                 verdict(buildMs, 6000));
-    std::printf("count and first page by name, building   %8.1f ms              <= 300 ms: %s\n", pageDuringBuildMs,
-                verdict(pageDuringBuildMs, 300));
-    std::printf("count and first page filtered, building  %8.1f ms              <= 300 ms: %s\n", filteredDuringBuildMs,
-                verdict(filteredDuringBuildMs, 300));
-    std::printf("main-thread stall while it builds        %8.2f ms              <= 30 ms: %s\n", buildStall,
-                verdict(buildStall, 30));
+    auto printDuringBuild = [&](const char* what, const DuringBuild& figures) {
+        std::printf("%-40s %8.1f ms              <= 300 ms: %s (count shown after %.0f ms)\n", what, figures.paintedMs,
+                    verdict(figures.paintedMs, 300), figures.countedMs);
+    };
+    printDuringBuild("by name, before the order: first page", beforeOrder);
+    printDuringBuild("by name, while building: first page", byNameBuilding);
+    printDuringBuild("filtered, while building: first page", filteredBuilding);
+    std::printf("main-thread stall while it builds        %8.2f ms              <= 30 ms: %s (with its searches)\n",
+                buildStall, verdict(buildStall, 30));
     std::printf("name-only search in the database, index  %8.2f ms %8.2f ms  %s (%d stones for \"%s\")\n",
                 nameByIndex.median, nameByIndex.worst, smallGoal(nameByIndex.median, 10), nameRows, qPrintable(name));
     std::printf("name-only search in the database, scan   %8.2f ms %8.2f ms  (the fallback, for comparison)\n",
