@@ -157,7 +157,9 @@ int main(int argc, char* argv[])
         window.search(nameGiven, text, f);
         paintNow(window.CardView_Search->viewport());
         figures.paintedMs = double(timer.nsecsElapsed()) / 1e6;
-        figures.stall = BenchSupport::longestStallUntil([&] { return !window.pager()->isCounting(); }, 600000);
+        // The search itself holds the main thread until its first page is painted.
+        figures.stall = qMax(figures.paintedMs,
+                             BenchSupport::longestStallUntil([&] { return !window.pager()->isCounting(); }, 600000));
         figures.countedMs = double(timer.nsecsElapsed()) / 1e6;
         return figures;
     };
