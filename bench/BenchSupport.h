@@ -3,6 +3,7 @@
 // What the benchmark programs share: how they start, where their data comes
 // from, the processor time of the measuring thread, and the figures they print.
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -73,6 +74,24 @@ inline QString programFolder(const QString& given, const QTemporaryDir& temporar
     std::fprintf(stderr, "give --program-dir (the demo data tool was not built)\n");
     return {};
 #endif
+}
+
+// The options of a benchmark on a catalogue of synthetic stones:
+// --program-dir DIR (a folder with Data/StoneData.db) or --stones N, the
+// size of the catalogue generated otherwise (stonesDefault).
+inline void addCatalogueOptions(QCommandLineParser& parser, const QString& stonesDefault)
+{
+    parser.addOption(
+        {QStringLiteral("program-dir"), QStringLiteral("folder with Data/StoneData.db"), QStringLiteral("dir")});
+    parser.addOption({QStringLiteral("stones"), QStringLiteral("stones of the generated catalogue"),
+                      QStringLiteral("n"), stonesDefault});
+}
+
+// The program folder those options name (programFolder()).
+inline QString catalogueFolder(const QCommandLineParser& parser, const QTemporaryDir& temporary)
+{
+    return programFolder(parser.value(QStringLiteral("program-dir")), temporary,
+                         {QStringLiteral("--synthetic"), parser.value(QStringLiteral("stones"))});
 }
 
 // Processor time of the calling thread in ms: the work itself, whatever else the machine runs.

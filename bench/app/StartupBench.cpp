@@ -178,20 +178,15 @@ int main(int argc, char* argv[])
     BenchSupport::runOffscreen();
     QApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.addOption(
-        {QStringLiteral("program-dir"), QStringLiteral("folder with Data/StoneData.db"), QStringLiteral("dir")});
+    BenchSupport::addCatalogueOptions(parser, QStringLiteral("1000000"));
     parser.addOption(
         {QStringLiteral("runs"), QStringLiteral("starts per figure"), QStringLiteral("n"), QStringLiteral("7")});
-    parser.addOption({QStringLiteral("stones"), QStringLiteral("stones of the generated catalogue"),
-                      QStringLiteral("n"), QStringLiteral("1000000")});
     parser.addHelpOption();
     parser.process(app);
     const int runs = qMax(1, parser.value(QStringLiteral("runs")).toInt());
 
     QTemporaryDir temp, config;
-    const QString folder =
-        BenchSupport::programFolder(parser.value(QStringLiteral("program-dir")), temp,
-                                    {QStringLiteral("--synthetic"), parser.value(QStringLiteral("stones"))});
+    const QString folder = BenchSupport::catalogueFolder(parser, temp);
     if (folder.isEmpty())
         return 1;
     copyProgramFiles(folder);

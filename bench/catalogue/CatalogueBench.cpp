@@ -104,20 +104,15 @@ int main(int argc, char* argv[])
     BenchSupport::runOffscreen();
     QApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.addOption(
-        {QStringLiteral("program-dir"), QStringLiteral("folder with Data/StoneData.db"), QStringLiteral("dir")});
+    BenchSupport::addCatalogueOptions(parser, QStringLiteral("100000"));
     parser.addOption(
         {QStringLiteral("runs"), QStringLiteral("runs per figure"), QStringLiteral("n"), QStringLiteral("21")});
-    parser.addOption({QStringLiteral("stones"), QStringLiteral("stones of the generated catalogue"),
-                      QStringLiteral("n"), QStringLiteral("100000")});
     parser.addHelpOption();
     parser.process(app);
     const int runs = qMax(3, parser.value(QStringLiteral("runs")).toInt());
 
     QTemporaryDir temp;
-    const QString programDir =
-        BenchSupport::programFolder(parser.value(QStringLiteral("program-dir")), temp,
-                                    {QStringLiteral("--synthetic"), parser.value(QStringLiteral("stones"))});
+    const QString programDir = BenchSupport::catalogueFolder(parser, temp);
     if (programDir.isEmpty())
         return 1;
     ProgramFolder::setOverride(programDir);
