@@ -41,23 +41,30 @@ std::string_view textArg(sqlite3_value* value)
     return text ? std::string_view(text, size_t(sqlite3_value_bytes(value))) : std::string_view();
 }
 
-// ASCII and Chinese texts, by far the most common, are cased byte by byte;
-// anything else goes through QString so that accented and other letters are
-// cased too.
-std::string changeCase(std::string_view text, bool lower)
+// One byte of a text casedByBytes() accepts: only ASCII letters change.
+char caseByte(char c, bool lower)
 {
-    if (casedByBytes(text)) {
-        std::string result(text);
-        for (char& c : result) {
-            if (lower && c >= 'A' && c <= 'Z')
-                c = char(c + 32);
-            else if (!lower && c >= 'a' && c <= 'z')
-                c = char(c - 32);
-        }
-        return result;
-    }
+    if (lower)
+        return c >= 'A' && c <= 'Z' ? char(c + 32) : c;
+    return c >= 'a' && c <= 'z' ? char(c - 32) : c;
+}
+
+// Any other text goes through QString, so that accented and other letters are cased too.
+std::string caseByQt(std::string_view text, bool lower)
+{
     const QString s = QString::fromUtf8(text.data(), qsizetype(text.size()));
     return (lower ? s.toLower() : s.toUpper()).toStdString();
+}
+
+// ASCII and Chinese texts, by far the most common, are cased byte by byte.
+std::string changeCase(std::string_view text, bool lower)
+{
+    if (!casedByBytes(text))
+        return caseByQt(text, lower);
+    std::string result(text);
+    for (char& c : result)
+        c = caseByte(c, lower);
+    return result;
 }
 
 void caseFunction(sqlite3_context* context, int, sqlite3_value** argv, bool lower)
@@ -74,15 +81,13 @@ void caseFunction(sqlite3_context* context, int, sqlite3_value** argv, bool lowe
             sqlite3_result_error_nomem(context);
             return;
         }
-        for (size_t i = 0; i < text.size(); ++i) {
-            const char c = text[i];
-            result[i] = lower ? (c >= 'A' && c <= 'Z' ? char(c + 32) : c) : (c >= 'a' && c <= 'z' ? char(c - 32) : c);
-        }
+        for (size_t i = 0; i < text.size(); ++i)
+            result[i] = caseByte(text[i], lower);
         result[text.size()] = '\0';
         sqlite3_result_text64(context, result, text.size(), sqlite3_free, SQLITE_UTF8);
         return;
     }
-    const std::string result = changeCase(text, lower);
+    const std::string result = caseByQt(text, lower);
     sqlite3_result_text64(context, result.data(), result.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
