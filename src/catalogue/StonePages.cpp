@@ -19,18 +19,19 @@ int StonePages::startCount(QObject* context, std::function<void(int)> counted)
         return count();
     // StoneCount calls back on the context's thread, never once it is gone
     // with this source: this is alive when it does.
-    m_counter = std::make_unique<StoneCount>(StoneFinder::countQuery(m_search), context,
-                                             [this, counted = std::move(counted)](int found) {
-                                                 if (found < 0) {
-                                                     // The background count failed (logged): counted here instead.
-                                                     try {
-                                                         found = StoneFinder::count(m_search);
-                                                     } catch (const Exception&) {
-                                                     }
-                                                 }
-                                                 m_count = found;
-                                                 counted(found);
-                                             });
+    auto arrived = [this, counted = std::move(counted)](int found) {
+        if (found >= 0) {
+            m_count = found;
+        } else {
+            // The background count failed (logged): counted here instead.
+            try {
+                found = count();
+            } catch (const Exception&) {
+            }
+        }
+        counted(found);
+    };
+    m_counter = std::make_unique<StoneCount>(StoneFinder::countQuery(m_search), context, std::move(arrived));
     return -1;
 }
 
