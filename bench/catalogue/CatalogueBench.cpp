@@ -150,10 +150,14 @@ int main(int argc, char* argv[])
         QElapsedTimer timer;
         timer.start();
         window.search(nameGiven, text, f);
+        // Before the stones' order a search of a large catalogue waits for it.
+        const double waitStall = BenchSupport::longestStallUntil([&] { return !window.isSearchWaiting(); }, 600000);
+        QElapsedTimer painting;
+        painting.start();
         paintNow(window.CardView_Search->viewport());
         figures.paintedMs = double(timer.nsecsElapsed()) / 1e6;
         // The search itself holds the main thread until its first page is painted.
-        figures.stall = qMax(figures.paintedMs,
+        figures.stall = qMax(qMax(waitStall, double(painting.nsecsElapsed()) / 1e6),
                              BenchSupport::longestStallUntil([&] { return !window.pager()->isCounting(); }, 600000));
         figures.countedMs = double(timer.nsecsElapsed()) / 1e6;
         return figures;

@@ -5,11 +5,15 @@
 #include "dovra/StoneNameIndex.h"
 #include "localdb/LocalDb.h"
 
+#include <QFileInfo>
+
 #include <limits>
 
 namespace StoneFinder {
 
 namespace {
+qint64 g_quickScanBytes = qint64(8) << 20;
+
 SqlSelect& limited(SqlSelect& query, int first, int n)
 {
     return query.limit(n < 0 ? std::numeric_limits<int>::max() : n, first);
@@ -67,6 +71,23 @@ CountQuery countQuery(const StoneSearch::Search& search)
     const QString file = StoneNameIndex::indexPath();
     return {file, names ? StoneNameIndex::namesPath(file) : QString(), SqlDialect::translate(query.countSql()),
             query.params()};
+}
+
+bool mustWaitForOrder()
+{
+    StoneNameIndex& index = StoneNameIndex::instance();
+    return index.stage() == StoneNameIndex::Stage::None && index.isBuilding() &&
+           QFileInfo(Dovra::databasePath(0)).size() > g_quickScanBytes;
+}
+
+qint64 quickScanBytes()
+{
+    return g_quickScanBytes;
+}
+
+void setQuickScanBytes(qint64 bytes)
+{
+    g_quickScanBytes = bytes;
 }
 
 Way page(ClientDataSet& rows, const StoneSearch::Search& search, int first, int n, bool allowIndex)

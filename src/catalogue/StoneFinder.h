@@ -36,6 +36,16 @@ struct CountQuery
 };
 CountQuery countQuery(const StoneSearch::Search& search);
 
+// Whether a search should wait for the search index instead of scanning:
+// the stones' order is being built, and the catalogue file is larger than
+// quickScanBytes(), so a scan would hold the caller for long (a second or
+// more at a million stones). The order comes within seconds.
+bool mustWaitForOrder();
+// The largest catalogue a search scans while its order is being built
+// (8 MiB, about ten thousand stones); tests set it.
+qint64 quickScanBytes();
+void setQuickScanBytes(qint64 bytes);
+
 // Fills rows (as LocalDb::read does) with the found stones from the first-th
 // (from 0), at most n of them (n < 0: all that follow), every column of
 // StoneInfo_View, in the search's order; returns the way it went. Raises DovraError.

@@ -35,6 +35,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 const QStringList categories{
     QStringLiteral("All Categories"), QStringLiteral("Basalt"),    QStringLiteral("Blue Stone"),
@@ -93,7 +95,7 @@ TfrmNaturalStones::TfrmNaturalStones(QWidget* parent, QProgressBar* mainProgress
     sGauge1->hide();
     m_openingTimer = new QTimer(this);
     m_openingTimer->setSingleShot(true);
-    connect(m_openingTimer, &QTimer::timeout, this, &TfrmNaturalStones::showNewestStones);
+    connect(m_openingTimer, &QTimer::timeout, this, &TfrmNaturalStones::searchWhenIndexAnswers);
     // The stone data link follows the state every catalogue window shares,
     // so a window opened after the version check or a download shows it too.
     WindowLinks& links = WindowLinks::instance();
@@ -260,6 +262,20 @@ void TfrmNaturalStones::showEvent(QShowEvent* event)
 bool TfrmNaturalStones::isOpeningPending() const
 {
     return !m_shown.searched && (!m_firstShowDone || m_openingTimer->isActive());
+}
+
+void TfrmNaturalStones::searchWhenIndexAnswers()
+{
+    if (!m_waiting) {
+        showNewestStones();
+        return;
+    }
+    if (StoneFinder::mustWaitForOrder()) {
+        m_openingTimer->start(OpeningPollMs);
+        return;
+    }
+    const WaitingSearch waiting = *std::exchange(m_waiting, std::nullopt);
+    runSearch(waiting.nameGiven, waiting.name, waiting.filters, Asker::Waited);
 }
 
 void TfrmNaturalStones::showNewestStones()
@@ -449,8 +465,10 @@ void TfrmNaturalStones::search(bool nameGiven, const QString& name, const QVecto
 void TfrmNaturalStones::runSearch(bool nameGiven, const QString& name, const QVector<StoneSearch::Filter>& filters,
                                   Asker asker)
 {
-    // Whatever the outcome, the opening's newest stones no longer replace it.
+    // Whatever the outcome, the opening's newest stones, or a search that
+    // waited for the order, no longer replace it.
     m_openingTimer->stop();
+    m_waiting.reset();
     m_shown.searched = true;
     m_shown.name = nameGiven ? name : QString();
     m_shown.category = cbbCatalog->currentIndex() > 0 ? filterValueOf(cbbCatalog) : QString();
@@ -469,6 +487,18 @@ void TfrmNaturalStones::runSearch(bool nameGiven, const QString& name, const QVe
     request.latinPart = SplitByCharWidth(name, QStringLiteral("B"));
     request.filters = filters;
     m_request = request;
+    if (StoneFinder::mustWaitForOrder()) {
+        // Scanning this catalogue would hold the window for seconds; its order
+        // comes within seconds, and the search runs then.
+        m_waiting = WaitingSearch{nameGiven, name, filters};
+        if (!m_pager)
+            m_pager = new SetViewPage(this);
+        m_pager->showWaiting(CardView_Search, PageConspan);
+        btnsavestone->setEnabled(false);
+        btnSheet->setEnabled(false);
+        m_openingTimer->start(OpeningPollMs);
+        return;
+    }
     // Counted here so that a failure is shown; the pager reads only the pages
     // it shows. While the search index is being built a count reads every
     // stone: the pager then shows the first page at once and the count follows.
@@ -554,6 +584,12 @@ void TfrmNaturalStones::edtnameChange(const QString& text)
 {
     lstname->clear();
     if (text.isEmpty()) {
+        lstname->hide();
+        return;
+    }
+    // No suggestions while a search would wait for the stones' order: they
+    // would scan the catalogue on each key.
+    if (StoneFinder::mustWaitForOrder()) {
         lstname->hide();
         return;
     }

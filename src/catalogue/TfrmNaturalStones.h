@@ -7,6 +7,7 @@
 #include <QVector>
 
 #include <memory>
+#include <optional>
 
 class CardView;
 class ClientDataSet;
@@ -68,6 +69,11 @@ public:
     // it does not scan the catalogue for them.
     bool isOpeningPending() const;
     static constexpr int OpeningPollMs = 100;
+    // A search of the user's that waits for the stones' order of a large
+    // catalogue (StoneFinder::mustWaitForOrder()) instead of scanning it on
+    // the window's thread: the cards are empty and the indicator reads
+    // "counting…" meanwhile. The last search asked for runs when the order comes.
+    bool isSearchWaiting() const { return m_waiting.has_value(); }
 
     SetViewPage* pager() const { return m_pager; }
     // The translated "StoneName" that the empty name box shows.
@@ -113,8 +119,10 @@ private:
     {
         User,
         Opening, // no focus taken, failures logged, not shown
+        Waited,  // the user's, run once the order came: no focus taken, failures shown
     };
     void runSearch(bool nameGiven, const QString& name, const QVector<StoneSearch::Filter>& filters, Asker asker);
+    void searchWhenIndexAnswers();
     void showNewestStones();
     void arrangeCards();
     bool nameIsPlaceholder() const;
@@ -136,5 +144,12 @@ private:
     ShownSearch m_shown;
     StoneSearch::Search m_request; // the last search run, for the selection sheet
     bool m_firstShowDone = false;
-    QTimer* m_openingTimer = nullptr; // looks again whether the index can answer the opening search
+    struct WaitingSearch
+    {
+        bool nameGiven = false;
+        QString name;
+        QVector<StoneSearch::Filter> filters;
+    };
+    std::optional<WaitingSearch> m_waiting;
+    QTimer* m_openingTimer = nullptr; // looks again whether the index can answer the opening or waiting search
 };

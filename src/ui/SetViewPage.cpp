@@ -117,6 +117,27 @@ void SetViewPage::init(CardView* View, std::unique_ptr<Source> source, int PerPa
     }
 }
 
+void SetViewPage::showWaiting(CardView* View, QWidget* ControlPanel)
+{
+    m_source.reset();
+    ++m_countGeneration; // a count still on its way is for the source just dropped
+    m_counting = true;
+    m_base = 0;
+    m_sourceCount = 0;
+    if (ACds)
+        ACds->close();
+    ACardView = View;
+    if (ACardView)
+        ACardView->setDataSet(nullptr);
+    if (ControlPanel)
+        bindControls(ControlPanel);
+    // One page, the first: every page button is disabled.
+    APageIndex = 0;
+    APageCount = 1;
+    updateButtons();
+    setIndicator(ProgramTexts::text(QStringLiteral("Counting")));
+}
+
 void SetViewPage::bindCommon(CardView* View, int records, int PerPageItemCount, const QString& ShowFieldsList,
                              const QString& PicUrlField, QWidget* ControlPanel, QProgressBar* Bar,
                              const QString& HtmlField, bool OnLine, int HandPointRowIndex, const QString& ShowDateField)

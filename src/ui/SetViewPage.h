@@ -72,6 +72,10 @@ public:
     void init(CardView* View, std::unique_ptr<Source> source, int PerPageItemCount, const QString& ShowFieldsList,
               const QString& PicUrlField, QWidget* ControlPanel, QProgressBar* Bar, const QString& HtmlField,
               bool OnLine, int HandPointRowIndex, const QString& ShowDateField);
+    // Until the next init(): no source, nothing shown, no page to turn to,
+    // and the indicator reading "counting…" (a search that waits for what
+    // can answer it). isCounting() is true meanwhile.
+    void showWaiting(CardView* View, QWidget* ControlPanel);
     void ViewSet();
     void Refresh();
 

@@ -4,6 +4,7 @@
 #include "TempProgramFolder.h"
 #include "WindowTestWorld.h"
 
+#include "catalogue/StoneFinder.h"
 #include "catalogue/TfrmNaturalStones.h"
 #include "catalogue/TfrmSelectionSheet.h"
 #include "dovra/Dovra.h"
@@ -24,6 +25,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <memory>
@@ -92,6 +94,7 @@ private Q_SLOTS:
     void chineseCards();
     void addToMyStones();
     void searchIsCountedWhileTheIndexIsMissing();
+    void searchWaitsForTheOrderOfALargeCatalogue();
     void selectionSheetTakesTickedOrFirstStones();
 
 private:
@@ -620,6 +623,73 @@ void TestNaturalStones::searchIsCountedWhileTheIndexIsMissing()
     QVERIFY(w->pager()->isCounting());
     w.reset();
     QTest::qWait(50);
+}
+
+void TestNaturalStones::searchWaitsForTheOrderOfALargeCatalogue()
+{
+    auto w = openWindow();
+    QTRY_VERIFY(!w->isOpeningPending());
+    QVERIFY(StoneNameIndex::instance().waitUntilReady(30000));
+    auto* indicator = w->PageConspan->findChild<QLineEdit*>(QStringLiteral("IndexEdit"));
+    auto* next = w->PageConspan->findChild<QPushButton*>(QStringLiteral("NextButton"));
+    QTest::mouseClick(w->sbSearch, Qt::LeftButton);
+    QVERIFY(counted(w->pager()));
+    QCOMPARE(indicator->text(), QStringLiteral("1/11"));
+
+    // The index goes; its next build waits on a lock on the catalogue (for up
+    // to the connections' busy timeout) before it writes the order. Every
+    // catalogue counts as large.
+    StoneNameIndex& index = StoneNameIndex::instance();
+    index.stop();
+    QVERIFY(QFile::remove(StoneNameIndex::indexPath()));
+    const qint64 limit = StoneFinder::quickScanBytes();
+    StoneFinder::setQuickScanBytes(0);
+    SqliteDatabase lock;
+    lock.open(Dovra::databasePath(0), SqliteDatabase::Mode::ReadWrite);
+    lock.execute(QStringLiteral("begin exclusive"));
+    const auto restore = qScopeGuard([&] {
+        lock.close();
+        StoneFinder::setQuickScanBytes(limit);
+    });
+    index.prepare();
+    QVERIFY(index.isBuilding());
+    QVERIFY(StoneFinder::mustWaitForOrder());
+
+    // No suggestions meanwhile: each would read the whole catalogue.
+    w->edtname->clear();
+    QTest::keyClicks(w->edtname, QStringLiteral("bla"));
+    QVERIFY(!w->lstname->isVisible());
+    // A search waits, its cards emptied; the last one asked for runs.
+    w->search(true, QStringLiteral("black"), {});
+    QVERIFY(w->isSearchWaiting());
+    QCOMPARE(w->CardView_Search->recordCount(), 0);
+    QCOMPARE(indicator->text(), QStringLiteral("counting…"));
+    QVERIFY(!next->isEnabled());
+    QVERIFY(!w->btnsavestone->isEnabled());
+    QVERIFY(!w->btnSheet->isEnabled());
+    w->search(true, QStringLiteral("Chef"), {});
+    QVERIFY(w->isSearchWaiting());
+    QCOMPARE(w->shownSearch().name, QStringLiteral("Chef"));
+
+    lock.execute(QStringLiteral("commit"));
+    QTRY_VERIFY(!w->isSearchWaiting());
+    QVERIFY(index.stage() != StoneNameIndex::Stage::None);
+    QVERIFY(counted(w->pager()));
+    QCOMPARE(ids(w->CardView_Search->dataSet()), QStringList{QStringLiteral("13")});
+    QCOMPARE(indicator->text(), QStringLiteral("1/1"));
+    QVERIFY(w->btnsavestone->isEnabled());
+
+    // A window closed while its search waits leaves nothing behind.
+    QVERIFY(index.waitUntilReady(30000));
+    index.stop();
+    QVERIFY(QFile::remove(StoneNameIndex::indexPath()));
+    lock.execute(QStringLiteral("begin exclusive"));
+    index.prepare();
+    w->search(false, QString(), {});
+    QVERIFY(w->isSearchWaiting());
+    w.reset();
+    lock.execute(QStringLiteral("commit"));
+    QVERIFY(index.waitUntilReady(30000));
 }
 
 void TestNaturalStones::selectionSheetTakesTickedOrFirstStones()
