@@ -1,5 +1,5 @@
 // Measures similar stones on a synthetic catalogue: the search index's build
-// (what the search needs, then the similar stones' tables), and
+// (each part on its own, one after the other, with its processor time), and
 // SimilarStones::find for one stone, over stones spread across the catalogue.
 //
 //   choice_bench [--stones N] [--program-dir DIR] [--runs N]
@@ -53,18 +53,29 @@ int main(int argc, char** argv)
     QFile::remove(StoneNameIndex::namesPath(index));
     QFile::remove(StoneNameIndex::similarPath(index));
     std::atomic<bool> stop{false};
-    // Processor time too: the machine may be shared, the build's own work is what counts.
-    QElapsedTimer timer;
-    timer.start();
-    const double cpuStart = BenchSupport::threadCpuMs();
-    StoneNameIndex::buildOrder(catalogue, index, stop);
-    StoneNameIndex::indexOrder(catalogue, index, stop);
-    StoneNameIndex::buildNames(catalogue, index, stop);
-    const double searchMs = double(timer.nsecsElapsed()) / 1e6;
-    const double searchCpuMs = BenchSupport::threadCpuMs() - cpuStart;
-    StoneNameIndex::buildSimilar(catalogue, index, stop);
-    const double similarMs = double(timer.nsecsElapsed()) / 1e6 - searchMs;
-    const double similarCpuMs = BenchSupport::threadCpuMs() - cpuStart - searchCpuMs;
+    // Each part on this thread, one after the other: its time and its
+    // processor time (the machine may be shared, the build's own work is what counts).
+    struct Part
+    {
+        const char* name;
+        void (*build)(const QString&, const QString&, const std::atomic<bool>&);
+        double ms = 0;
+        double cpuMs = 0;
+    };
+    Part parts[] = {
+        {"stones' order", &StoneNameIndex::buildOrder},
+        {"its filter indexes", &StoneNameIndex::indexOrder},
+        {"names, from the order", &StoneNameIndex::buildNames},
+        {"similar stones' tables", &StoneNameIndex::buildSimilar},
+    };
+    for (Part& part : parts) {
+        QElapsedTimer timer;
+        timer.start();
+        const double cpuStart = BenchSupport::threadCpuMs();
+        part.build(catalogue, index, stop);
+        part.ms = double(timer.nsecsElapsed()) / 1e6;
+        part.cpuMs = BenchSupport::threadCpuMs() - cpuStart;
+    }
     StoneNameIndex::instance().prepare();
     if (!StoneNameIndex::instance().waitUntilReady(600000)) {
         std::fprintf(stderr, "the search index is not ready\n");
@@ -104,10 +115,13 @@ int main(int argc, char** argv)
 
     std::printf("\n%lld stones, %d stones asked about (%.1f similar found on average)\n", stones, runs,
                 double(found) / double(runs));
-    std::printf("search index for the search (order, names) %8.0f ms   reported (%.0f ms processor time)\n", searchMs,
-                searchCpuMs);
-    std::printf("similar stones' tables, built after it     %8.0f ms   reported (%.0f ms processor time)\n", similarMs,
-                similarCpuMs);
+    double totalCpuMs = 0;
+    for (const Part& part : parts) {
+        std::printf("search index: %-28s %8.0f ms   reported (%.0f ms processor time)\n", part.name, part.ms,
+                    part.cpuMs);
+        totalCpuMs += part.cpuMs;
+    }
+    std::printf("search index: processor time of all parts  %8.0f ms   reported\n", totalCpuMs);
     std::printf("similar stones for one stone, median       %8.2f ms   goal <= %.0f ms: %s\n", find.median, goal,
                 find.median <= goal ? "met" : "MISSED");
     std::printf("similar stones, nine in ten within         %8.2f ms   (worst %.2f ms)\n", find.p90, find.worst);

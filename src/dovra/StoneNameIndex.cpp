@@ -78,24 +78,25 @@ void writeSpreads(SqliteDatabase& target)
     }
 }
 
-// Attaches the catalogue, read only, as "catalogue".
-void attachCatalogue(SqliteDatabase& target, const QString& catalogue)
+// Attaches file, read only, under the schema name as.
+void attachReadOnly(SqliteDatabase& target, const QString& file, const QString& as)
 {
-    SqliteStatement attach(target.handle(), QStringLiteral("attach ? as catalogue"));
+    SqliteStatement attach(target.handle(), QStringLiteral("attach ? as ") + as);
     attach.bind(1, QStringLiteral("file:%1?mode=ro")
-                       .arg(QString::fromUtf8(QUrl::toPercentEncoding(QFileInfo(catalogue).absoluteFilePath(), "/"))));
+                       .arg(QString::fromUtf8(QUrl::toPercentEncoding(QFileInfo(file).absoluteFilePath(), "/"))));
     attach.step();
 }
 
 // Opens a part of the index being built at building, ready for a bulk build
-// from the catalogue, which is attached read-only as "catalogue".
-void openPart(SqliteDatabase& target, const QString& building, const QString& catalogue, const std::atomic<bool>& stop)
+// from source (the catalogue, or the stones' order), attached read-only as as.
+void openPart(SqliteDatabase& target, const QString& building, const QString& source, const std::atomic<bool>& stop,
+              const QString& as = QStringLiteral("catalogue"))
 {
     target.open(building, SqliteDatabase::Mode::ReadWriteCreate);
     target.distrustSchema(); // the catalogue comes from the portal
     stopWith(target, stop);
     prepareTarget(target);
-    attachCatalogue(target, catalogue);
+    attachReadOnly(target, source, as);
 }
 
 // Marks a part as made for the catalogue stamp (its table "meta").
@@ -444,42 +445,54 @@ void StoneNameIndex::build(const QString& catalogue, const QString& indexFile, c
     const bool filtersNeeded = !isCurrent(indexFile, stamp);
     const bool namesNeeded = !isCurrent(namesPath(indexFile), stamp);
     const bool similarNeeded = !isCurrent(similarPath(indexFile), stamp);
-    // Each part reads the catalogue on its own and writes its own file: the
-    // names, then the similar stones' tables, are made on a second thread
-    // while the order is written and then indexed, so the search's index is
-    // ready when the longer of the order and the names ends, and searches
-    // use the order as soon as it is written.
-    std::exception_ptr sideFailure;
-    std::thread side;
-    if (namesNeeded || similarNeeded) {
-        side = std::thread([&] {
+    // Each part writes its own file. The stones' order comes first, read
+    // from the catalogue while the similar stones' tables are made from it on
+    // a second thread; searches use the order as soon as it is published.
+    // Then the names, read from the order, and the order's filter indexes
+    // are made side by side.
+    std::exception_ptr similarFailure;
+    std::thread similar;
+    if (similarNeeded) {
+        similar = std::thread([&] {
             try {
-                if (namesNeeded)
-                    buildNames(catalogue, indexFile, stop);
-                stopped(stop);
-                // Last: the search needs the order and the names, similar stones can wait.
-                if (similarNeeded)
-                    buildSimilar(catalogue, indexFile, stop);
+                buildSimilar(catalogue, indexFile, stop);
             } catch (...) {
-                sideFailure = std::current_exception();
+                similarFailure = std::current_exception();
             }
         });
     }
     std::exception_ptr orderFailure;
+    std::exception_ptr namesFailure;
     try {
         if (orderNeeded)
             buildOrder(catalogue, indexFile, stop);
-        if (filtersNeeded)
-            indexOrder(catalogue, indexFile, stop);
+        std::thread names;
+        if (namesNeeded) {
+            names = std::thread([&] {
+                try {
+                    buildNames(catalogue, indexFile, stop);
+                } catch (...) {
+                    namesFailure = std::current_exception();
+                }
+            });
+        }
+        try {
+            if (filtersNeeded)
+                indexOrder(catalogue, indexFile, stop);
+        } catch (...) {
+            orderFailure = std::current_exception();
+        }
+        if (names.joinable())
+            names.join();
     } catch (...) {
         orderFailure = std::current_exception();
     }
-    if (side.joinable())
-        side.join();
-    if (orderFailure)
-        std::rethrow_exception(orderFailure);
-    if (sideFailure)
-        std::rethrow_exception(sideFailure);
+    if (similar.joinable())
+        similar.join();
+    for (const std::exception_ptr& failure : {orderFailure, namesFailure, similarFailure}) {
+        if (failure)
+            std::rethrow_exception(failure);
+    }
 }
 
 void StoneNameIndex::buildOrder(const QString& catalogue, const QString& indexFile, const std::atomic<bool>& stop)
@@ -548,29 +561,31 @@ void StoneNameIndex::buildNames(const QString& catalogue, const QString& indexFi
     const QString stamp = stampOf(catalogue);
     writeInPlace(namesPath(indexFile), stop, [&](const QString& building) {
         SqliteDatabase target;
-        openPart(target, building, catalogue, stop);
-        // The names lower-cased by LCase itself, each at its place in the
-        // stones' order (numbered here by the same sort buildOrder() uses;
-        // MaterialID is unique, so both number every stone alike), first
-        // into a table kept in that order, then into the index in one
-        // statement: FTS5 gathers the whole insert in memory and writes few,
-        // large segments. Numbering and indexing in one statement sorted the
-        // rows twice and took 60 % longer.
+        // Read from the published order, not the catalogue: its rows are the
+        // names' own, at their place, in pos order, without another read and
+        // sort of the whole catalogue.
+        openPart(target, building, indexFile, stop, QStringLiteral("ordered"));
+        const QString orderStamp = target.scalar(QStringLiteral("select stamp from ordered.meta")).toString();
+        if (orderStamp != kLayout + stamp && orderStamp != kLayout + stamp + kUnindexed)
+            throw DovraError(QStringLiteral("the stones' order in %1 is not the catalogue's").arg(indexFile));
+        // The names lower-cased by LCase itself, in one statement: FTS5
+        // gathers the insert in memory up to its hash size and writes a
+        // segment each time it is full. 128 MB holds a million stones' names
+        // in one segment (the build's memory then peaks about 100 MB higher):
+        // with the default of 1 MB the insert took 5.4 s instead of 3 s, and
+        // merging its segments ('optimize') another 0.9 s.
         target.exec(
             QStringLiteral("create table meta(stamp text not null);"
                            "create virtual table names using fts5(latin, cn, tokenize='trigram case_sensitive 1',"
                            " content='', columnsize=0);"
-                           "create temp table numbered(pos INTEGER PRIMARY KEY, latin TEXT, cn TEXT);"
-                           "insert into temp.numbered(pos, latin, cn)"
-                           " select row_number() over (order by ReleaseDate desc, MaterialID),"
-                           " LCase(MaterialName), LCase(MaterialName_CN) from catalogue.StoneInfo_View;"
+                           "insert into names(names, rank) values('hashsize', 134217728);"
                            "begin;"
-                           "insert into names(rowid, latin, cn) select pos, latin, cn from temp.numbered order by pos;"
-                           "commit;"
-                           "drop table temp.numbered;"));
+                           "insert into names(rowid, latin, cn)"
+                           " select pos, LCase(MaterialName), LCase(MaterialName_CN) from ordered.stones order by pos;"
+                           "commit;"));
         stopped(stop);
         writeStamp(target, stamp);
-        target.exec(QStringLiteral("insert into names(names) values('optimize'); detach catalogue;"));
+        target.exec(QStringLiteral("insert into names(names) values('optimize'); detach ordered;"));
     });
 }
 

@@ -39,8 +39,9 @@
 // page's rows from the catalogue.
 //
 // The index is built on a worker thread when the catalogue is new or has
-// changed (its size and modification time are the stamp kept in each file),
-// "names" on a second thread beside "stones". A search needs the order
+// changed (its size and modification time are the stamp kept in each file):
+// "stones" first, beside the similar stones' tables, then "names" (read from
+// "stones") beside the filter indexes of "stones". A search needs the order
 // before the names: "names" is used only once "stones" is there, and from
 // then query() answers the searches that do not use "names"
 // (stage() is Stage::Order) while the names are indexed. Until then query()
@@ -100,12 +101,11 @@ public:
     // a part already current for the catalogue is kept. Checks stop while it
     // works. Raises DovraError, leaving no temporary file behind. Any thread.
     static void build(const QString& catalogue, const QString& indexFile, const std::atomic<bool>& stop);
-    // The parts of build(), each from the catalogue alone: "stones", "names"
-    // numbered in the same order, and the similar stones' tables. build()
-    // makes the last two on a second thread while it writes the first.
-    // buildOrder() publishes "stones" without its filter indexes, which
-    // indexOrder() then adds on a copy that replaces it: searches use the
-    // order while its indexes are made.
+    // The parts of build(): "stones" and the similar stones' tables from the
+    // catalogue, "names" from the published "stones" (raises DovraError when
+    // indexFile holds no order of the catalogue). buildOrder() publishes
+    // "stones" without its filter indexes, which indexOrder() then adds on a
+    // copy that replaces it: searches use the order while its indexes are made.
     static void buildOrder(const QString& catalogue, const QString& indexFile, const std::atomic<bool>& stop);
     static void indexOrder(const QString& catalogue, const QString& indexFile, const std::atomic<bool>& stop);
     static void buildNames(const QString& catalogue, const QString& indexFile, const std::atomic<bool>& stop);

@@ -586,11 +586,10 @@ void TestStoneNameIndex::failedBuildLeavesNoTemporaryFile()
     }
 
     QStringList expected{QStringLiteral("StoneData.db")};
-    // The names and the similar stones, written beside the order, are
-    // complete and current: the next build keeps them and writes the order only.
+    // The similar stones, written beside the order, are complete and
+    // current: the next build keeps them. The names need the order.
     if (failure == QLatin1String("folder"))
-        expected.append({QStringLiteral("StoneData.names.db"), QStringLiteral("StoneData.names.similar.db"),
-                         QStringLiteral("StoneData.names.text.db")});
+        expected.append({QStringLiteral("StoneData.names.db"), QStringLiteral("StoneData.names.similar.db")});
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
              expected);
 }
@@ -607,6 +606,9 @@ void TestStoneNameIndex::stoppedNamesAreRedoneOnTheOrder()
     QVERIFY(QFile::copy(m_catalogues.at(QStringLiteral("demo"))->database(), catalogue));
     const QString stamp = StoneNameIndex::stampOf(catalogue);
     std::atomic<bool> stop{false};
+    // The names are read from the order: none without it.
+    QVERIFY_THROWS_EXCEPTION(DovraError, StoneNameIndex::buildNames(catalogue, index, stop));
+    QVERIFY(!QFileInfo::exists(names));
     StoneNameIndex::buildOrder(catalogue, index, stop);
     // Published before its filter indexes: searchable, not yet complete.
     QVERIFY(StoneNameIndex::hasOrder(index, stamp));
