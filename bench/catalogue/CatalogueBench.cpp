@@ -144,32 +144,42 @@ int main(int argc, char* argv[])
         double paintedMs = 0;
         double countedMs = 0;
         double stall = 0;
+        double waitEndedMs = -1; // since the build's start, when the search waited for the order
     };
     auto searchDuringBuild = [&](bool nameGiven, const QString& text, const QVector<StoneSearch::Filter>& f) {
         DuringBuild figures;
         QElapsedTimer timer;
         timer.start();
         window.search(nameGiven, text, f);
+        const double callMs = double(timer.nsecsElapsed()) / 1e6;
         // Before the stones' order a search of a large catalogue waits for it.
+        const bool waited = window.isSearchWaiting();
         const double waitStall = BenchSupport::longestStallUntil([&] { return !window.isSearchWaiting(); }, 600000);
+        if (waited)
+            figures.waitEndedMs = double(sinceStart.nsecsElapsed()) / 1e6;
         QElapsedTimer painting;
         painting.start();
         paintNow(window.CardView_Search->viewport());
         figures.paintedMs = double(timer.nsecsElapsed()) / 1e6;
-        // The search itself holds the main thread until its first page is painted.
-        figures.stall = qMax(qMax(waitStall, double(painting.nsecsElapsed()) / 1e6),
-                             BenchSupport::longestStallUntil([&] { return !window.pager()->isCounting(); }, 600000));
+        // The search holds the main thread from the call until its first page
+        // is painted; one that waited runs within the wait, which measures it.
+        const double paintStall = double(painting.nsecsElapsed()) / 1e6;
+        const double countStall =
+            BenchSupport::longestStallUntil([&] { return !window.pager()->isCounting(); }, 600000);
+        figures.stall = std::max({waited ? callMs : callMs + paintStall, waitStall, paintStall, countStall});
         figures.countedMs = double(timer.nsecsElapsed()) / 1e6;
         return figures;
     };
     const QVector<StoneSearch::Filter> china{{QStringLiteral("CountryName_en"), QStringLiteral("China")}};
-    // At once, before the order is there: the catalogue itself is read.
+    // At once, before the order is there: the search waits for it (it would
+    // read and sort the whole catalogue), and runs the moment it is published.
     const DuringBuild beforeOrder = searchDuringBuild(true, QStringLiteral("Kashmir White"), {});
     const double orderStall =
         qMax(beforeOrder.stall,
              BenchSupport::longestStallUntil(
                  [] { return StoneNameIndex::instance().stage() != StoneNameIndex::Stage::None; }, 600000));
-    const double orderMs = double(sinceStart.nsecsElapsed()) / 1e6;
+    const double orderMs =
+        beforeOrder.waitEndedMs >= 0 ? beforeOrder.waitEndedMs : double(sinceStart.nsecsElapsed()) / 1e6;
     // A search by name, then a filtered one, while the rest is built.
     const DuringBuild byNameBuilding = searchDuringBuild(true, QStringLiteral("Kashmir White"), {});
     const DuringBuild filteredBuilding = searchDuringBuild(false, QString(), china);
@@ -204,18 +214,34 @@ int main(int argc, char* argv[])
         });
 
     const QVector<StoneSearch::Filter> filters{{QStringLiteral("CountryName_en"), QStringLiteral("China")}};
-    auto searchToPaint = [&](bool nameGiven, const QString& text, const QVector<StoneSearch::Filter>& f) {
-        return measure(
-            runs, [] {},
-            [&] {
-                window.search(nameGiven, text, f);
-                paintNow(window.CardView_Search->viewport());
-            });
+    // To the first page painted, and to the count shown: on a large
+    // catalogue the count follows in the background. The first run warms the caches.
+    struct SearchFigures
+    {
+        Figures painted;
+        double countedMs = 0;
     };
-    const Figures nameSearch = searchToPaint(true, name, {});
-    const Figures search = searchToPaint(true, QStringLiteral("black"), filters);
+    auto searchToPaint = [&](bool nameGiven, const QString& text, const QVector<StoneSearch::Filter>& f) {
+        std::vector<double> painted, counted;
+        for (int run = 0; run <= runs; ++run) {
+            QElapsedTimer timer;
+            timer.start();
+            window.search(nameGiven, text, f);
+            paintNow(window.CardView_Search->viewport());
+            const double paintedMs = double(timer.nsecsElapsed()) / 1e6;
+            BenchSupport::longestStallUntil([&] { return !window.pager()->isCounting(); }, 600000);
+            if (run > 0) {
+                painted.push_back(paintedMs);
+                counted.push_back(double(timer.nsecsElapsed()) / 1e6);
+            }
+        }
+        return SearchFigures{{BenchSupport::median(painted), BenchSupport::worst(painted)},
+                             BenchSupport::median(counted)};
+    };
+    const SearchFigures nameSearch = searchToPaint(true, name, {});
+    const SearchFigures search = searchToPaint(true, QStringLiteral("black"), filters);
     const int found = window.pager()->recordCount();
-    const Figures emptySearch = searchToPaint(false, QString(), {});
+    const SearchFigures emptySearch = searchToPaint(false, QString(), {});
 
     const Figures keystroke = measure(
         runs,
@@ -230,6 +256,7 @@ int main(int argc, char* argv[])
     const int suggestions = window.lstname->count();
 
     window.search(false, QString(), {});
+    BenchSupport::longestStallUntil([&] { return !window.pager()->isCounting(); }, 600000);
     auto* next = window.PageConspan->findChild<QPushButton*>(QStringLiteral("NextButton"));
     auto* first = window.PageConspan->findChild<QPushButton*>(QStringLiteral("FirstButton"));
     const Figures pageTurn = measure(
@@ -311,7 +338,7 @@ int main(int argc, char* argv[])
     LocalDb::read(LocalDb::StoneData, all, QStringLiteral("select count(*) from StoneInfo_View"));
     const qint64 stones = all.isEmpty() ? 0 : all.valueAt(0, 0).toLongLong();
     const bool large = stones >= 1000000;
-    const double searchGoal = large ? 150 : 40;
+    const double searchGoal = 40;
     // A goal set for 100,000 stones only, judged on a catalogue of about that size.
     auto smallGoal = [&](double value, double goal) {
         static QByteArray text;
@@ -338,13 +365,18 @@ int main(int argc, char* argv[])
                 nameByIndex.median, nameByIndex.worst, smallGoal(nameByIndex.median, 10), nameRows, qPrintable(name));
     std::printf("name-only search in the database, scan   %8.2f ms %8.2f ms  (the fallback, for comparison)\n",
                 nameByScan.median, nameByScan.worst);
-    std::printf("search to first page painted, name only  %8.2f ms %8.2f ms  <= %.0f ms: %s\n", nameSearch.median,
-                nameSearch.worst, searchGoal, verdict(nameSearch.median, searchGoal));
-    std::printf("search to first page painted, filtered   %8.2f ms %8.2f ms  <= %.0f ms: %s "
-                "(%d stones for \"black\" in China)\n",
-                search.median, search.worst, searchGoal, verdict(search.median, searchGoal), found);
-    std::printf("search to first page painted, empty      %8.2f ms %8.2f ms  <= %.0f ms: %s\n", emptySearch.median,
-                emptySearch.worst, searchGoal, verdict(emptySearch.median, searchGoal));
+    // At a million stones each search holds the figure it had before the
+    // index was built in parts: name only 15 ms, filtered 40 ms, empty 30 ms.
+    auto printSearch = [&](const char* what, const SearchFigures& figures, double largeGoal, const QString& note) {
+        const double goal = large ? largeGoal : searchGoal;
+        std::printf(
+            "search to first page painted, %-10s %8.2f ms %8.2f ms  <= %.0f ms: %s (count shown after %.1f ms%s)\n",
+            what, figures.painted.median, figures.painted.worst, goal, verdict(figures.painted.median, goal),
+            figures.countedMs, qPrintable(note));
+    };
+    printSearch("name only", nameSearch, 15, {});
+    printSearch("filtered", search, 40, QStringLiteral("; %1 stones for \"black\" in China").arg(found));
+    printSearch("empty", emptySearch, 30, {});
     std::printf("keystroke to %2d suggestions              %8.2f ms %8.2f ms  %s\n", suggestions, keystroke.median,
                 keystroke.worst, smallGoal(keystroke.median, 10));
     std::printf("page turn to next page painted           %8.2f ms %8.2f ms  (for comparison)\n", pageTurn.median,

@@ -11,7 +11,8 @@ class QObject;
 
 // Counts a catalogue search on a thread of its own, with connections of its
 // own, while the window shows the first page: used while the search index
-// is being built, when a count reads every stone. The count is handed to
+// is being built, when a count reads every stone, and on a large catalogue
+// (StoneFinder::countIsQuick()). The count is handed to
 // counted on context's thread; -1 when it failed. Destroying the object
 // stops the count and waits for its thread (within a hundred SQLite steps);
 // counted is never called after that. context outlives this object (the

@@ -12,7 +12,7 @@
 namespace StoneFinder {
 
 namespace {
-qint64 g_quickScanBytes = qint64(8) << 20;
+qint64 g_smallCatalogueBytes = qint64(8) << 20;
 
 SqlSelect& limited(SqlSelect& query, int first, int n)
 {
@@ -55,7 +55,7 @@ int count(const StoneSearch::Search& search, bool allowIndex, Way* way)
 
 bool countIsQuick()
 {
-    return StoneNameIndex::instance().isIndexed();
+    return isSmallCatalogue() && StoneNameIndex::instance().isIndexed();
 }
 
 CountQuery countQuery(const StoneSearch::Search& search)
@@ -76,18 +76,22 @@ CountQuery countQuery(const StoneSearch::Search& search)
 bool mustWaitForOrder()
 {
     StoneNameIndex& index = StoneNameIndex::instance();
-    return index.stage() == StoneNameIndex::Stage::None && index.isBuilding() &&
-           QFileInfo(Dovra::databasePath(0)).size() > g_quickScanBytes;
+    return !isSmallCatalogue() && index.stage() == StoneNameIndex::Stage::None && index.isBuilding();
 }
 
-qint64 quickScanBytes()
+bool isSmallCatalogue()
 {
-    return g_quickScanBytes;
+    return QFileInfo(Dovra::databasePath(0)).size() <= g_smallCatalogueBytes;
 }
 
-void setQuickScanBytes(qint64 bytes)
+qint64 smallCatalogueBytes()
 {
-    g_quickScanBytes = bytes;
+    return g_smallCatalogueBytes;
+}
+
+void setSmallCatalogueBytes(qint64 bytes)
+{
+    g_smallCatalogueBytes = bytes;
 }
 
 Way page(ClientDataSet& rows, const StoneSearch::Search& search, int first, int n, bool allowIndex)

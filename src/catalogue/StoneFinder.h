@@ -21,7 +21,10 @@ enum class Way
 int count(const StoneSearch::Search& search, bool allowIndex = true, Way* way = nullptr);
 
 // Whether count() answers at once: the search index is complete, its
-// names and filter indexes made. Otherwise a count reads every stone.
+// names and filter indexes made (else a count reads every stone), and the
+// catalogue is small (isSmallCatalogue()): on a large one a count reads as
+// many index entries as the search finds, a few hundred milliseconds for a
+// common name at a million stones.
 bool countIsQuick();
 
 // count() as one statement for a connection of its own (StoneCount): the
@@ -37,14 +40,15 @@ struct CountQuery
 CountQuery countQuery(const StoneSearch::Search& search);
 
 // Whether a search should wait for the search index instead of scanning:
-// the stones' order is being built, and the catalogue file is larger than
-// quickScanBytes(), so a scan would hold the caller for long (a second or
-// more at a million stones). The order comes within seconds.
+// the stones' order is being built, and the catalogue is not small, so a
+// scan would hold the caller for long (a second or more at a million
+// stones). The order comes within seconds.
 bool mustWaitForOrder();
-// The largest catalogue a search scans while its order is being built
-// (8 MiB, about ten thousand stones); tests set it.
-qint64 quickScanBytes();
-void setQuickScanBytes(qint64 bytes);
+// Whether the catalogue file is at most smallCatalogueBytes() (8 MiB, about
+// ten thousand stones): reading all of it takes a few milliseconds.
+bool isSmallCatalogue();
+qint64 smallCatalogueBytes();
+void setSmallCatalogueBytes(qint64 bytes); // tests
 
 // Fills rows (as LocalDb::read does) with the found stones from the first-th
 // (from 0), at most n of them (n < 0: all that follow), every column of

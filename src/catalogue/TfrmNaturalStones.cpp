@@ -500,8 +500,9 @@ void TfrmNaturalStones::runSearch(bool nameGiven, const QString& name, const QVe
         return;
     }
     // Counted here so that a failure is shown; the pager reads only the pages
-    // it shows. While the search index is being built a count reads every
-    // stone: the pager then shows the first page at once and the count follows.
+    // it shows. While the search index is being built, or on a large
+    // catalogue, a count takes longer (StoneFinder::countIsQuick()): the
+    // pager then shows the first page at once and the count follows.
     auto pages = std::make_unique<StonePages>(std::move(request), chinese);
     if (StoneFinder::countIsQuick()) {
         try {

@@ -642,14 +642,14 @@ void TestNaturalStones::searchWaitsForTheOrderOfALargeCatalogue()
     StoneNameIndex& index = StoneNameIndex::instance();
     index.stop();
     QVERIFY(QFile::remove(StoneNameIndex::indexPath()));
-    const qint64 limit = StoneFinder::quickScanBytes();
-    StoneFinder::setQuickScanBytes(0);
+    const qint64 limit = StoneFinder::smallCatalogueBytes();
+    StoneFinder::setSmallCatalogueBytes(0);
     SqliteDatabase lock;
     lock.open(Dovra::databasePath(0), SqliteDatabase::Mode::ReadWrite);
     lock.execute(QStringLiteral("begin exclusive"));
     const auto restore = qScopeGuard([&] {
         lock.close();
-        StoneFinder::setQuickScanBytes(limit);
+        StoneFinder::setSmallCatalogueBytes(limit);
     });
     index.prepare();
     QVERIFY(index.isBuilding());

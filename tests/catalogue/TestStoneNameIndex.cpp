@@ -733,8 +733,16 @@ void TestStoneNameIndex::countInTheBackground()
     QTest::qWait(200);
     QCOMPARE(arrived, -2);
 
+    // Complete, a count is made at once, but not on a large catalogue: there
+    // it reads as many index entries as the search finds.
     QVERIFY(useStage(QStringLiteral("synthetic"), QStringLiteral("complete")));
+    const qint64 small = StoneFinder::smallCatalogueBytes();
+    const auto restore = qScopeGuard([small] { StoneFinder::setSmallCatalogueBytes(small); });
+    const qint64 size = QFileInfo(Dovra::databasePath(0)).size();
+    StoneFinder::setSmallCatalogueBytes(size);
     QVERIFY(StoneFinder::countIsQuick());
+    StoneFinder::setSmallCatalogueBytes(size - 1);
+    QVERIFY(!StoneFinder::countIsQuick());
 }
 
 QTEST_GUILESS_MAIN(TestStoneNameIndex)
