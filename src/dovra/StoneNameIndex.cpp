@@ -7,6 +7,7 @@
 #include "dovra/SqlDialect.h"
 #include "dovra/SqliteDatabase.h"
 #include "platform/DataLocation.h"
+#include "platform/ThreadPriority.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -310,6 +311,9 @@ void StoneNameIndex::prepare()
     d->join();
     d->stopFlag = false;
     d->worker = std::thread([state = d.get(), catalogue, index, stamp] {
+        // Seconds of work on every core: the windows and the searches they
+        // run meanwhile come first. The build's own threads inherit this.
+        ThreadPriority::lowerForBackgroundWork();
         QString failed;
         try {
             QElapsedTimer timer;

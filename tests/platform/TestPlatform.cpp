@@ -9,6 +9,7 @@
 #include "platform/Processes.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RecycleBin.h"
+#include "platform/ThreadPriority.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <thread>
 
 // The picture-set library's category, as the log sees it.
 Q_LOGGING_CATEGORY(lcPictures, "varnelle.imbrel")
@@ -47,6 +50,7 @@ private Q_SLOTS:
     void diagnosticLogKeepsNoUrlQuery();
     void connectivityOverride();
     void connectivityChangesAreTold();
+    void backgroundWorkRunsBelowOtherThreads();
 
 private:
     QString copySleeper(const QString& folder, const QString& name);
@@ -391,6 +395,29 @@ void TestPlatform::connectivityChangesAreTold()
     QCOMPARE(changes.count(), 2);
     QCOMPARE(changes.at(1).at(0).toBool(), false);
     Connectivity::setOverride(std::nullopt);
+}
+
+// A thread of background work runs lowered, and so do the threads it
+// starts; the thread that started it keeps its priority.
+void TestPlatform::backgroundWorkRunsBelowOtherThreads()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("thread priorities are lowered on Linux only");
+#else
+    const int before = ThreadPriority::currentNice();
+    int lowered = -1;
+    int inherited = -1;
+    std::thread background([&] {
+        ThreadPriority::lowerForBackgroundWork();
+        lowered = ThreadPriority::currentNice();
+        std::thread child([&] { inherited = ThreadPriority::currentNice(); });
+        child.join();
+    });
+    background.join();
+    QCOMPARE(lowered, qMax(before, 10));
+    QCOMPARE(inherited, lowered);
+    QCOMPARE(ThreadPriority::currentNice(), before);
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestPlatform)
