@@ -1,6 +1,7 @@
 #include "app/SafeApplication.h"
 
 #include "app/AppLog.h"
+#include "catalogue/StoneCount.h"
 #include "dovra/StoneNameIndex.h"
 #include "imbrel/Imbrel.h"
 #include "platform/DiagnosticLog.h"
@@ -79,5 +80,7 @@ bool SafeApplication::stopBackgroundWork(int waitMs)
     // The catalogue check stops at its next SQLite steps once cancelled.
     const bool stoneDataEnded = StopStoneDownloads(int(qMax<qint64>(deadline.remainingTime(), 0)));
     StoneNameIndex::instance().stop(); // a build checks for the stop between rows
-    return callsEnded && picturesEnded && loadsEnded && stoneDataEnded;
+    // Counts of windows already closed end on their own, within SQLite steps.
+    const bool countsEnded = StoneCount::waitForAll(int(qMax<qint64>(deadline.remainingTime(), 0)));
+    return callsEnded && picturesEnded && loadsEnded && stoneDataEnded && countsEnded;
 }

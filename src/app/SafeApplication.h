@@ -24,8 +24,9 @@ public:
     static int handlerFailureCount();
     static QString lastHandlerFailure();
 
-    // The end of the program: picture sets, portal calls and stone data
-    // downloads still running are stopped and joined, within waitMs, so that a
+    // The end of the program: picture sets, portal calls, stone data
+    // downloads and the search index's build still running are stopped and
+    // joined, and the searches' counts awaited, within waitMs, so that a
     // hanging portal never keeps the program alive. True when every thread has ended.
     static bool stopBackgroundWork(int waitMs);
 };

@@ -8,37 +8,73 @@
 
 #include <QObject>
 
+#include <chrono>
+#include <condition_variable>
+#include <thread>
+
+namespace {
+// Count threads not yet ended, for waitForAll(). Never destroyed: a thread
+// may still end while the program's statics are destroyed.
+struct Running
+{
+    std::mutex mutex;
+    std::condition_variable ended;
+    int threads = 0;
+};
+Running& running()
+{
+    static Running* const state = new Running;
+    return *state;
+}
+} // namespace
+
 StoneCount::StoneCount(StoneFinder::CountQuery query, QObject* context, std::function<void(int)> counted)
 {
-    m_thread =
-        std::thread([this, query = std::move(query), context, alive = m_alive, counted = std::move(counted)]() mutable {
-            int count = -1;
-            try {
-                count = run(query, &m_cancel);
-            } catch (const DovraError& e) {
-                if (!m_cancel)
-                    qCWarning(lcCatalogue) << "the search could not be counted:" << e.message();
+    {
+        std::lock_guard<std::mutex> lock(running().mutex);
+        ++running().threads;
+    }
+    std::thread([shared = m_shared, query = std::move(query), context, counted = std::move(counted)]() mutable {
+        int count = -1;
+        try {
+            count = run(query, &shared->cancel);
+        } catch (const DovraError& e) {
+            if (!shared->cancel)
+                qCWarning(lcCatalogue) << "the search could not be counted:" << e.message();
+        }
+        {
+            // Under the lock the destructor takes: once it has cancelled, the
+            // context is not touched; a count handed over before is dropped
+            // on the context's thread (the flag), or with the context.
+            std::lock_guard<std::mutex> lock(shared->handOver);
+            if (!shared->cancel) {
+                QMetaObject::invokeMethod(
+                    context,
+                    [shared, counted = std::move(counted), count] {
+                        if (!shared->cancel)
+                            counted(count);
+                    },
+                    Qt::QueuedConnection);
             }
-            if (m_cancel)
-                return;
-            // Runs on the context's thread, unless the context is gone by then
-            // (Qt drops it) or this object is (the flag).
-            QMetaObject::invokeMethod(
-                context,
-                [alive, counted = std::move(counted), count] {
-                    if (*alive)
-                        counted(count);
-                },
-                Qt::QueuedConnection);
-        });
+        }
+        Running& state = running();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        --state.threads;
+        state.ended.notify_all();
+    }).detach();
 }
 
 StoneCount::~StoneCount()
 {
-    *m_alive = false;
-    m_cancel = true;
-    if (m_thread.joinable())
-        m_thread.join();
+    std::lock_guard<std::mutex> lock(m_shared->handOver);
+    m_shared->cancel = true;
+}
+
+bool StoneCount::waitForAll(int timeoutMs)
+{
+    Running& state = running();
+    std::unique_lock<std::mutex> lock(state.mutex);
+    return state.ended.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&state] { return state.threads == 0; });
 }
 
 int StoneCount::run(const StoneFinder::CountQuery& query, const std::atomic_bool* cancel)

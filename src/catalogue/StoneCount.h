@@ -5,18 +5,21 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <thread>
+#include <mutex>
 
 class QObject;
 
 // Counts a catalogue search on a thread of its own, with connections of its
 // own, while the window shows the first page: used while the search index
 // is being built, when a count reads every stone, and on a large catalogue
-// (StoneFinder::countIsQuick()). The count is handed to
-// counted on context's thread; -1 when it failed. Destroying the object
-// stops the count and waits for its thread (within a hundred SQLite steps);
-// counted is never called after that. context outlives this object (the
-// pager that owns the search's source does).
+// (StoneFinder::countIsQuick()). The count is handed to counted on context's
+// thread; -1 when it failed. Destroying the object stops the count without
+// waiting for its thread, which ends on its own within a hundred SQLite
+// steps and the closing of its connections (tens of milliseconds when the
+// last reader of a replaced index file frees its cached pages); counted is
+// never called after that, nor is context touched. context outlives this
+// object (the pager that owns the search's source does). waitForAll() waits
+// for the threads still ending (the end of the program, tests).
 class StoneCount final
 {
 public:
@@ -28,9 +31,15 @@ public:
     // The count itself, on the calling thread: what the thread runs. Raises DovraError.
     static int run(const StoneFinder::CountQuery& query, const std::atomic_bool* cancel = nullptr);
 
+    // Waits up to timeoutMs for every count thread to end; true when none is left.
+    static bool waitForAll(int timeoutMs);
+
 private:
-    std::atomic_bool m_cancel{false};
-    // False once this object is gone: a count already queued to the context is then dropped.
-    std::shared_ptr<std::atomic_bool> m_alive = std::make_shared<std::atomic_bool>(true);
-    std::thread m_thread;
+    // Shared with the thread, which outlives this object when it is stopped.
+    struct Shared
+    {
+        std::atomic_bool cancel{false};
+        std::mutex handOver; // held while the count is handed to the context, and while it is cancelled
+    };
+    std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
 };

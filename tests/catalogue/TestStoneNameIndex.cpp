@@ -7,6 +7,7 @@
 #include "catalogue/StoneFinder.h"
 #include "dovra/Dovra.h"
 #include "dovra/DovraError.h"
+#include "dovra/SqliteDatabase.h"
 #include "dovra/StoneNameIndex.h"
 #include "platform/ClientDataSet.h"
 #include "platform/DataLocation.h"
@@ -731,6 +732,23 @@ void TestStoneNameIndex::countInTheBackground()
         QThread::msleep(100);
     }
     QTest::qWait(200);
+    QCOMPARE(arrived, -2);
+
+    // Stopping a count does not wait for its thread: here one held by a lock
+    // on its database (for up to the connections' busy timeout), which it
+    // cannot notice the stop in. It ends on its own, and delivers nothing.
+    const StoneFinder::CountQuery blocked = StoneFinder::countQuery(white);
+    SqliteDatabase lock;
+    lock.open(blocked.database, SqliteDatabase::Mode::ReadWrite);
+    lock.exec(QStringLiteral("begin exclusive"));
+    {
+        StoneCount count(blocked, &context, [&](int found) { arrived = found; });
+        QThread::msleep(50);
+    }
+    QVERIFY(!StoneCount::waitForAll(0));
+    lock.exec(QStringLiteral("commit"));
+    QVERIFY(StoneCount::waitForAll(10000));
+    QTest::qWait(50);
     QCOMPARE(arrived, -2);
 
     // Complete, a count is made at once, but not on a large catalogue: there
