@@ -12,6 +12,7 @@
 #include "platform/ClientDataSet.h"
 #include "platform/DiagnosticLog.h"
 #include "platform/ProgramFolder.h"
+#include "platform/ProgramTexts.h"
 #include "ui/CardView.h"
 #include "ui/CommonMethod.h"
 #include "ui/Favourites.h"
@@ -186,8 +187,7 @@ void TfrmNaturalStones::buildWindow()
     CardView_Search = new CardView(this);
     CardView_Search->setObjectName(QStringLiteral("CardView_Search"));
     CardView_Search->setCardWidth(180);
-    const QString noData = translate(QStringLiteral("NoDataToDisplay"));
-    CardView_Search->setEmptyText(noData.isEmpty() ? QStringLiteral("No data to display") : noData);
+    CardView_Search->setEmptyText(noDataText());
     right->addWidget(CardView_Search, 1);
 
     // The suggestion list floats under the name box.
@@ -295,6 +295,12 @@ void TfrmNaturalStones::showNewestStones()
         return;
     }
     qCInfo(lcCatalogue) << "no search index for this catalogue: the catalogue opens without stones";
+}
+
+QString TfrmNaturalStones::noDataText() const
+{
+    const QString noData = translate(QStringLiteral("NoDataToDisplay"));
+    return noData.isEmpty() ? QStringLiteral("No data to display") : noData;
 }
 
 bool TfrmNaturalStones::nameIsPlaceholder() const
@@ -494,11 +500,13 @@ void TfrmNaturalStones::runSearch(bool nameGiven, const QString& name, const QVe
         if (!m_pager)
             m_pager = new SetViewPage(this);
         m_pager->showWaiting(CardView_Search, PageConspan);
+        CardView_Search->setEmptyText(ProgramTexts::text(QStringLiteral("Searching")));
         btnsavestone->setEnabled(false);
         btnSheet->setEnabled(false);
         m_openingTimer->start(OpeningPollMs);
         return;
     }
+    CardView_Search->setEmptyText(noDataText());
     // Counted here so that a failure is shown; the pager reads only the pages
     // it shows. While the search index is being built, or on a large
     // catalogue, a count takes longer (StoneFinder::countIsQuick()): the

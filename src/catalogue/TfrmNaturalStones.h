@@ -126,6 +126,7 @@ private:
     void showNewestStones();
     void arrangeCards();
     bool nameIsPlaceholder() const;
+    QString noDataText() const; // what the cards show when a search found nothing
 
     void edtnameChange(const QString& text);
     void edtnameEnter();

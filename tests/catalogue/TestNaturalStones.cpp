@@ -664,6 +664,7 @@ void TestNaturalStones::searchWaitsForTheOrderOfALargeCatalogue()
     QVERIFY(w->isSearchWaiting());
     QCOMPARE(w->CardView_Search->recordCount(), 0);
     QCOMPARE(indicator->text(), QStringLiteral("counting…"));
+    QCOMPARE(w->CardView_Search->emptyText(), QStringLiteral("Searching…"));
     QVERIFY(!next->isEnabled());
     QVERIFY(!w->btnsavestone->isEnabled());
     QVERIFY(!w->btnSheet->isEnabled());
@@ -677,6 +678,7 @@ void TestNaturalStones::searchWaitsForTheOrderOfALargeCatalogue()
     QVERIFY(counted(w->pager()));
     QCOMPARE(ids(w->CardView_Search->dataSet()), QStringList{QStringLiteral("13")});
     QCOMPARE(indicator->text(), QStringLiteral("1/1"));
+    QCOMPARE(w->CardView_Search->emptyText(), QStringLiteral("No data to display"));
     QVERIFY(w->btnsavestone->isEnabled());
 
     // A window closed while its search waits leaves nothing behind.
