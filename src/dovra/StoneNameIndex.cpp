@@ -449,54 +449,50 @@ void StoneNameIndex::build(const QString& catalogue, const QString& indexFile, c
     const bool filtersNeeded = !isCurrent(indexFile, stamp);
     const bool namesNeeded = !isCurrent(namesPath(indexFile), stamp);
     const bool similarNeeded = !isCurrent(similarPath(indexFile), stamp);
-    // Each part writes its own file. The stones' order comes first, read
-    // from the catalogue while the similar stones' tables are made from it on
-    // a second thread; searches use the order as soon as it is published.
-    // Then the names, read from the order, and the order's filter indexes
-    // are made side by side.
-    std::exception_ptr similarFailure;
-    std::thread similar;
-    if (similarNeeded) {
-        similar = std::thread([&] {
-            try {
-                buildSimilar(catalogue, indexFile, stop);
-            } catch (...) {
-                similarFailure = std::current_exception();
-            }
-        });
-    }
+    // Each part writes its own file. The stones' order comes first, alone:
+    // searches use it as soon as it is published. Then the order's filter
+    // indexes on this thread, and on a second one the names (read from the
+    // order) and last the similar stones' tables, which the search never
+    // waits for. Parts run side by side share the processor's caches and
+    // memory: each takes longer than alone, the order would too.
     std::exception_ptr orderFailure;
-    std::exception_ptr namesFailure;
     try {
         if (orderNeeded)
             buildOrder(catalogue, indexFile, stop);
-        std::thread names;
-        if (namesNeeded) {
-            names = std::thread([&] {
-                try {
+    } catch (...) {
+        orderFailure = std::current_exception();
+    }
+    std::exception_ptr sideFailure;
+    std::thread side;
+    if (namesNeeded || similarNeeded) {
+        // The names need the order; the similar stones' tables read the catalogue.
+        const bool orderThere = !orderFailure;
+        side = std::thread([&, orderThere] {
+            try {
+                if (namesNeeded && orderThere)
                     buildNames(catalogue, indexFile, stop);
-                } catch (...) {
-                    namesFailure = std::current_exception();
-                }
-            });
-        }
+                stopped(stop);
+                if (similarNeeded)
+                    buildSimilar(catalogue, indexFile, stop);
+            } catch (...) {
+                sideFailure = std::current_exception();
+            }
+        });
+    }
+    if (!orderFailure) {
         try {
             if (filtersNeeded)
                 indexOrder(catalogue, indexFile, stop);
         } catch (...) {
             orderFailure = std::current_exception();
         }
-        if (names.joinable())
-            names.join();
-    } catch (...) {
-        orderFailure = std::current_exception();
     }
-    if (similar.joinable())
-        similar.join();
-    for (const std::exception_ptr& failure : {orderFailure, namesFailure, similarFailure}) {
-        if (failure)
-            std::rethrow_exception(failure);
-    }
+    if (side.joinable())
+        side.join();
+    if (orderFailure)
+        std::rethrow_exception(orderFailure);
+    if (sideFailure)
+        std::rethrow_exception(sideFailure);
 }
 
 void StoneNameIndex::buildOrder(const QString& catalogue, const QString& indexFile, const std::atomic<bool>& stop)

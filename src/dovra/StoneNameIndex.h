@@ -40,8 +40,8 @@
 //
 // The index is built on a worker thread when the catalogue is new or has
 // changed (its size and modification time are the stamp kept in each file):
-// "stones" first, beside the similar stones' tables, then "names" (read from
-// "stones") beside the filter indexes of "stones". A search needs the order
+// "stones" first, alone, then its filter indexes beside "names" (read from
+// "stones") and, after the names, the similar stones' tables. A search needs the order
 // before the names: "names" is used only once "stones" is there, and from
 // then query() answers the searches that do not use "names"
 // (stage() is Stage::Order) while the names are indexed. Until then query()
