@@ -132,8 +132,10 @@ int main(int argc, char* argv[])
     StoneNameIndex::instance().stop(); // the build the window's first show started
     QFile::remove(StoneNameIndex::indexPath());
     QFile::remove(StoneNameIndex::namesPath(StoneNameIndex::indexPath()));
+    QFile::remove(StoneNameIndex::similarPath(StoneNameIndex::indexPath()));
     // Each milestone from the start of the build: the stones' order
-    // published (searches use it), the names, the order's filter indexes.
+    // published (searches use it), the names, the order's filter indexes,
+    // the similar stones' tables; every part made anew, as for a new catalogue.
     QElapsedTimer sinceStart;
     sinceStart.start();
     StoneNameIndex::instance().prepare();
@@ -190,8 +192,12 @@ int main(int argc, char* argv[])
     const double indexStall = BenchSupport::longestStallUntil(
         [&] { return StoneNameIndex::isCurrent(StoneNameIndex::indexPath(), stamp); }, 600000);
     const double buildMs = qMax(namesMs, double(sinceStart.nsecsElapsed()) / 1e6);
+    // Last, the similar stones' tables, which the search does not wait for.
+    const double similarStall =
+        BenchSupport::longestStallUntil([] { return !StoneNameIndex::instance().isBuilding(); }, 600000);
+    const double similarMs = double(sinceStart.nsecsElapsed()) / 1e6;
     const double buildStall =
-        qMax(qMax(orderStall, qMax(byNameBuilding.stall, filteredBuilding.stall)), qMax(namesStall, indexStall));
+        std::max({orderStall, byNameBuilding.stall, filteredBuilding.stall, namesStall, indexStall, similarStall});
 
     // A stone's name as a user types it; the database part alone (the count and
     // the first page of ten, as the window asks for them), both ways.
@@ -352,6 +358,7 @@ int main(int argc, char* argv[])
     std::printf("search index: names ready                %8.0f ms              reported\n", namesMs);
     std::printf("search index complete (filters indexed)  %8.0f ms              <= 6000 ms: %s\n", buildMs,
                 verdict(buildMs, 6000));
+    std::printf("similar stones' tables ready, last       %8.0f ms              reported\n", similarMs);
     auto printDuringBuild = [&](const char* what, const DuringBuild& figures) {
         std::printf("%-40s %8.1f ms              <= 300 ms: %s (count shown after %.0f ms)\n", what, figures.paintedMs,
                     verdict(figures.paintedMs, 300), figures.countedMs);
