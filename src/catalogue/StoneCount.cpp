@@ -26,42 +26,55 @@ Running& running()
     static Running* const state = new Running;
     return *state;
 }
+
+void threadStarting()
+{
+    std::lock_guard<std::mutex> lock(running().mutex);
+    ++running().threads;
+}
+
+void threadEnded()
+{
+    Running& state = running();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    --state.threads;
+    state.ended.notify_all();
+}
 } // namespace
 
 StoneCount::StoneCount(StoneFinder::CountQuery query, QObject* context, std::function<void(int)> counted)
 {
-    {
-        std::lock_guard<std::mutex> lock(running().mutex);
-        ++running().threads;
-    }
-    std::thread([shared = m_shared, query = std::move(query), context, counted = std::move(counted)]() mutable {
-        int count = -1;
-        try {
-            count = run(query, &shared->cancel);
-        } catch (const DovraError& e) {
-            if (!shared->cancel)
-                qCWarning(lcCatalogue) << "the search could not be counted:" << e.message();
-        }
-        {
-            // Under the lock the destructor takes: once it has cancelled, the
-            // context is not touched; a count handed over before is dropped
-            // on the context's thread (the flag), or with the context.
-            std::lock_guard<std::mutex> lock(shared->handOver);
-            if (!shared->cancel) {
-                QMetaObject::invokeMethod(
-                    context,
-                    [shared, counted = std::move(counted), count] {
-                        if (!shared->cancel)
-                            counted(count);
-                    },
-                    Qt::QueuedConnection);
+    threadStarting();
+    try {
+        std::thread([shared = m_shared, query = std::move(query), context, counted = std::move(counted)]() mutable {
+            int count = -1;
+            try {
+                count = run(query, &shared->cancel);
+            } catch (const DovraError& e) {
+                if (!shared->cancel)
+                    qCWarning(lcCatalogue) << "the search could not be counted:" << e.message();
             }
-        }
-        Running& state = running();
-        std::lock_guard<std::mutex> lock(state.mutex);
-        --state.threads;
-        state.ended.notify_all();
-    }).detach();
+            {
+                // Under the lock the destructor takes: once it has cancelled, the
+                // context is not touched; a count handed over before is dropped
+                // on the context's thread (the flag), or with the context.
+                std::lock_guard<std::mutex> lock(shared->handOver);
+                if (!shared->cancel) {
+                    QMetaObject::invokeMethod(
+                        context,
+                        [shared, counted = std::move(counted), count] {
+                            if (!shared->cancel)
+                                counted(count);
+                        },
+                        Qt::QueuedConnection);
+                }
+            }
+            threadEnded();
+        }).detach();
+    } catch (...) {
+        threadEnded(); // no thread was started
+        throw;
+    }
 }
 
 StoneCount::~StoneCount()
