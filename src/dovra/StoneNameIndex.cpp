@@ -108,6 +108,13 @@ void writeStamp(SqliteDatabase& target, const QString& stamp, const QString& suf
     meta.step();
 }
 
+// Whether written, the stamp of an index file, marks the stones' order of the
+// catalogue stamp, its filter indexes made or not.
+bool isOrderStamp(const QString& written, const QString& stamp)
+{
+    return written == kLayout + stamp || written == kLayout + stamp + kUnindexed;
+}
+
 // The stamp a part of the index was written with; empty when it cannot be read.
 QString writtenStamp(const QString& file)
 {
@@ -204,7 +211,7 @@ struct StoneNameIndex::State
                 // table: a page cache of 32 MB keeps a repeated search off the disk.
                 reader.exec(QStringLiteral("pragma cache_size=-32768"));
                 const QString written = reader.scalar(QStringLiteral("select stamp from meta")).toString();
-                if (written != kLayout + stamp && written != kLayout + stamp + kUnindexed) {
+                if (!isOrderStamp(written, stamp)) {
                     closeReader();
                     return Stage::None;
                 }
@@ -421,8 +428,7 @@ bool StoneNameIndex::hasOrder(const QString& indexFile, const QString& stamp)
 {
     if (stamp.isEmpty())
         return false;
-    const QString written = writtenStamp(indexFile);
-    return written == kLayout + stamp || written == kLayout + stamp + kUnindexed;
+    return isOrderStamp(writtenStamp(indexFile), stamp);
 }
 
 QString StoneNameIndex::similarPath(const QString& indexFile)
@@ -565,8 +571,7 @@ void StoneNameIndex::buildNames(const QString& catalogue, const QString& indexFi
         // names' own, at their place, in pos order, without another read and
         // sort of the whole catalogue.
         openPart(target, building, indexFile, stop, QStringLiteral("ordered"));
-        const QString orderStamp = target.scalar(QStringLiteral("select stamp from ordered.meta")).toString();
-        if (orderStamp != kLayout + stamp && orderStamp != kLayout + stamp + kUnindexed)
+        if (!isOrderStamp(target.scalar(QStringLiteral("select stamp from ordered.meta")).toString(), stamp))
             throw DovraError(QStringLiteral("the stones' order in %1 is not the catalogue's").arg(indexFile));
         // The names lower-cased by LCase itself, in one statement: FTS5
         // gathers the insert in memory up to its hash size and writes a
