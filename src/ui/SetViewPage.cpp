@@ -143,7 +143,7 @@ void SetViewPage::bindCommon(CardView* View, int records, int PerPageItemCount, 
                              const QString& HtmlField, bool OnLine, int HandPointRowIndex, const QString& ShowDateField)
 {
     APerPageItemCount = PerPageItemCount;
-    APageCount = records / PerPageItemCount + (records % PerPageItemCount != 0 ? 1 : 0);
+    APageCount = pageCountOf(records);
     APageIndex = 0;
     ACardView = View;
     APicUrlField = PicUrlField;
@@ -202,6 +202,11 @@ void SetViewPage::bindControls(QWidget* panel)
     }
 }
 
+int SetViewPage::pageCountOf(int records) const
+{
+    return records / APerPageItemCount + (records % APerPageItemCount != 0 ? 1 : 0);
+}
+
 void SetViewPage::showPosition(int record)
 {
     setIndicator(QString::number(record) + QLatin1Char('/') +
@@ -217,7 +222,7 @@ void SetViewPage::countArrived(int generation, int count)
     if (count < 0)
         count = m_sourceCount;
     m_sourceCount = count;
-    APageCount = count / APerPageItemCount + (count % APerPageItemCount != 0 ? 1 : 0);
+    APageCount = pageCountOf(count);
     updateButtons();
     showPosition(qMax(1, position()));
 }

@@ -126,6 +126,7 @@ private:
     // The indicator's "record/total", the total "counting…" while it is counted.
     void showPosition(int record);
     void countArrived(int generation, int count);
+    int pageCountOf(int records) const; // pages of APerPageItemCount records
 
     QPointer<CardView> ACardView;
     ClientDataSet* ACds = nullptr;
