@@ -1,9 +1,9 @@
 #include "app/SafeApplication.h"
 
 #include "app/AppLog.h"
-#include "catalogue/StoneCount.h"
 #include "dovra/StoneNameIndex.h"
 #include "imbrel/Imbrel.h"
+#include "platform/DetachedThreads.h"
 #include "platform/DiagnosticLog.h"
 #include "services/PortalCall.h"
 #include "ui/CommonMethod.h"
@@ -81,6 +81,6 @@ bool SafeApplication::stopBackgroundWork(int waitMs)
     const bool stoneDataEnded = StopStoneDownloads(int(qMax<qint64>(deadline.remainingTime(), 0)));
     StoneNameIndex::instance().stop(); // a build checks for the stop between rows
     // Counts of windows already closed end on their own, within SQLite steps.
-    const bool countsEnded = StoneCount::waitForAll(int(qMax<qint64>(deadline.remainingTime(), 0)));
+    const bool countsEnded = DetachedThreads::waitForAll(int(qMax<qint64>(deadline.remainingTime(), 0)));
     return callsEnded && picturesEnded && loadsEnded && stoneDataEnded && countsEnded;
 }

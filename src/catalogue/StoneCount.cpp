@@ -5,48 +5,14 @@
 #include "dovra/SqlDialect.h"
 #include "dovra/SqliteDatabase.h"
 #include "platform/ClientDataSet.h"
+#include "platform/DetachedThreads.h"
 
 #include <QObject>
 
-#include <chrono>
-#include <condition_variable>
-#include <thread>
-
-namespace {
-// Count threads not yet ended, for waitForAll(). Never destroyed: a thread
-// may still end while the program's statics are destroyed.
-struct Running
-{
-    std::mutex mutex;
-    std::condition_variable ended;
-    int threads = 0;
-};
-Running& running()
-{
-    static Running* const state = new Running;
-    return *state;
-}
-
-void threadStarting()
-{
-    std::lock_guard<std::mutex> lock(running().mutex);
-    ++running().threads;
-}
-
-void threadEnded()
-{
-    Running& state = running();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    --state.threads;
-    state.ended.notify_all();
-}
-} // namespace
-
 StoneCount::StoneCount(StoneFinder::CountQuery query, QObject* context, std::function<void(int)> counted)
 {
-    threadStarting();
-    try {
-        std::thread([shared = m_shared, query = std::move(query), context, counted = std::move(counted)]() mutable {
+    DetachedThreads::start(
+        [shared = m_shared, query = std::move(query), context, counted = std::move(counted)]() mutable {
             int count = -1;
             try {
                 count = run(query, &shared->cancel);
@@ -69,25 +35,13 @@ StoneCount::StoneCount(StoneFinder::CountQuery query, QObject* context, std::fun
                         Qt::QueuedConnection);
                 }
             }
-            threadEnded();
-        }).detach();
-    } catch (...) {
-        threadEnded(); // no thread was started
-        throw;
-    }
+        });
 }
 
 StoneCount::~StoneCount()
 {
     std::lock_guard<std::mutex> lock(m_shared->handOver);
     m_shared->cancel = true;
-}
-
-bool StoneCount::waitForAll(int timeoutMs)
-{
-    Running& state = running();
-    std::unique_lock<std::mutex> lock(state.mutex);
-    return state.ended.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&state] { return state.threads == 0; });
 }
 
 int StoneCount::run(const StoneFinder::CountQuery& query, const std::atomic_bool* cancel)

@@ -18,8 +18,9 @@ class QObject;
 // steps and the closing of its connections (tens of milliseconds when the
 // last reader of a replaced index file frees its cached pages); counted is
 // never called after that, nor is context touched. context outlives this
-// object (the pager that owns the search's source does). waitForAll() waits
-// for the threads still ending (the end of the program, tests).
+// object (the pager that owns the search's source does). The threads still
+// ending are awaited with DetachedThreads::waitForAll() (the end of the
+// program, tests).
 class StoneCount final
 {
 public:
@@ -30,9 +31,6 @@ public:
 
     // The count itself, on the calling thread: what the thread runs. Raises DovraError.
     static int run(const StoneFinder::CountQuery& query, const std::atomic_bool* cancel = nullptr);
-
-    // Waits up to timeoutMs for every count thread to end; true when none is left.
-    static bool waitForAll(int timeoutMs);
 
 private:
     // Shared with the thread, which outlives this object when it is stopped.

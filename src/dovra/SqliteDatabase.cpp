@@ -4,6 +4,7 @@
 #include "dovra/DovraLog.h"
 #include "dovra/SqlFunctions.h"
 #include "dovra/StoneNumber.h"
+#include "platform/DetachedThreads.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -12,6 +13,8 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <system_error>
+#include <utility>
 
 namespace {
 
@@ -380,6 +383,20 @@ void SqliteDatabase::close()
     m_db = nullptr;
     qCDebug(lcDovra) << "closed" << m_path;
     m_path.clear();
+}
+
+void SqliteDatabase::closeInBackground()
+{
+    if (!m_db)
+        return;
+    sqlite3* const db = std::exchange(m_db, nullptr);
+    qCDebug(lcDovra) << "closing in the background" << m_path;
+    m_path.clear();
+    try {
+        DetachedThreads::start([db] { sqlite3_close_v2(db); });
+    } catch (const std::system_error&) {
+        sqlite3_close_v2(db); // no thread to spare: here, then
+    }
 }
 
 void SqliteDatabase::exec(const QString& sql)

@@ -63,6 +63,11 @@ public:
 
     void open(const QString& path, Mode mode);
     void close();
+    // Closes on a thread of its own (DetachedThreads): the last close of a
+    // file replaced meanwhile makes the system free its cached pages, tens of
+    // milliseconds for an index of a large catalogue. The object is closed
+    // at once and may be opened again.
+    void closeInBackground();
     bool isOpen() const { return m_db != nullptr; }
     const QString& path() const { return m_path; }
     sqlite3* handle() const { return m_db; }

@@ -180,9 +180,15 @@ struct StoneNameIndex::State
     bool building = false; // guarded by mutex
     QString failedStamp;   // guarded by mutex: a build of this stamp failed; not retried
 
-    void closeReader()
+    // inBackground when the open files may have been replaced meanwhile: the
+    // window's thread asking for a search does not wait while the system
+    // frees their cached pages.
+    void closeReader(bool inBackground = false)
     {
-        reader.close();
+        if (inBackground)
+            reader.closeInBackground();
+        else
+            reader.close();
         openedStamp.clear();
         openedUnindexed = false;
         openedFile.clear();
@@ -201,7 +207,7 @@ struct StoneNameIndex::State
             return Stage::None;
         }
         if (!(reader.isOpen() && openedStamp == stamp && !(openedUnindexed && stampOf(indexFile) != openedFile))) {
-            closeReader();
+            closeReader(true);
             if (!QFileInfo(indexFile).isFile())
                 return Stage::None;
             try {

@@ -11,6 +11,7 @@
 #include "dovra/StoneNameIndex.h"
 #include "platform/ClientDataSet.h"
 #include "platform/DataLocation.h"
+#include "platform/DetachedThreads.h"
 #include "platform/ProgramFolder.h"
 
 #include <QDateTime>
@@ -105,6 +106,20 @@ QVector<qint64> ids(const ClientDataSet& rows)
     for (int r = 0; r < rows.recordCount(); ++r)
         result.append(rows.valueAt(r, field).toLongLong());
     return result;
+}
+
+// The files under folder this process holds open although they were
+// replaced or removed since (Linux marks their descriptors "(deleted)").
+QStringList openReplacedFiles(const QString& folder)
+{
+    QStringList files;
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : descriptors.entryList(QDir::Files | QDir::System)) {
+        const QString target = QFile::symLinkTarget(descriptors.filePath(fd));
+        if (target.startsWith(QDir(folder).canonicalPath()) && target.endsWith(QLatin1String(" (deleted)")))
+            files << target;
+    }
+    return files;
 }
 
 } // namespace
@@ -699,6 +714,10 @@ void TestStoneNameIndex::searchesMoveToTheIndexedOrder()
     QCOMPARE(rows.records.value(0).values.value(0).toInt(), 6);
     QCOMPARE(index.stage(), StoneNameIndex::Stage::Complete);
     QVERIFY(index.hasSimilar());
+    // The replaced order's connection was closed on a thread of its own: once
+    // that has ended, the program holds no file the build replaced.
+    QVERIFY(DetachedThreads::waitForAll(10000));
+    QCOMPARE(openReplacedFiles(program.path()), QStringList());
 
     index.stop();
     Dovra::closeDatabases();
@@ -745,9 +764,9 @@ void TestStoneNameIndex::countInTheBackground()
         StoneCount count(blocked, &context, [&](int found) { arrived = found; });
         QThread::msleep(50);
     }
-    QVERIFY(!StoneCount::waitForAll(0));
+    QVERIFY(!DetachedThreads::waitForAll(0));
     lock.exec(QStringLiteral("commit"));
-    QVERIFY(StoneCount::waitForAll(10000));
+    QVERIFY(DetachedThreads::waitForAll(10000));
     QTest::qWait(50);
     QCOMPARE(arrived, -2);
 
