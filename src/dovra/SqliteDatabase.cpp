@@ -360,6 +360,15 @@ void SqliteDatabase::open(const QString& path, Mode mode)
     // a plain path, which never starts with "file:", is opened as before.
     flags |= SQLITE_OPEN_URI;
     sqlite3* db = nullptr;
+    // Once, before SQLite's first use in the process: no memory statistics,
+    // which nothing reads. Keeping them takes a global lock on every
+    // allocation: a search that checks the name on each row, and each part
+    // of the search index's build, ran 10 to 20% longer with them.
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); // refused if SQLite is already in use: harmless
+        return true;
+    }();
+    Q_UNUSED(configured)
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = sqliteMessage(db, rc);
