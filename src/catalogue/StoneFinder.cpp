@@ -13,6 +13,7 @@ namespace StoneFinder {
 
 namespace {
 qint64 g_smallCatalogueBytes = qint64(8) << 20;
+bool g_orderAwaited = false;
 
 SqlSelect& limited(SqlSelect& query, int first, int n)
 {
@@ -58,7 +59,7 @@ bool countIsQuick()
     return isSmallCatalogue() && StoneNameIndex::instance().isIndexed();
 }
 
-CountQuery countQuery(const StoneSearch::Search& search)
+StandaloneQuery countQuery(const StoneSearch::Search& search)
 {
     StoneNameIndex& index = StoneNameIndex::instance();
     const StoneNameIndex::Stage stage = index.stage();
@@ -73,10 +74,24 @@ CountQuery countQuery(const StoneSearch::Search& search)
             query.params()};
 }
 
+StandaloneQuery scanPageQuery(const StoneSearch::Search& search, int n)
+{
+    SqlSelect query = StoneSearch::searchQuery(search);
+    limited(query, 0, n);
+    return {Dovra::databasePath(0), QString(), SqlDialect::translate(query.sql()), query.params()};
+}
+
 bool mustWaitForOrder()
 {
+    if (g_orderAwaited)
+        return true;
     StoneNameIndex& index = StoneNameIndex::instance();
     return !isSmallCatalogue() && index.stage() == StoneNameIndex::Stage::None && index.isBuilding();
+}
+
+void setOrderAwaited(bool awaited)
+{
+    g_orderAwaited = awaited;
 }
 
 bool isSmallCatalogue()

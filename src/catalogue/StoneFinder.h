@@ -27,23 +27,32 @@ int count(const StoneSearch::Search& search, bool allowIndex = true, Way* way = 
 // common name at a million stones.
 bool countIsQuick();
 
-// count() as one statement for a connection of its own (StoneCount): the
+// One statement for a connection of its own (BackgroundStoneQuery): the
 // database file to open read-only, the name index's file to attach as
 // "text" (empty: none), the statement in SQLite's dialect and its parameters.
-struct CountQuery
+struct StandaloneQuery
 {
     QString database;
     QString names;
     QString sql;
     QVariantList params;
 };
-CountQuery countQuery(const StoneSearch::Search& search);
+// count() as one statement (StoneCount).
+StandaloneQuery countQuery(const StoneSearch::Search& search);
+// The first n stones the search finds, as page(rows, search, 0, n, false)
+// reads them: by a scan of the catalogue, which reads every stone once and
+// keeps the first n in the search's order. For the first page of a search
+// that waits for the stones' order (mustWaitForOrder()), on another thread.
+StandaloneQuery scanPageQuery(const StoneSearch::Search& search, int n);
 
 // Whether a search should wait for the search index instead of scanning:
 // the stones' order is being built, and the catalogue is not small, so a
 // scan would hold the caller for long (a second or more at a million
 // stones). The order comes within seconds.
 bool mustWaitForOrder();
+// Tests: while set, mustWaitForOrder() is true, as while the order of a
+// large catalogue is being built.
+void setOrderAwaited(bool awaited);
 // Whether the catalogue file is at most smallCatalogueBytes() (8 MiB, about
 // ten thousand stones): reading all of it takes a few milliseconds.
 bool isSmallCatalogue();

@@ -756,7 +756,7 @@ void TestStoneNameIndex::countInTheBackground()
     // Stopping a count does not wait for its thread: here one held by a lock
     // on its database (for up to the connections' busy timeout), which it
     // cannot notice the stop in. It ends on its own, and delivers nothing.
-    const StoneFinder::CountQuery blocked = StoneFinder::countQuery(white);
+    const StoneFinder::StandaloneQuery blocked = StoneFinder::countQuery(white);
     SqliteDatabase lock;
     lock.open(blocked.database, SqliteDatabase::Mode::ReadWrite);
     lock.exec(QStringLiteral("begin exclusive"));
