@@ -154,15 +154,25 @@ int main(int argc, char* argv[])
         timer.start();
         window.search(nameGiven, text, f);
         const double callMs = double(timer.nsecsElapsed()) / 1e6;
-        // Before the stones' order a search of a large catalogue waits for it.
+        // Before the stones' order a search of a large catalogue waits for
+        // it, and shows the first page a scan on another thread reads meanwhile.
         const bool waited = window.isSearchWaiting();
-        const double waitStall = BenchSupport::longestStallUntil([&] { return !window.isSearchWaiting(); }, 600000);
+        double scanStall = 0;
+        if (waited) {
+            scanStall = BenchSupport::longestStallUntil(
+                [&] { return !window.isSearchWaiting() || window.pager()->source(); }, 600000);
+            paintNow(window.CardView_Search->viewport());
+            figures.paintedMs = double(timer.nsecsElapsed()) / 1e6;
+        }
+        const double waitStall =
+            qMax(scanStall, BenchSupport::longestStallUntil([&] { return !window.isSearchWaiting(); }, 600000));
         if (waited)
             figures.waitEndedMs = double(sinceStart.nsecsElapsed()) / 1e6;
         QElapsedTimer painting;
         painting.start();
         paintNow(window.CardView_Search->viewport());
-        figures.paintedMs = double(timer.nsecsElapsed()) / 1e6;
+        if (!waited)
+            figures.paintedMs = double(timer.nsecsElapsed()) / 1e6;
         // The search holds the main thread from the call until its first page
         // is painted; one that waited runs within the wait, which measures it.
         const double paintStall = double(painting.nsecsElapsed()) / 1e6;
@@ -364,6 +374,7 @@ int main(int argc, char* argv[])
                     verdict(figures.paintedMs, 300), figures.countedMs);
     };
     printDuringBuild("by name, before the order: first page", beforeOrder);
+    std::printf("  ... read by a scan; the search ran on the order at %.0f ms\n", beforeOrder.waitEndedMs);
     printDuringBuild("by name, while building: first page", byNameBuilding);
     printDuringBuild("filtered, while building: first page", filteredBuilding);
     std::printf("main-thread stall while it builds        %8.2f ms              <= 30 ms: %s (with its searches)\n",

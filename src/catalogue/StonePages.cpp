@@ -38,9 +38,40 @@ int StonePages::startCount(QObject* context, std::function<void(int)> counted)
 void StonePages::readPage(ClientDataSet& page, int first, int n)
 {
     StoneFinder::page(page, m_search, first, n);
-    if (m_chinese)
+    addDisplayFields(page, m_chinese);
+}
+
+void StonePages::addDisplayFields(ClientDataSet& page, bool chinese)
+{
+    if (chinese)
         CommonMethod::AddDisplayFields(page, QStringLiteral("MaterialName"), QStringLiteral("CountryName"), QString(),
                                        QStringLiteral("MaterialName_CN"));
     else
         CommonMethod::AddDisplayFields(page, QStringLiteral("MaterialName"), QStringLiteral("CountryName_en"));
+}
+
+ScannedFirstPage::ScannedFirstPage(DataPacket rows, bool chinese) : m_rows(std::move(rows)), m_chinese(chinese) {}
+
+int ScannedFirstPage::count()
+{
+    return -1;
+}
+
+int ScannedFirstPage::startCount(QObject* context, std::function<void(int)> counted)
+{
+    Q_UNUSED(context)
+    Q_UNUSED(counted)
+    return -1; // the search that replaces this source counts
+}
+
+void ScannedFirstPage::readPage(ClientDataSet& page, int first, int n)
+{
+    // The pager offers no other page while the total is being counted.
+    if (first != 0)
+        throw Exception(QStringLiteral("only the first page of this search has been read"));
+    DataPacket rows = m_rows;
+    if (n >= 0 && rows.records.size() > n)
+        rows.records.resize(n);
+    page.setData(rows);
+    StonePages::addDisplayFields(page, m_chinese);
 }

@@ -2,6 +2,7 @@
 
 #include "catalogue/StoneCount.h"
 #include "catalogue/StoneSearch.h"
+#include "platform/ClientDataSet.h"
 #include "ui/SetViewPage.h"
 
 #include <memory>
@@ -21,9 +22,31 @@ public:
     int startCount(QObject* context, std::function<void(int)> counted) override;
     void readPage(ClientDataSet& page, int first, int n) override;
 
+    // The display fields the cards show, added to a page of the catalogue's stones.
+    static void addDisplayFields(ClientDataSet& page, bool chinese);
+
 private:
     StoneSearch::Search m_search;
     bool m_chinese;
     int m_count = -1;
     std::unique_ptr<StoneCount> m_counter; // a count on its way; it goes first, with this source
+};
+
+// The first page of a search read before the search can be paged: by a scan
+// on another thread while the stones' order of a large catalogue is built
+// (StoneFinder::scanPageQuery). The pager shows it with the total
+// "counting…" and no page to turn to, until the search itself replaces it
+// once the order is there; a page that is not full is the whole result.
+class ScannedFirstPage final : public SetViewPage::Source
+{
+public:
+    ScannedFirstPage(DataPacket rows, bool chinese);
+
+    int count() override; // not known before the order: -1
+    int startCount(QObject* context, std::function<void(int)> counted) override;
+    void readPage(ClientDataSet& page, int first, int n) override; // raises Exception past the first page
+
+private:
+    DataPacket m_rows;
+    bool m_chinese;
 };

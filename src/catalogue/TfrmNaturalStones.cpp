@@ -1,5 +1,6 @@
 #include "catalogue/TfrmNaturalStones.h"
 
+#include "catalogue/BackgroundStoneQuery.h"
 #include "catalogue/CatalogueLog.h"
 #include "catalogue/CompareSelection.h"
 #include "catalogue/StoneFinder.h"
@@ -282,6 +283,17 @@ void TfrmNaturalStones::showNewestStones()
 {
     if (m_shown.searched)
         return;
+    // The stones' order of a large catalogue is being built: another thread
+    // reads the first page meanwhile, shown until the order is there.
+    if (StoneFinder::mustWaitForOrder()) {
+        if (!m_firstPage) {
+            StoneSearch::Search newest;
+            newest.filters = comboFilters();
+            readFirstPageByScan(newest, LanguageFlag == 1);
+        }
+        m_openingTimer->start(OpeningPollMs);
+        return;
+    }
     StoneNameIndex& index = StoneNameIndex::instance();
     // The stones' order is enough for the newest stones; the names come later.
     if (index.stage() != StoneNameIndex::Stage::None) {
@@ -475,6 +487,7 @@ void TfrmNaturalStones::runSearch(bool nameGiven, const QString& name, const QVe
     // waited for the order, no longer replace it.
     m_openingTimer->stop();
     m_waiting.reset();
+    m_firstPage.reset(); // the first page of a search that waited, still being read
     m_shown.searched = true;
     m_shown.name = nameGiven ? name : QString();
     m_shown.category = cbbCatalog->currentIndex() > 0 ? filterValueOf(cbbCatalog) : QString();
@@ -504,6 +517,7 @@ void TfrmNaturalStones::runSearch(bool nameGiven, const QString& name, const QVe
         btnsavestone->setEnabled(false);
         btnSheet->setEnabled(false);
         m_openingTimer->start(OpeningPollMs);
+        readFirstPageByScan(request, chinese);
         return;
     }
     CardView_Search->setEmptyText(noDataText());
@@ -521,22 +535,46 @@ void TfrmNaturalStones::runSearch(bool nameGiven, const QString& name, const QVe
         }
     }
     try {
-        if (!m_pager)
-            m_pager = new SetViewPage(this);
-        m_pager->init(CardView_Search, std::move(pages), m_perPage,
-                      chinese ? QStringLiteral("MaterialName_1,CountryName_2,CountryName_4,Selected")
-                              : QStringLiteral("MaterialName_1,CountryName_en_2,CountryName_en_4,Selected"),
-                      QStringLiteral("Pic,CountryID"), PageConspan, m_mainProgress, QString(), OnLine, 0, QString());
-        arrangeCards();
+        showPages(std::move(pages), chinese);
         // While the search is counted: the first page's stones.
-        const int found = m_pager->recordCount();
-        btnsavestone->setEnabled(found > 0);
-        btnSheet->setEnabled(found > 0);
+        btnSheet->setEnabled(m_pager->recordCount() > 0);
         if (asker == Asker::User)
             CardView_Search->setFocus();
     } catch (const Exception& e) {
         fail(e);
     }
+}
+
+void TfrmNaturalStones::showPages(std::unique_ptr<SetViewPage::Source> pages, bool chinese)
+{
+    if (!m_pager)
+        m_pager = new SetViewPage(this);
+    m_pager->init(CardView_Search, std::move(pages), m_perPage,
+                  chinese ? QStringLiteral("MaterialName_1,CountryName_2,CountryName_4,Selected")
+                          : QStringLiteral("MaterialName_1,CountryName_en_2,CountryName_en_4,Selected"),
+                  QStringLiteral("Pic,CountryID"), PageConspan, m_mainProgress, QString(), OnLine, 0, QString());
+    arrangeCards();
+    btnsavestone->setEnabled(m_pager->recordCount() > 0);
+}
+
+void TfrmNaturalStones::readFirstPageByScan(const StoneSearch::Search& request, bool chinese)
+{
+    // The scan reads the catalogue once instead of sorting all of it: a
+    // fraction of a second at a million stones, where the order takes seconds.
+    m_firstPage = std::make_unique<BackgroundStoneQuery>(
+        StoneFinder::scanPageQuery(request, m_perPage), this,
+        [this, chinese](std::optional<DataPacket> rows) { showScannedFirstPage(std::move(rows), chinese); });
+}
+
+void TfrmNaturalStones::showScannedFirstPage(std::optional<DataPacket> rows, bool chinese)
+{
+    // A scan that failed (logged) leaves the search waiting for the order,
+    // which shows its failure if it has one too.
+    if (!rows)
+        return;
+    CardView_Search->setEmptyText(noDataText());
+    // The selection sheet reads the search itself: it waits for the order.
+    showPages(std::make_unique<ScannedFirstPage>(std::move(*rows), chinese), chinese);
 }
 
 void TfrmNaturalStones::showSearch(const ShownSearch& shown)

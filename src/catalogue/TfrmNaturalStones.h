@@ -1,6 +1,8 @@
 #pragma once
 
 #include "catalogue/StoneSearch.h"
+#include "platform/ClientDataSet.h"
+#include "ui/SetViewPage.h"
 #include "ui/TfrmInherit.h"
 
 #include <QPointer>
@@ -9,8 +11,8 @@
 #include <memory>
 #include <optional>
 
+class BackgroundStoneQuery;
 class CardView;
-class ClientDataSet;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -20,7 +22,6 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QTimer;
-class SetViewPage;
 
 // The catalogue window: search the local stone catalogue by name, category,
 // country and colour, browse the result as picture cards ten to a page, tick
@@ -72,7 +73,9 @@ public:
     // A search of the user's that waits for the stones' order of a large
     // catalogue (StoneFinder::mustWaitForOrder()) instead of scanning it on
     // the window's thread: the cards are empty and the indicator reads
-    // "counting…" meanwhile. The last search asked for runs when the order comes.
+    // "counting…" until its first page, read by a scan on another thread,
+    // is shown with no page to turn to. The last search asked for runs when
+    // the order comes. The opening's newest stones are shown the same way.
     bool isSearchWaiting() const { return m_waiting.has_value(); }
 
     SetViewPage* pager() const { return m_pager; }
@@ -122,6 +125,13 @@ private:
         Waited,  // the user's, run once the order came: no focus taken, failures shown
     };
     void runSearch(bool nameGiven, const QString& name, const QVector<StoneSearch::Filter>& filters, Asker asker);
+    // Binds the cards to pages, shows the first, and enables what needs a stone.
+    void showPages(std::unique_ptr<SetViewPage::Source> pages, bool chinese);
+    // While the stones' order of a large catalogue is built: the first page
+    // of the waiting search, or of the opening's newest stones, read by a
+    // scan on another thread (m_firstPage), then shown until the search runs.
+    void readFirstPageByScan(const StoneSearch::Search& request, bool chinese);
+    void showScannedFirstPage(std::optional<DataPacket> rows, bool chinese);
     void searchWhenIndexAnswers();
     void showNewestStones();
     void arrangeCards();
@@ -152,5 +162,8 @@ private:
         QVector<StoneSearch::Filter> filters;
     };
     std::optional<WaitingSearch> m_waiting;
+    // The first page of the waiting search or of the opening, read by a scan
+    // on another thread; kept, read or not, until the next search drops it.
+    std::unique_ptr<BackgroundStoneQuery> m_firstPage;
     QTimer* m_openingTimer = nullptr; // looks again whether the index can answer the opening or waiting search
 };

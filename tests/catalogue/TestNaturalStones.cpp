@@ -95,6 +95,9 @@ private Q_SLOTS:
     void addToMyStones();
     void searchIsCountedWhileTheIndexIsMissing();
     void searchWaitsForTheOrderOfALargeCatalogue();
+    void waitingSearchShowsAScannedFirstPage_data();
+    void waitingSearchShowsAScannedFirstPage();
+    void openingShowsAScannedFirstPage();
     void selectionSheetTakesTickedOrFirstStones();
 
 private:
@@ -692,6 +695,91 @@ void TestNaturalStones::searchWaitsForTheOrderOfALargeCatalogue()
     w.reset();
     lock.execute(QStringLiteral("commit"));
     QVERIFY(index.waitUntilReady(30000));
+}
+
+void TestNaturalStones::waitingSearchShowsAScannedFirstPage_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("indicator");
+    QTest::addColumn<QString>("counted");
+    QTest::newRow("a full page: counted once the order is there") << QString() << "1/counting…"
+                                                                  << "1/11";
+    QTest::newRow("a page that is not full: the whole result") << "black"
+                                                               << "1/3"
+                                                               << "1/3";
+    QTest::newRow("nothing found") << "no such stone"
+                                   << "0/0"
+                                   << "0/0";
+}
+
+// While a search waits for the stones' order, its first page is read by a
+// scan on another thread and shown: the scan's own first page, no page to
+// turn to until the search itself runs on the order.
+void TestNaturalStones::waitingSearchShowsAScannedFirstPage()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, indicator);
+    QFETCH(QString, counted);
+    auto w = openWindow();
+    QTRY_VERIFY(!w->isOpeningPending());
+    auto* shown = w->PageConspan->findChild<QLineEdit*>(QStringLiteral("IndexEdit"));
+    auto* next = w->PageConspan->findChild<QPushButton*>(QStringLiteral("NextButton"));
+    StoneFinder::setOrderAwaited(true);
+    auto awaited = qScopeGuard([] { StoneFinder::setOrderAwaited(false); });
+
+    // A search asked for first is dropped with its first page, whenever that comes.
+    w->search(true, QStringLiteral("Chef"), {});
+    w->search(!name.isEmpty(), name, {});
+    QVERIFY(w->isSearchWaiting());
+    QTRY_COMPARE(shown->text(), indicator);
+    QTest::qWait(50);
+    QVERIFY(w->isSearchWaiting());
+    QCOMPARE(shown->text(), indicator);
+    StoneSearch::Search search;
+    search.nameGiven = !name.isEmpty();
+    search.latinPart = name;
+    ClientDataSet scanned;
+    StoneFinder::page(scanned, search, 0, w->perPageItemCount(), false);
+    QCOMPARE(ids(w->CardView_Search->dataSet()), ids(&scanned));
+    QVERIFY(!next->isEnabled());
+    QCOMPARE(w->btnsavestone->isEnabled(), scanned.recordCount() > 0);
+    QVERIFY(!w->btnSheet->isEnabled()); // the sheet reads the search itself
+    QCOMPARE(w->CardView_Search->emptyText(), QStringLiteral("No data to display"));
+
+    // The order is there: the search runs on it, and is counted.
+    awaited.dismiss();
+    StoneFinder::setOrderAwaited(false);
+    QTRY_VERIFY(!w->isSearchWaiting());
+    QVERIFY(::counted(w->pager()));
+    QCOMPARE(shown->text(), counted);
+    QCOMPARE(ids(w->CardView_Search->dataSet()), ids(&scanned));
+    QCOMPARE(w->btnSheet->isEnabled(), scanned.recordCount() > 0);
+}
+
+// The window opened while the stones' order of a large catalogue is built
+// shows the newest stones' first page, read by a scan, until it is there.
+void TestNaturalStones::openingShowsAScannedFirstPage()
+{
+    StoneFinder::setOrderAwaited(true);
+    auto awaited = qScopeGuard([] { StoneFinder::setOrderAwaited(false); });
+    auto w = openWindow();
+    auto* shown = w->PageConspan->findChild<QLineEdit*>(QStringLiteral("IndexEdit"));
+    auto* next = w->PageConspan->findChild<QPushButton*>(QStringLiteral("NextButton"));
+    QTRY_COMPARE(shown->text(), QStringLiteral("1/counting…"));
+    QVERIFY(w->isOpeningPending());
+    ClientDataSet scanned;
+    StoneFinder::page(scanned, StoneSearch::Search{}, 0, w->perPageItemCount(), false);
+    QCOMPARE(scanned.recordCount(), w->perPageItemCount());
+    QCOMPARE(ids(w->CardView_Search->dataSet()), ids(&scanned));
+    QVERIFY(!next->isEnabled());
+
+    awaited.dismiss();
+    StoneFinder::setOrderAwaited(false);
+    QTRY_VERIFY(!w->isOpeningPending());
+    QVERIFY(::counted(w->pager()));
+    QCOMPARE(shown->text(), QStringLiteral("1/11"));
+    QCOMPARE(ids(w->CardView_Search->dataSet()), ids(&scanned));
+    QVERIFY(next->isEnabled());
 }
 
 void TestNaturalStones::selectionSheetTakesTickedOrFirstStones()
