@@ -287,6 +287,7 @@ void TfrmNaturalStones::showNewestStones()
     // reads the first page meanwhile, shown until the order is there.
     if (StoneFinder::mustWaitForOrder()) {
         if (!m_firstPage) {
+            CardView_Search->setEmptyText(ProgramTexts::text(QStringLiteral("Searching")));
             StoneSearch::Search newest;
             newest.filters = comboFilters();
             readFirstPageByScan(newest, LanguageFlag == 1);
@@ -303,9 +304,11 @@ void TfrmNaturalStones::showNewestStones()
     // A scan would read and sort the whole catalogue here, on the main
     // thread: the opening waits for the index instead.
     if (index.isBuilding()) {
+        CardView_Search->setEmptyText(ProgramTexts::text(QStringLiteral("Searching")));
         m_openingTimer->start(OpeningPollMs);
         return;
     }
+    CardView_Search->setEmptyText(noDataText());
     qCInfo(lcCatalogue) << "no search index for this catalogue: the catalogue opens without stones";
 }
 

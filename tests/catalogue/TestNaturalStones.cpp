@@ -494,6 +494,8 @@ void TestNaturalStones::opensOnTheNewestStones()
     QVERIFY(!w->isOpeningPending());
     QCOMPARE(allIds(w->pager()), expected);
     QCOMPARE(w->btnsavestone->isEnabled(), !expected.isEmpty());
+    // "Searching…" went with the wait.
+    QCOMPARE(w->CardView_Search->emptyText(), QStringLiteral("No data to display"));
     if (before.isEmpty()) {
         QCOMPARE(w->CardView_Search->recordCount(), 10);
         QCOMPARE(w->edtname->text(), w->placeholder()); // the name box is left as it was
@@ -767,6 +769,7 @@ void TestNaturalStones::openingShowsAScannedFirstPage()
     auto* next = w->PageConspan->findChild<QPushButton*>(QStringLiteral("NextButton"));
     QTRY_COMPARE(shown->text(), QStringLiteral("1/counting…"));
     QVERIFY(w->isOpeningPending());
+    QCOMPARE(w->CardView_Search->emptyText(), QStringLiteral("No data to display"));
     ClientDataSet scanned;
     StoneFinder::page(scanned, StoneSearch::Search{}, 0, w->perPageItemCount(), false);
     QCOMPARE(scanned.recordCount(), w->perPageItemCount());
