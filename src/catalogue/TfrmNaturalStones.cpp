@@ -287,7 +287,7 @@ void TfrmNaturalStones::showNewestStones()
     // reads the first page meanwhile, shown until the order is there.
     if (StoneFinder::mustWaitForOrder()) {
         if (!m_firstPage) {
-            CardView_Search->setEmptyText(ProgramTexts::text(QStringLiteral("Searching")));
+            showSearching();
             StoneSearch::Search newest;
             newest.filters = comboFilters();
             readFirstPageByScan(newest, LanguageFlag == 1);
@@ -308,8 +308,25 @@ void TfrmNaturalStones::showNewestStones()
         m_openingTimer->start(OpeningPollMs);
         return;
     }
+    // The index could not be built. A first page read meanwhile is made
+    // whole by the scan that every search now makes; else the catalogue
+    // opens without stones, as scanning it is slow on the window's thread.
+    if (m_firstPage) {
+        runSearch(false, QString(), comboFilters(), Asker::Opening);
+        return;
+    }
     CardView_Search->setEmptyText(noDataText());
     qCInfo(lcCatalogue) << "no search index for this catalogue: the catalogue opens without stones";
+}
+
+void TfrmNaturalStones::showSearching()
+{
+    if (!m_pager)
+        m_pager = new SetViewPage(this);
+    m_pager->showWaiting(CardView_Search, PageConspan);
+    CardView_Search->setEmptyText(ProgramTexts::text(QStringLiteral("Searching")));
+    btnsavestone->setEnabled(false);
+    btnSheet->setEnabled(false);
 }
 
 QString TfrmNaturalStones::noDataText() const
@@ -513,12 +530,7 @@ void TfrmNaturalStones::runSearch(bool nameGiven, const QString& name, const QVe
         // Scanning this catalogue would hold the window for seconds; its order
         // comes within seconds, and the search runs then.
         m_waiting = WaitingSearch{nameGiven, name, filters};
-        if (!m_pager)
-            m_pager = new SetViewPage(this);
-        m_pager->showWaiting(CardView_Search, PageConspan);
-        CardView_Search->setEmptyText(ProgramTexts::text(QStringLiteral("Searching")));
-        btnsavestone->setEnabled(false);
-        btnSheet->setEnabled(false);
+        showSearching();
         m_openingTimer->start(OpeningPollMs);
         readFirstPageByScan(request, chinese);
         return;

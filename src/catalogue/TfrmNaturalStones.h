@@ -133,6 +133,9 @@ private:
     void readFirstPageByScan(const StoneSearch::Search& request, bool chinese);
     void showScannedFirstPage(std::optional<DataPacket> rows, bool chinese);
     void searchWhenIndexAnswers();
+    // While a search or the opening waits: empty cards reading "Searching…",
+    // the indicator "counting…", no page to turn to, no stone to add or print.
+    void showSearching();
     void showNewestStones();
     void arrangeCards();
     bool nameIsPlaceholder() const;

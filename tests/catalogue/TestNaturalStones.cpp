@@ -97,6 +97,7 @@ private Q_SLOTS:
     void searchWaitsForTheOrderOfALargeCatalogue();
     void waitingSearchShowsAScannedFirstPage_data();
     void waitingSearchShowsAScannedFirstPage();
+    void openingShowsAScannedFirstPage_data();
     void openingShowsAScannedFirstPage();
     void selectionSheetTakesTickedOrFirstStones();
 
@@ -758,10 +759,21 @@ void TestNaturalStones::waitingSearchShowsAScannedFirstPage()
     QCOMPARE(w->btnSheet->isEnabled(), scanned.recordCount() > 0);
 }
 
+void TestNaturalStones::openingShowsAScannedFirstPage_data()
+{
+    QTest::addColumn<bool>("indexFails");
+    QTest::newRow("then the newest stones on the order") << false;
+    // The search that every search then makes: a scan.
+    QTest::newRow("the index cannot be built: then by a scan") << true;
+}
+
 // The window opened while the stones' order of a large catalogue is built
 // shows the newest stones' first page, read by a scan, until it is there.
 void TestNaturalStones::openingShowsAScannedFirstPage()
 {
+    QFETCH(bool, indexFails);
+    if (indexFails)
+        QVERIFY(QDir().mkpath(StoneNameIndex::indexPath())); // a folder where the index would go
     StoneFinder::setOrderAwaited(true);
     auto awaited = qScopeGuard([] { StoneFinder::setOrderAwaited(false); });
     auto w = openWindow();
@@ -775,10 +787,13 @@ void TestNaturalStones::openingShowsAScannedFirstPage()
     QCOMPARE(scanned.recordCount(), w->perPageItemCount());
     QCOMPARE(ids(w->CardView_Search->dataSet()), ids(&scanned));
     QVERIFY(!next->isEnabled());
+    QVERIFY(w->btnsavestone->isEnabled());
+    QVERIFY(!w->btnSheet->isEnabled());
 
     awaited.dismiss();
     StoneFinder::setOrderAwaited(false);
     QTRY_VERIFY(!w->isOpeningPending());
+    QCOMPARE(StoneNameIndex::instance().stage() == StoneNameIndex::Stage::None, indexFails);
     QVERIFY(::counted(w->pager()));
     QCOMPARE(shown->text(), QStringLiteral("1/11"));
     QCOMPARE(ids(w->CardView_Search->dataSet()), ids(&scanned));
