@@ -8,6 +8,8 @@
 
 #include <QObject>
 
+#include <exception>
+
 BackgroundStoneQuery::BackgroundStoneQuery(StoneFinder::StandaloneQuery query, QObject* context, Arrived arrived)
 {
     DetachedThreads::start([shared = m_shared, query = std::move(query), context, arrived = std::move(arrived)] {
@@ -17,6 +19,9 @@ BackgroundStoneQuery::BackgroundStoneQuery(StoneFinder::StandaloneQuery query, Q
         } catch (const DovraError& e) {
             if (!shared->cancel)
                 qCWarning(lcCatalogue) << "the search could not be run in the background:" << e.message();
+        } catch (const std::exception& e) {
+            // Nothing may leave the thread: it would end the program.
+            qCWarning(lcCatalogue) << "the search could not be run in the background:" << e.what();
         }
         // Under the lock the destructor takes: once it has cancelled, the
         // context is not touched; rows handed over before are dropped on the

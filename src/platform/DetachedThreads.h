@@ -9,8 +9,9 @@
 // replaced meanwhile (the system frees the file's cached pages then).
 namespace DetachedThreads {
 
-// Runs work on a new thread that nothing joins. Raises std::system_error
-// when no thread can be started; work has then not run.
+// Runs work on a new thread that nothing joins; work catches what it may
+// raise (an exception that leaves a thread ends the program). Raises
+// std::system_error when no thread can be started; work has then not run.
 void start(std::function<void()> work);
 
 // Waits up to timeoutMs for every thread started here to end; true when
