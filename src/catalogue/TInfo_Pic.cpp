@@ -5,6 +5,7 @@
 #include "platform/ClientDataSet.h"
 #include "platform/Exception.h"
 #include "platform/ProgramFolder.h"
+#include "platform/ProgramTexts.h"
 #include "ui/FileDialogs.h"
 #include "ui/MessageBox.h"
 #include "ui/SharedState.h"
@@ -31,8 +32,8 @@ QImage readImage(const QString& path)
     reader.setAutoTransform(true);
     QImage image = reader.read();
     if (image.isNull())
-        throw Exception(
-            QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(path), reader.errorString()));
+        throw Exception(ProgramTexts::text(QStringLiteral("CannotOpenFile"))
+                            .arg(QDir::toNativeSeparators(path), reader.errorString()));
     return image;
 }
 } // namespace

@@ -5,6 +5,7 @@
 #include "catalogue/TInfo_Pic.h"
 #include "platform/ClientDataSet.h"
 #include "platform/Exception.h"
+#include "platform/ProgramTexts.h"
 #include "ui/FileDialogs.h"
 #include "ui/MessageBox.h"
 #include "ui/SharedState.h"
@@ -18,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <memory>
@@ -69,6 +71,7 @@ private Q_SLOTS:
     void printKeepsThePictureInShape();
     void printShowsTheStone_data();
     void printShowsTheStone();
+    void missingPictureRaises_data();
     void missingPictureRaises();
     void printoutHoldsDataButNotTheButton();
     void saveAs_data();
@@ -197,10 +200,30 @@ void TestInfoPic::printShowsTheStone()
     QVERIFY(!window.Image2->pixmap().isNull());
 }
 
+void TestInfoPic::missingPictureRaises_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("English") << 0 << "Cannot open file \"%1\". ";
+    QTest::newRow("Chinese") << 1 << "无法打开文件“%1”。";
+}
+
+// The message names the file in the run's language.
 void TestInfoPic::missingPictureRaises()
 {
+    QFETCH(int, language);
+    QFETCH(QString, message);
+    m_folder->copyDeliveredData();
+    ProgramTexts::setLanguage(language);
+    const auto english = qScopeGuard([] { ProgramTexts::setLanguage(0); });
     TInfo_Pic window;
-    QVERIFY_THROWS_EXCEPTION(Exception, window.Init(m_folder->file(QStringLiteral("picture/none.jpg")), "x"));
+    const QString missing = m_folder->file(QStringLiteral("picture/none.jpg"));
+    try {
+        window.Init(missing, "x");
+        QFAIL("a missing picture was opened");
+    } catch (const Exception& e) {
+        QVERIFY2(e.message().startsWith(message.arg(QDir::toNativeSeparators(missing))), qPrintable(e.message()));
+    }
     auto ds = stone();
     ds->edit();
     ds->setValue(QStringLiteral("countryid"), QStringLiteral("999"));
